@@ -1,0 +1,140 @@
+#include "framework/driver/inf.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "framework/validation/line_reader.hpp"
+
+namespace rv {
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// The first section of that name in memory order (the last one in the file).
+InfSection* find_section(std::string_view name) {
+  for (auto it = inf_list.sections.rbegin(); it != inf_list.sections.rend(); ++it) {
+    if (same_name(it->name, name)) return &*it;
+  }
+  return nullptr;
+}
+
+InfKey* find_key(InfSection& section, std::string_view name) {
+  for (auto it = section.keys.rbegin(); it != section.keys.rend(); ++it) {
+    if (same_name(it->name, name)) return &*it;
+  }
+  return nullptr;
+}
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void inf_read(const std::string& file_name) {
+  inf_free();
+  if (file_name.empty()) return;
+  File file = open_file(file_name.c_str(), "r+");
+  if (!file && errno == ENOENT) file = open_file(file_name.c_str(), "w+");
+  if (!file) return;
+  inf_list.writable = true;
+  // Lines are read whole: a long value split into pieces would come back as
+  // bogus keys when the file is rewritten.
+  std::string content;
+  std::array<char, 4096> chunk;
+  for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0;) content.append(chunk.data(), got);
+  std::string_view rest(content);
+  while (!rest.empty()) {
+    const auto lf = rest.find('\n');
+    std::string_view l = rest.substr(0, lf);
+    rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+    while (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    const auto close = l.find(']');
+    if (!l.empty() && l.front() == '[' && close != std::string_view::npos) {
+      inf_list.sections.push_back(InfSection{std::string(l.substr(1, close - 1)), {}});
+      continue;
+    }
+    if (inf_list.sections.empty()) continue;
+    const auto eq = l.find('=');
+    if (eq == std::string_view::npos) continue;
+    inf_list.sections.back().keys.push_back(InfKey{std::string(l.substr(0, eq)), std::string(l.substr(eq + 1))});
+  }
+}
+
+void inf_write(const std::string& file_name) {
+  if (file_name.empty() || !inf_list.writable) return;
+  // Write beside the file and rename over it, so that an interrupted run never
+  // leaves a truncated file behind.
+  std::string temp = directory_of(file_name) + ".inf-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return;
+  struct stat st {};
+  if (stat(file_name.c_str(), &st) == 0) {
+    fchmod(fd, st.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+  File out(fdopen(fd, "w"));
+  if (!out) {
+    close(fd);
+    unlink(temp.c_str());
+    return;
+  }
+  for (auto s = inf_list.sections.rbegin(); s != inf_list.sections.rend(); ++s) {
+    std::fprintf(out.get(), "[%s]\n", s->name.c_str());
+    for (auto k = s->keys.rbegin(); k != s->keys.rend(); ++k) {
+      std::fprintf(out.get(), "%s=%s\n", k->name.c_str(), k->value.c_str());
+    }
+    std::fputs("\n", out.get());
+  }
+  const bool written = std::fflush(out.get()) == 0 && !std::ferror(out.get());
+  out.reset();
+  if (!written || std::rename(temp.c_str(), file_name.c_str()) != 0) unlink(temp.c_str());
+}
+
+void inf_free() { inf_list = InfList{}; }
+
+void inf_set(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name) {
+  if (file_name.empty()) return;
+  inf_read(file_name);
+  InfSection* s = find_section(section);
+  if (!s) {
+    inf_list.sections.push_back(InfSection{std::string(section), {}});
+    s = &inf_list.sections.back();
+  }
+  InfKey* k = find_key(*s, key);
+  if (!k) {
+    s->keys.push_back(InfKey{std::string(key), {}});
+    k = &s->keys.back();
+  }
+  // A value is one line.
+  k->value.assign(value);
+  std::replace_if(k->value.begin(), k->value.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  inf_write(file_name);
+  inf_free();
+}
+
+std::string inf_get(std::string_view section, std::string_view key, const std::string& file_name) {
+  inf_read(file_name);
+  std::string result;
+  if (InfSection* s = find_section(section)) {
+    if (InfKey* k = find_key(*s, key)) result = k->value.substr(0, inf_get_limit);
+  }
+  inf_free();
+  return result;
+}
+
+}  // namespace rv

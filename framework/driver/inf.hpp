@@ -1,0 +1,46 @@
+// The INF file of run facts (and the control file, which has the same format):
+// named sections of key=value lines. Every key written is one whole cycle of
+// reading the file, changing one value and writing the file back, so the file
+// holds every key written so far even when a run stops abruptly.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rv {
+
+struct InfKey {
+  std::string name;
+  std::string value;
+};
+
+struct InfSection {
+  std::string name;
+  // In memory the keys stand in reverse file order: the last key read (or
+  // created) comes first. They are kept here in file order and walked backwards.
+  std::vector<InfKey> keys;
+};
+
+// The in-memory list while a call runs: sections in reverse file order, as above.
+struct InfList {
+  std::vector<InfSection> sections;
+  bool writable = false;  // the file could be opened (or created) for writing
+};
+inline InfList inf_list;
+
+inline constexpr std::size_t inf_get_limit = 31;
+
+// Fills the in-memory list from the file, creating the file when it is missing.
+void inf_read(const std::string& file_name);
+// Replaces the file's content by the in-memory list (a new file renamed over it).
+void inf_write(const std::string& file_name);
+// Empties the in-memory list.
+void inf_free();
+// Writes one key; does nothing for an empty file name or a file that cannot be written.
+void inf_set(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name);
+// The key's value cut to 31 characters; empty when the section or key is missing.
+std::string inf_get(std::string_view section, std::string_view key, const std::string& file_name);
+
+}  // namespace rv

@@ -1,0 +1,101 @@
+#include "framework/driver/report.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+#include "framework/driver/stops.hpp"
+#include "framework/validation/dispatch.hpp"
+#include "framework/validation/tables.hpp"
+
+namespace rv {
+namespace {
+
+bool has_contract_id() { return kit_constants().contract_id_field != 0; }
+
+void database_header(std::FILE* out) {
+  if (has_contract_id()) {
+    std::fprintf(out, "\n\n%-8s %-16s %-20s %-3s %-8s %-6s %-4s %-32s %s\n", "Record", "ID", "Contract ID", "Fld",
+                 "Abbrev", "Rule", "Sev.", "Error Text", "Data");
+  } else {
+    std::fprintf(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s %s\n", "Record", "ID", "Fld", "Abbrev", "Rule", "Sev.",
+                 "Error Text", "Data");
+  }
+}
+
+}  // namespace
+
+void write_report_header() {
+  if (settings.database_mode) {
+    database_header(files.errors);
+    database_header(files.warnings);
+    return;
+  }
+  if (settings.raw_output) return;
+  std::FILE* out = files.error;
+  if (settings.output_format == output_fixed) {
+    if (has_contract_id()) {
+      std::fprintf(out, "%-8s %-16s %-20s %-3s %-8s %-6s %-4s %-40s %-500s\n", "Record", "ID", "Contract ID", "Fld",
+                   "Abbrev", "Error", "Sev.", "Data", "English Text of Rule");
+    } else {
+      std::fprintf(out, "%-8s %-16s %-3s %-8s %-6s %-4s %-40s %-500s\n", "Record", "ID", "Fld", "Abbrev", "Error",
+                   "Sev.", "Data", "English Text of Rule");
+    }
+    return;
+  }
+  if (settings.output_format == output_csv) {
+    if (has_contract_id()) {
+      std::fprintf(out, "%-s,%-s,%-s,%-s,%-s,%-s,%-s,%-s,%-s\n", "Record", "ID", "Contract ID", "Fld", "Abbrev",
+                   "Error", "Sev.", "Data", "English Text of Rule");
+    } else {
+      std::fprintf(out, "%-s,%-s,%-s,%-s,%-s,%-s,%-s,%-s\n", "Record", "ID", "Fld", "Abbrev", "Error", "Sev.", "Data",
+                   "English Text of Rule");
+    }
+    return;
+  }
+  const bool x = settings.explain_errors;
+  if (!settings.wide_data) {
+    if (x) {
+      std::fprintf(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s  %s\n", "Record", "ID", "Fld", "Abbrev", "Error",
+                   "Sev.", "Error Text", "Data");
+    } else {
+      std::fprintf(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s  %s\n", "Record", "ID", "Fld", "Abbrev", "Error", "Sev.",
+                   "Data");
+    }
+  } else if (x) {
+    std::fprintf(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s %100s\n", "Record", "ID", "Fld", "Abbrev", "Error",
+                 "Sev.", "Error Text", "Data");
+  } else {
+    std::fprintf(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %100s\n", "Record", "ID", "Fld", "Abbrev", "Error", "Sev.",
+                 "Data");
+  }
+}
+
+void write_rule_tallies() {
+  if (counters.error_count == 0) {
+    std::fputs("No errors in data ", files.summary);
+    std::fputs("No errors in data", files.errors);
+  }
+  if (counters.warning_count == 0) std::fputs("No Warnings in data", files.warnings);
+  const auto& rules = tables.rules;
+  for (std::size_t i = 0; i < rules.size();) {
+    if (rules[i].count == 0) {
+      ++i;
+      continue;
+    }
+    const std::uint32_t field = rules[i].field;
+    const std::string_view name = field >= 1 && field <= field_count() ? tables.fields[field - 1].name : "";
+    std::fprintf(files.summary, "\n\n%s%03u %.*s", "Field : ", field, static_cast<int>(name.size()), name.data());
+    std::fprintf(files.summary, "\n%s", "====================\n");
+    for (; i < rules.size() && rules[i].field == field; ++i) {
+      const RULEDEF& r = rules[i];
+      if (r.count == 0) continue;
+      std::fprintf(files.summary, "\n%s%04d%s%s%u", "Rule ", static_cast<int>(r.rule),
+                   r.level < settings.warning_level ? " (Warning) : " : " ( Error ) : ", "Count of Records = ",
+                   r.count);
+      const std::string_view message = long_message(r.rule);
+      std::fprintf(files.summary, "\n%.*s\n", static_cast<int>(message.size()), message.data());
+    }
+  }
+}
+
+}  // namespace rv

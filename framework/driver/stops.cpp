@@ -1,0 +1,152 @@
+#include "framework/driver/stops.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "framework/driver/inf.hpp"
+#include "framework/validation/line_reader.hpp"
+#include "framework/validation/tables.hpp"
+
+namespace rv {
+namespace {
+
+// The files the run opened; kept open until the end of the run or the process.
+struct OpenFiles {
+  File data, error, exported, rule_list, summary, errors, warnings;
+};
+OpenFiles owned;
+
+std::string batch_stem() {
+  char stem[32];
+  std::snprintf(stem, sizeof stem, "%08lu", static_cast<unsigned long>(settings.batch_number));
+  return stem;
+}
+
+// Gives an output file a large buffer: reports are written line by line.
+std::FILE* buffered(File& f) {
+  if (f) std::setvbuf(f.get(), nullptr, _IOFBF, std::size_t{1} << 16);
+  return f.get();
+}
+
+void open_normal_files() {
+  std::printf("Processing data file %s.\n", settings.data_file_name.c_str());
+  owned.data = open_file(settings.data_file_name.c_str(), "r");
+  if (!owned.data) {
+    std::fprintf(stderr, "Can't open: %s\n", settings.data_file_name.c_str());
+    internal_error(IERR_FINPUT);
+  }
+  owned.error = open_file(settings.error_file_name.c_str(), "w");
+  if (!owned.error) {
+    std::fprintf(stderr, "Can't open: %s\n", settings.error_file_name.c_str());
+    internal_error(IERR_FOUTPUT);
+  }
+  files.data = owned.data.get();
+  files.error = buffered(owned.error);
+  run.inf_file_name = std::string(kit_constants().kit_code) + ".INF";
+}
+
+void open_database_files() {
+  const std::string stem = batch_stem();
+  run.inf_file_name = stem + ".INF";
+  owned.data = open_file(settings.data_file_name.c_str(), "r");
+  if (!owned.data) internal_error(IERR_FINPUT);
+  files.data = owned.data.get();
+  files.error = stderr;
+  if (!settings.export_file_name.empty()) owned.exported = open_file(settings.export_file_name.c_str(), "w");
+  if (!owned.exported) internal_error(IERR_FINPUT);
+  files.exported = buffered(owned.exported);
+  const std::string rule_list(kit_constants().rule_list_file);
+  owned.rule_list = open_file(rule_list.c_str(), "r");
+  if (!owned.rule_list) {
+    std::fprintf(stderr, "Can't open: %s\n", rule_list.c_str());
+    internal_error(IERR_FINPUT);
+  }
+  files.rule_list = owned.rule_list.get();
+  struct Report {
+    const char* suffix;
+    File& file;
+    std::FILE*& slot;
+  };
+  for (Report r : {Report{".SUMMARY", owned.summary, files.summary}, Report{".ERRORS", owned.errors, files.errors},
+                   Report{".WARNINGS", owned.warnings, files.warnings}}) {
+    r.file = open_file((stem + r.suffix).c_str(), "w");
+    if (!r.file) {
+      std::fprintf(stderr, "Can't open: %s\n", r.suffix);
+      internal_error(IERR_FINPUT);
+    }
+    r.slot = buffered(r.file);
+  }
+}
+
+}  // namespace
+
+const char* internal_error_name(std::uint32_t code) {
+  switch (code) {
+    case IERR_USAGE: return "IERR_USAGE";
+    case IERR_MINPUT: return "IERR_MINPUT";
+    case IERR_SWITCH: return "IERR_SWITCH";
+    case IERR_FINPUT: return "IERR_FINPUT";
+    case IERR_FOUTPUT: return "IERR_FOUTPUT";
+    case IERR_MEMORY: return "IERR_MEMORY";
+    default: return "IERR_UNKNOWN";
+  }
+}
+
+void wait_for_keypress() {
+  std::fflush(stdout);
+  std::getchar();
+}
+
+[[noreturn]] void internal_error(std::uint32_t code) {
+  if (settings.database_mode) {
+    std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n",
+                 static_cast<unsigned long>(run.line_number), code);
+    inf_set("Flags", "InternalError", internal_error_name(code), run.inf_file_name);
+    std::fflush(nullptr);
+    std::exit(static_cast<int>(code));
+  }
+  if (code != IERR_USAGE) std::fprintf(stderr, "%s- Internal Error: #%u\n", run.program_name.c_str(), code);
+  std::fflush(stderr);
+  if (settings.wait_for_key) wait_for_keypress();
+  std::fflush(nullptr);
+  std::exit(-1);
+}
+
+void data_structure_error() {
+  const std::string& message = run.run_message;
+  if (settings.database_mode) {
+    std::fprintf(files.error, "%08lu #############    ### ######## %u     ####   #\n",
+                 static_cast<unsigned long>(run.line_number), 0u);
+    std::fprintf(files.errors, "\n%s\n", message.c_str());
+    std::fprintf(files.summary, "\n%s\n", message.c_str());
+    std::fflush(nullptr);
+    inf_set("Flags", "DataStructureError", message, run.inf_file_name);
+    inf_set("Main", "ExitCode", "0", run.inf_file_name);
+    std::exit(0);
+  }
+  const char* name = settings.data_file_name.c_str();
+  const auto line = static_cast<unsigned long>(run.line_number);
+  std::fprintf(files.error, "\n%-16s Line %08lu: Data Structure Error %s\n", name, line, message.c_str());
+  std::fprintf(stderr, "\n%-16s Line %08lu: Data Structure Error, please see error file. \n", name, line);
+  inf_set("Flags", "DataStructureError", message, run.inf_file_name);
+  if (settings.wait_for_key) wait_for_keypress();
+  if (settings.allow_structure_errors) return;
+  std::fflush(nullptr);
+  std::exit(0);
+}
+
+void open_run_files() {
+  if (settings.database_mode) {
+    open_database_files();
+  } else {
+    open_normal_files();
+  }
+}
+
+void close_run_files() {
+  owned = OpenFiles{};
+  files = RunFiles{};
+}
+
+}  // namespace rv

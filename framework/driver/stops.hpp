@@ -1,0 +1,47 @@
+// The two ways a run is stopped or a line rejected, and the run's files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace rv {
+
+enum InternalErrorCode : std::uint32_t {
+  IERR_USAGE = 1,    // started without arguments
+  IERR_MINPUT = 2,   // a second data file name
+  IERR_SWITCH = 3,   // a switch that is not accepted
+  IERR_FINPUT = 4,   // an input file (or a database-mode output file) cannot be opened
+  IERR_FOUTPUT = 5,  // the error file cannot be opened
+  IERR_MEMORY = 6,   // memory for the reference data cannot be obtained
+};
+
+const char* internal_error_name(std::uint32_t code);
+
+// Ends the process: exit -1 in normal mode, the code itself in database mode.
+[[noreturn]] void internal_error(std::uint32_t code);
+
+// Reports the structure message in `run_message`; returns only under -y.
+void data_structure_error();
+
+// Opens the current mode's files and fixes the INF file name.
+void open_run_files();
+
+// Waits for one character from the standard input (switch -b).
+void wait_for_keypress();
+
+// The run's open files; null where the mode does not open them.
+struct RunFiles {
+  std::FILE* data = nullptr;
+  std::FILE* error = nullptr;      // error file, or standard error in database mode
+  std::FILE* exported = nullptr;   // database mode: export file
+  std::FILE* rule_list = nullptr;  // database mode: long messages
+  std::FILE* summary = nullptr;    // database mode: ".SUMMARY"
+  std::FILE* errors = nullptr;     // database mode: ".ERRORS"
+  std::FILE* warnings = nullptr;   // database mode: ".WARNINGS"
+};
+inline RunFiles files;
+
+// Closes the run's files at the end of the run.
+void close_run_files();
+
+}  // namespace rv

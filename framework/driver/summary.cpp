@@ -1,0 +1,135 @@
+#include "framework/driver/summary.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+#include "framework/driver/inf.hpp"
+#include "framework/validation/tables.hpp"
+
+namespace rv {
+namespace {
+
+// Contact details the submitter still has to add to the control file.
+enum NoteFlag : unsigned { note_name = 1, note_email = 2, note_telephone = 4, note_fax = 8, note_file_name = 16 };
+
+std::string decimal(unsigned long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lu", value);
+  return text;
+}
+
+std::string format_name() {
+  switch (settings.input_format) {
+    case input_csv: return "csv";
+    case input_tab: return "tab";
+    default: return "asc";
+  }
+}
+
+std::string base_name(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Updates the control file of the submission; returns the note flags.
+unsigned update_control_file(const std::string& expected_data_file) {
+  const KitConstants& k = kit_constants();
+  char name[64];
+  std::snprintf(name, sizeof name, "%s_%03u.ctl", file_name_safe(run.institution_id).c_str(), k.record_type);
+  const std::string control(name);
+  inf_set("Institution", "OSKEID", run.institution_id, control);
+  inf_set("Data", "RecordType", k.kit_code, control);
+  std::printf("\nUpdating Control File %s...\n", control.c_str());
+  const std::string format = format_name();
+  inf_set("Data", "Format", format, control);
+  std::printf("    Format=%s\n", format.c_str());
+  const std::string records = decimal(run.line_number);
+  inf_set("Control", "NumberOfRecords", records, control);
+  std::printf("    NumberOfRecords=%s\n", records.c_str());
+  const std::string checksum = decimal(run.checksum);
+  inf_set("Control", "Checksum", checksum, control);
+  std::printf("    Checksum=%s\n", checksum.c_str());
+  inf_set("Control", "AutoControl", "True", control);
+  if (inf_get("Control", "Transaction", control).empty()) {
+    inf_set("Control", "Transaction", "Create", control);
+    std::printf("    Transaction=%s\n", "Create");
+  }
+  struct Contact {
+    const char* key;
+    unsigned flag;
+  };
+  unsigned notes = 0;
+  for (const Contact c : {Contact{"Name", note_name}, Contact{"Email", note_email},
+                          Contact{"Telephone", note_telephone}, Contact{"Fax", note_fax}}) {
+    if (!inf_get("Contact", c.key, control).empty()) continue;
+    inf_set("Contact", c.key, "", control);
+    std::printf("    %s=%s\n", c.key, "");
+    notes |= c.flag;
+  }
+  if (base_name(settings.data_file_name) != expected_data_file) notes |= note_file_name;
+  return notes;
+}
+
+void print_notes(unsigned notes, const std::string& expected_data_file) {
+  const bool email_or_fax = (notes & note_email) && (notes & note_fax);
+  if (!(notes & (note_name | note_telephone | note_file_name)) && !email_or_fax) return;
+  std::fputs("\nNote - the following action(s) need to be taken.\n", stdout);
+  if (notes & note_name) std::fputs("    Edit the control file to include a Contact Name.\n", stdout);
+  if (notes & note_telephone) std::fputs("    Edit the control file to include a Contact Telephone #.\n", stdout);
+  if (email_or_fax) std::fputs("    Edit the control file to include either a Contact Email or Fax #.\n", stdout);
+  if (notes & note_file_name) std::printf("    The Data File should be called %s.\n", expected_data_file.c_str());
+}
+
+}  // namespace
+
+unsigned long records_per_second(unsigned long lines, unsigned long seconds) {
+  return seconds == 0 ? lines : lines / seconds;
+}
+
+std::string file_name_safe(std::string_view institution_id) {
+  std::string safe(institution_id);
+  for (char& c : safe) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alnum) c = '_';
+  }
+  return safe;
+}
+
+void write_run_summary(int argc, char** argv) {
+  const auto lines = static_cast<unsigned long>(run.line_number);
+  const auto elapsed = static_cast<unsigned long>(static_cast<std::uint32_t>(run.end_time - run.start_time));
+  const unsigned long rate = records_per_second(lines, elapsed);
+  const std::string& inf = run.inf_file_name;
+  if (!settings.database_mode) {
+    std::printf("\n\nComplete. %lu lines from %s were processed \n", lines, settings.data_file_name.c_str());
+    std::printf("%lu seconds elapsed. %lu records/second.\n", elapsed, rate);
+    std::printf("%lu Errors in %s\n", static_cast<unsigned long>(counters.error_count), settings.error_file_name.c_str());
+    std::printf("%lu Warnings in %s\n", static_cast<unsigned long>(counters.warning_count),
+                settings.error_file_name.c_str());
+  }
+  inf_set("Main", "NumberOfRecords", decimal(lines), inf);
+  inf_set("Main", "NumberOfErrors", decimal(counters.error_count), inf);
+  inf_set("Main", "NumberOfWarnings", decimal(counters.warning_count), inf);
+  inf_set("Main", "Checksum", decimal(run.checksum), inf);
+  inf_set("Time", "SecondsElapsed", decimal(elapsed), inf);
+  inf_set("Time", "SecondsPerRecord", decimal(rate), inf);
+  for (int i = 0; i < argc; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "Arg%03u", static_cast<unsigned>(i));
+    inf_set("Args", key, argv[i], inf);
+  }
+  inf_set("Args", "nArgs", decimal(static_cast<unsigned long>(argc)), inf);
+
+  unsigned notes = 0;
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%s_%03u.%s", file_name_safe(run.institution_id).c_str(),
+                kit_constants().record_type, settings.input_format == input_csv ? "csv" : "asc");
+  if (!settings.database_mode && settings.update_control_file) notes = update_control_file(expected);
+  if (settings.database_mode) {
+    inf_set("Main", "ExitCode", counters.error_count == 0 ? "1" : "0", inf);
+    return;
+  }
+  print_notes(notes, expected);
+}
+
+}  // namespace rv

@@ -1,0 +1,179 @@
+#include "framework/validation/access.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "framework/validation/tables.hpp"
+
+namespace rv {
+namespace {
+
+constexpr std::size_t max_separated_text = 1023;
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// At most `limit` characters from `offset`, ending at the first NUL.
+std::string_view text_at(std::size_t offset, std::size_t limit) {
+  const auto& buffer = run.line_buffer;
+  if (offset >= buffer.size()) return {};
+  const char* start = buffer.data() + offset;
+  const std::size_t room = std::min(limit, buffer.size() - offset);
+  const void* nul = std::memchr(start, '\0', room);
+  const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : room;
+  return {start, n};
+}
+
+// Institution identifiers plus 1000: 1001 to 1210 without four retired ones, and 3001.
+constexpr bool institution_plus_1000(int code) {
+  if (code == 3001) return true;
+  if (code < 1001 || code > 1210) return false;
+  return code != 1005 && code != 1093 && code != 1130 && code != 1166;
+}
+
+}  // namespace
+
+std::string_view field_value(std::uint32_t index) {
+  const FLD& row = tables.fields[index];
+  const std::size_t limit = settings.input_format == input_fixed ? row.length : max_separated_text;
+  return text_at(row.offset, limit);
+}
+
+std::string_view field_text(std::uint32_t index) {
+  const FLD& row = tables.fields[index];
+  return text_at(row.offset, row.length);
+}
+
+std::int32_t text_long(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > (std::int64_t{1} << 40)) value = std::int64_t{1} << 40;  // far beyond any field
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+double text_double(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  const std::size_t sign = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t first_digit = i;
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  std::size_t end = i;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && is_digit(text[j])) {
+      while (j < text.size() && is_digit(text[j])) ++j;
+      end = j;
+    }
+  }
+  double value = 0.0;
+  std::from_chars(text.data() + first_digit, text.data() + end, value, std::chars_format::general);
+  return text[sign] == '-' ? -value : value;
+}
+
+std::int32_t field_long(std::uint32_t index) { return text_long(field_text(index)); }
+
+double field_double(std::uint32_t index) { return text_double(field_text(index)); }
+
+std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count) {
+  return text_at(std::size_t{tables.fields[index].offset} + start, count);
+}
+
+std::int32_t field_part_long(std::uint32_t index) { return text_long(field_part(index, 1, 2)); }
+
+bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint32_t high) {
+  const std::string_view t = field_value(index);
+  if (t.size() != tables.fields[index].length || t.empty()) return false;
+  if (!std::all_of(t.begin(), t.end(), is_digit)) return false;
+  const auto v = static_cast<std::uint32_t>(text_long(t));
+  return low <= v && v <= high;
+}
+
+bool is_printable_text(std::uint32_t max_length) {
+  const std::string_view t = field_value(handler.current_field);
+  if (t.empty() || t.size() > max_length) return false;
+  return std::all_of(t.begin(), t.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 32 && u <= 127;
+  });
+}
+
+bool is_tenths_value(std::uint32_t low) {
+  const std::string_view t = field_value(handler.current_field);
+  if (t.size() != 5 || !is_digit(t[0]) || !is_digit(t[1]) || !is_digit(t[2]) || t[3] != '.' ||
+      !is_digit(t[4])) {
+    return false;
+  }
+  const std::uint32_t tenths =
+      10u * static_cast<std::uint32_t>((t[0] - '0') * 100 + (t[1] - '0') * 10 + (t[2] - '0')) +
+      static_cast<std::uint32_t>(t[4] - '0');
+  return low <= tenths && tenths <= 1000;
+}
+
+bool staffid_check_ok() {
+  const std::string_view t = field_text(handler.current_field);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!is_digit(t[i]) && !(i < 2 && t[i] == 'X')) return false;
+  }
+  if (t.size() != tables.fields[handler.current_field].length || t.empty()) return false;
+  static constexpr std::array<int, 4> weights{1, 3, 7, 9};
+  int sum = 0;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (is_digit(t[i])) sum += (t[i] - '0') * weights[i % weights.size()];
+  }
+  const int r = sum % 10;
+  const char expected = static_cast<char>('0' + (r == 0 ? 0 : 10 - r));
+  return t.back() == expected;
+}
+
+bool matches_pattern(std::string_view pattern, std::string_view text) {
+  const auto escapes = static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '?'));
+  if (text.size() + escapes != pattern.size()) return false;
+  std::size_t p = 0;
+  for (const char c : text) {
+    const char cls = pattern[p++];
+    bool ok = false;
+    switch (cls) {
+      case 'A': ok = is_letter(c) || is_digit(c); break;
+      case 'C': ok = is_letter(c); break;
+      case 'n': ok = is_digit(c); break;
+      case 'w': ok = is_blank(c); break;
+      case '?': ok = p < pattern.size() && c == pattern[p++]; break;
+      default: ok = false; break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool is_valid_entry(const FLD& list, std::string_view text) {
+  if (list.sorted.size() == list.entries.size()) {
+    return std::binary_search(list.sorted.begin(), list.sorted.end(), text);
+  }
+  return std::find(list.entries.begin(), list.entries.end(), text) != list.entries.end();
+}
+
+bool in_institution_table(std::string_view text) {
+  if (text.size() != 4 || !std::all_of(text.begin(), text.end(), is_digit)) return false;
+  return institution_plus_1000(text_long(text));
+}
+
+}  // namespace rv

@@ -1,0 +1,47 @@
+// Field access and value checks over the current line. Fields are addressed by
+// their index in the field table (field number minus one). Texts are views into
+// the line buffer and stay valid until the next line is read.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "framework/validation/kit.hpp"
+
+namespace rv {
+
+// The field's text: in fixed-length input at most its width, elsewhere
+// everything up to the separator (at most 1023 characters).
+std::string_view field_value(std::uint32_t index);
+// The field's text cut to its fixed width, in every input format.
+std::string_view field_text(std::uint32_t index);
+// Decimal value of field_text: leading blanks, a sign, digits; no digits give 0.
+std::int32_t field_long(std::uint32_t index);
+// Decimal value of field_text with fraction and exponent; no number gives 0.
+double field_double(std::uint32_t index);
+// `count` characters from `start` characters into the field, ending at a NUL;
+// the start may lie beyond the field and read the following fields.
+std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count);
+// Integer value of the field's second and third characters.
+std::int32_t field_part_long(std::uint32_t index);
+
+// The field text is exactly as wide as the field, all digits, from low to high.
+bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint32_t high);
+// The current field holds 1 to max_length characters, each from 32 to 127.
+bool is_printable_text(std::uint32_t max_length);
+// The current field is "nnn.n" with a value in tenths from low to 1000.
+bool is_tenths_value(std::uint32_t low);
+// The current field's staff identifier check character is right.
+bool staffid_check_ok();
+// The text matches the pattern of class letters A, C, n, w and '?' escapes.
+bool matches_pattern(std::string_view pattern, std::string_view text);
+// The text equals one of the list holder's valid entries exactly.
+bool is_valid_entry(const FLD& list, std::string_view text);
+// The text is an institution identifier plus 1000.
+bool in_institution_table(std::string_view text);
+
+// Decimal conversions as field_long and field_double apply them.
+std::int32_t text_long(std::string_view text);
+double text_double(std::string_view text);
+
+}  // namespace rv

@@ -1,0 +1,261 @@
+#include "framework/validation/dispatch.hpp"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/driver/stops.hpp"
+#include "framework/validation/access.hpp"
+#include "framework/validation/dates.hpp"
+#include "framework/validation/line_reader.hpp"
+#include "framework/validation/reference.hpp"
+#include "framework/validation/tables.hpp"
+
+namespace rv {
+namespace {
+
+constexpr std::size_t key_width = 16;
+constexpr std::size_t contract_id_width = 20;
+constexpr std::size_t value_width = 127;
+constexpr std::size_t explained_value_width = 41;
+constexpr const char* trail = "    ";
+
+int len(std::string_view v) { return static_cast<int>(v.size()); }
+
+// The texts of one error line.
+struct LineTexts {
+  unsigned long record = 0;
+  std::string_view key;
+  std::string_view contract_id;
+  std::uint32_t number = 0;
+  std::string_view name;
+  std::uint32_t rule = 0;
+  std::uint32_t level = 0;
+  std::string_view value;
+};
+
+LineTexts line_texts() {
+  const KitConstants& k = kit_constants();
+  const FLD& row = current_row();
+  LineTexts t;
+  t.record = run.line_number;
+  t.key = field_text(k.key_field - 1).substr(0, key_width);
+  if (k.contract_id_field != 0) t.contract_id = field_text(k.contract_id_field - 1).substr(0, contract_id_width);
+  t.number = row.number;
+  t.name = row.name;
+  t.value = settings.input_format == input_fixed ? field_value(handler.current_field)
+                                                  : field_value(handler.current_field).substr(0, value_width);
+  return t;
+}
+
+void normal_line(std::FILE* out, const LineTexts& t, bool with_contract_id) {
+  const std::string_view s = short_message(t.rule);
+  if (with_contract_id) {
+    std::fprintf(out, "%08lu %-16.*s %-20.*s %03u %-8.*s %06u %04u %.*s <%.*s>        %s        %s\n", t.record,
+                 len(t.key), t.key.data(), len(t.contract_id), t.contract_id.data(), t.number, len(t.name),
+                 t.name.data(), t.rule, t.level, len(s), s.data(), len(t.value), t.value.data(), trail, trail);
+  } else {
+    std::fprintf(out, "%08lu %-16.*s %03u %-8.*s %06u %04u %.*s <%.*s>        %s        %s\n", t.record, len(t.key),
+                 t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(),
+                 len(t.value), t.value.data(), trail, trail);
+  }
+}
+
+void wide_line(std::FILE* out, const LineTexts& t) {
+  const std::string_view s = short_message(t.rule);
+  std::fprintf(out, "%08lu %-16.*s %03u %-8.*s %06u %04u %.*s <%100.*s>        %s        %s\n", t.record, len(t.key),
+               t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(), len(t.value),
+               t.value.data(), trail, trail);
+}
+
+void raw_line(std::FILE* out, const LineTexts& t) {
+  const std::string_view s = short_message(t.rule);
+  std::fprintf(out, "%08lu %-16.*s %02u %03u %-8.*s %06u %04u %.*s <%.*s> %s %s\n", t.record, len(t.key), t.key.data(),
+               kit_constants().record_type, t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(),
+               len(t.value), t.value.data(), trail, trail);
+}
+
+// "<value>", or the first 41 characters and "...>" for a longer value.
+struct Bracketed {
+  std::array<char, explained_value_width + 8> chars{};
+  int size = 0;
+};
+
+Bracketed bracketed(std::string_view value) {
+  Bracketed b;
+  const bool cut = value.size() > explained_value_width;
+  b.size = std::snprintf(b.chars.data(), b.chars.size(), "<%.*s%s", cut ? int{explained_value_width} : len(value),
+                         value.data(), cut ? "...>" : ">");
+  return b;
+}
+
+void fixed_explained_line(std::FILE* out, const LineTexts& t) {
+  const Bracketed b = bracketed(t.value);
+  const std::string_view m = handler.rule_message;
+  if (kit_constants().contract_id_field != 0) {
+    std::fprintf(out, "%08lu %-16.*s %-20.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key),
+                 t.key.data(), len(t.contract_id), t.contract_id.data(), t.number, len(t.name), t.name.data(), t.rule,
+                 t.level, b.size, b.chars.data(), len(m), m.data());
+  } else {
+    std::fprintf(out, "%08lu %-16.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key), t.key.data(),
+                 t.number, len(t.name), t.name.data(), t.rule, t.level, b.size, b.chars.data(), len(m), m.data());
+  }
+}
+
+void comma_explained_line(std::FILE* out, const LineTexts& t) {
+  const Bracketed b = bracketed(t.value);
+  const std::string_view m = handler.rule_message;
+  if (kit_constants().contract_id_field != 0) {
+    std::fprintf(out, "%08lu,\"%.*s\",%.*s,%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
+                 len(t.contract_id), t.contract_id.data(), t.number, len(t.name), t.name.data(), t.rule, t.level,
+                 b.size, b.chars.data(), len(m), m.data());
+  } else {
+    std::fprintf(out, "%08lu,\"%.*s\",%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
+                 t.number, len(t.name), t.name.data(), t.rule, t.level, b.size, b.chars.data(), len(m), m.data());
+  }
+}
+
+void database_record_line(std::FILE* out, const LineTexts& t) {
+  std::fprintf(out, "%011lu%011lu%-16.*s%03u%-8.*s%06u%04u%-40.*s\n", static_cast<unsigned long>(settings.batch_number),
+               t.record, len(t.key), t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level,
+               len(t.value), t.value.data());
+}
+
+bool warnings_unlimited() { return settings.max_warnings == 0; }
+
+void write_database_lines(const LineTexts& t) {
+  const bool with_contract_id = kit_constants().contract_id_field != 0;
+  database_record_line(files.error, t);
+  if (t.level >= error_threshold && t.rule != 0) {
+    normal_line(files.errors, t, with_contract_id);
+  } else if (t.level < error_threshold && t.rule != 0 &&
+             (warnings_unlimited() || counters.warning_count < settings.max_warnings)) {
+    normal_line(files.warnings, t, with_contract_id);
+  }
+  if (!warnings_unlimited() && counters.warning_count == settings.max_warnings && !counters.warnings_notice_written) {
+    counters.warnings_notice_written = true;
+    std::fprintf(files.warnings, "\nNo of Warnings has reached %u\n ", counters.warning_count);
+  }
+}
+
+void write_normal_lines(const LineTexts& t) {
+  const std::uint32_t w = settings.warning_level;
+  std::FILE* out = files.error;
+  if (settings.wide_data) {
+    if (settings.verbose || (t.rule != 0 && t.level > w)) wide_line(out, t);
+  } else if (settings.raw_output) {
+    if (settings.verbose || (t.rule != 0 && t.level >= w)) raw_line(out, t);
+  } else if (settings.verbose) {
+    normal_line(out, t, false);
+  } else if (t.rule != 0 && t.level >= w) {
+    switch (settings.output_format) {
+      case output_fixed: fixed_explained_line(out, t); break;
+      case output_csv: comma_explained_line(out, t); break;
+      default: normal_line(out, t, false); break;
+    }
+  }
+}
+
+}  // namespace
+
+std::uint32_t dispatch_field() {
+  const FLD& row = current_row();
+  if (row.selected != settings.invert_selection) return 0;
+  LineTexts t = line_texts();
+  t.rule = row.validate ? row.validate() : 0;
+  t.level = handler.rule_level;
+  if (settings.database_mode) {
+    if (t.level != 0) write_database_lines(t);
+  } else {
+    write_normal_lines(t);
+  }
+  if (t.rule == 0) return 0;
+  if (RULEDEF* r = find_rule(t.rule)) {
+    ++r->count;
+    r->level = t.level;
+  }
+  if (t.level >= error_threshold) {
+    ++counters.error_count;
+    return t.rule;
+  }
+  if (settings.database_mode || t.level >= settings.warning_level) ++counters.warning_count;
+  return 0;
+}
+
+std::string_view short_message(std::uint32_t rule) {
+  static std::array<char, 64> not_found{};
+  if (!settings.explain_errors) return {};
+  if (rule == 65535) return "Data too long for field.";
+  for (const ShortMessage& m : reference.messages) {
+    if (m.rule == rule) return m.text;
+  }
+  if (settings.database_mode) return {};
+  const int n = std::snprintf(not_found.data(), not_found.size(), "No error for %08lx           ",
+                              static_cast<unsigned long>(rule));
+  return {not_found.data(), static_cast<std::size_t>(n)};
+}
+
+std::string_view long_message(std::uint32_t rule) {
+  static std::array<char, 1100> text{};
+  std::FILE* file = files.rule_list;
+  if (file) {
+    std::rewind(file);
+    LineReader reader(file, 1023);
+    std::array<char, 1024> line{};
+    bool header = true;
+    for (std::int64_t n; (n = reader.read(line.data())) >= 0;) {
+      if (header) {
+        header = false;
+        continue;
+      }
+      if (static_cast<std::uint32_t>(std::atol(line.data())) != rule) continue;
+      std::string_view l(line.data(), static_cast<std::size_t>(n));
+      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.remove_suffix(1);
+      std::size_t at = 0;
+      int commas = 0;
+      for (; at < l.size() && commas < 4; ++at) {
+        if (l[at] == ',') ++commas;
+      }
+      if (commas < 4) break;  // the rule's line holds no message column
+      std::string_view message = l.substr(at);
+      if (!message.empty()) message.remove_prefix(1);
+      if (!message.empty()) message.remove_suffix(1);
+      std::memcpy(text.data(), message.data(), message.size());
+      text[message.size()] = '\0';
+      return {text.data(), message.size()};
+    }
+  }
+  const int n = std::snprintf(text.data(), text.size(), "Long Error Message not found for Rule %04u", rule);
+  return {text.data(), static_cast<std::size_t>(n)};
+}
+
+void write_export_field(std::uint32_t error_rule) {
+  const FLD& row = current_row();
+  std::FILE* out = files.exported;
+  const int width = static_cast<int>(row.kind == kind_date ? 10 : row.length);
+  const bool variant_record = run.first_field_text.size() < 3 || run.first_field_text[2] != '0';
+  char mask = '\0';
+  if (variant_record && row.applies && row.applies(0) == 0) {
+    mask = '#';
+  } else if (settings.export_flagged_only && row.export_flag == 0) {
+    mask = '#';
+  } else if (error_rule != 0) {
+    mask = '$';
+  }
+  if (mask != '\0') {
+    for (int i = 0; i < width; ++i) std::fputc(mask, out);
+    return;
+  }
+  if (row.kind == kind_date) {
+    const DateText d = date_text(handler.current_field);
+    std::string_view v = d.view();
+    if (v == "99/99/9999") v = "31/12/9999";
+    std::fprintf(out, "%-10.*s", len(v), v.data());
+    return;
+  }
+  const std::string_view v = field_text(handler.current_field);
+  std::fprintf(out, "%-*.*s", width, len(v), v.data());
+}
+
+}  // namespace rv

@@ -1,0 +1,93 @@
+// The kit definition tables: what a kit (one record type) gives the framework.
+//
+// A kit is data: a constexpr field table (one FieldDef row per field, in record
+// order, naming the field's rule handler), a rule catalogue (one RULEDEF row per
+// rule, grouped by field in the kit's tally order) and a few constants. A program
+// binds exactly one kit (see tables.hpp); the framework never names a field or a
+// rule of its own.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace rv {
+
+// A rule handler validates field `current_field` of the current record and
+// returns the number of the rule it reports as failed, or 0.
+using RuleHandler = std::uint32_t (*)();
+// Applicability test used by database output: called with 0, a result of 0 means
+// the field does not apply to the record.
+using ApplyTest = std::int32_t (*)(std::int32_t);
+
+// How database output renders a field.
+enum FieldKind : std::int32_t {
+  kind_plain = 0,      // plain text
+  kind_text = 1,       // plain text as well
+  kind_column = 2,     // a column of a reference file line
+  kind_date = 3,       // a date, exported as dd/mm/yyyy
+};
+
+// The constant part of one field-table row.
+struct FieldDef {
+  std::uint32_t number = 0;      // field number in the record, from 1
+  std::string_view name;         // short upper-case name, at most 15 characters
+  std::int32_t kind = kind_text; // export rendering (FieldKind)
+  std::uint32_t length = 0;      // width in the fixed-length layout
+  std::uint32_t offset = 0;      // position in the fixed-length layout
+  std::int32_t export_flag = 1;  // 0: exported as '#' under -g5
+  RuleHandler validate = nullptr;// the field's rule handler
+  ApplyTest applies = nullptr;   // the field's applicability test
+};
+
+// One row of the run-time field table: the kit's row plus what the run fills in.
+// The same row type holds the JACS and postcode lists and the reference columns.
+struct FLD : FieldDef {
+  // `offset` (inherited) is rewritten on every line of separated input.
+  std::uint32_t entry_count = 0;     // valid entries loaded
+  std::uint32_t entry_capacity = 0;  // slots counted in steps of alloc_step
+  std::vector<std::string_view> entries;  // valid-entry texts, in file order
+  std::vector<std::string_view> sorted;   // the same texts, sorted, for lookup
+  bool selected = false;             // named by -i
+};
+
+// One row of the rule catalogue.
+struct RULEDEF {
+  std::uint32_t field = 0;     // number (from 1) of the field whose handler returns it
+  std::uint32_t rule = 0;      // rule number, unique within the kit
+  std::uint32_t level = 99;    // 99 error, 9 warning; overwritten by the dispatch
+  std::uint32_t count = 0;     // failures counted during the run
+  std::string_view message;    // full English text of the rule (Windows-1252)
+};
+
+inline constexpr std::uint32_t level_error = 99;
+inline constexpr std::uint32_t level_warning = 9;
+// A level of this or more makes a failure an error.
+inline constexpr std::uint32_t error_threshold = 10;
+
+struct KitConstants {
+  std::string_view kit_code;          // record code, stem of the kit's file names
+  std::uint32_t record_type = 0;      // last two digits of kit_code
+  std::uint32_t key_field = 0;        // field number whose text identifies the record
+  std::uint32_t contract_id_field = 0;// field shown in the contract-id column, 0 for none
+  std::string_view rules_version;
+  std::string_view date_written;
+  std::string_view valid_entry_file;
+  std::string_view error_file_name;
+  std::string_view message_file;
+  std::string_view rule_list_file;
+  bool loads_postcodes = true;        // whether postcode.csv is read at start
+};
+
+// Everything a program binds: the kit's constants and its two tables.
+struct Kit {
+  KitConstants constants;
+  std::span<const FieldDef> fields;
+  std::span<const RULEDEF> rules;
+};
+
+// The applicability test of every field of the three kits.
+constexpr std::int32_t applies_always(std::int32_t value) { return value == 0 ? 1 : 0; }
+
+}  // namespace rv

@@ -1,0 +1,53 @@
+#include "framework/validation/line_reader.hpp"
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace rv {
+
+File open_file(const char* name, const char* mode) {
+  File f(std::fopen(name, mode));
+  // A directory opens for reading on some systems; it is no file to read.
+  if (f) {
+    struct stat st {};
+    if (fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
+  }
+  return f;
+}
+
+LineReader::LineReader(std::FILE* file, std::size_t piece)
+    : file_(file), piece_(piece), buffer_(std::size_t{1} << 16) {}
+
+bool LineReader::refill() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) return true;
+  const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  end_ += got;
+  return got > 0;
+}
+
+std::int64_t LineReader::read(char* out) {
+  std::size_t n = 0;
+  while (true) {
+    if (begin_ == end_ && !refill()) break;
+    const std::size_t avail = end_ - begin_;
+    const std::size_t want = piece_ - n;
+    const std::size_t scan = avail < want ? avail : want;
+    const char* from = buffer_.data() + begin_;
+    const void* lf = std::memchr(from, '\n', scan);
+    const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : scan;
+    std::memcpy(out + n, from, take);
+    n += take;
+    begin_ += take;
+    if (lf || n == piece_) break;
+  }
+  if (n == 0) return -1;
+  out[n] = '\0';
+  return static_cast<std::int64_t>(n);
+}
+
+}  // namespace rv

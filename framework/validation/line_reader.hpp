@@ -1,0 +1,40 @@
+// Reading a text file in line pieces, as the data and reference files are read:
+// a piece ends after a line feed or after `line_piece` characters, whichever
+// comes first, so an over-long line arrives as several pieces. NUL bytes are
+// kept and counted like any other character.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace rv {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a file as fopen does; null when it cannot be opened.
+File open_file(const char* name, const char* mode);
+
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* file, std::size_t piece);
+  // Reads the next piece into `out` (which needs room for piece + 1 bytes) and
+  // NUL-terminates it. Returns the number of characters read, or -1 at the end.
+  std::int64_t read(char* out);
+
+ private:
+  bool refill();
+  std::FILE* file_;
+  std::size_t piece_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};
+
+}  // namespace rv

@@ -1,0 +1,97 @@
+#include "framework/validation/split.hpp"
+
+#include "framework/validation/tables.hpp"
+
+namespace rv {
+namespace {
+
+constexpr bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::int32_t split_csv_line(char* line, std::uint32_t length, std::span<FLD> rows) {
+  if (rows.empty()) return 0;
+  const std::uint32_t wanted = static_cast<std::uint32_t>(rows.size());
+  std::uint32_t found = 1;
+  bool in_quotes = false;
+  rows[0].offset = 0;
+  std::uint32_t i = 0;
+  if (length > 0 && line[0] == '"') {
+    line[0] = '\0';
+    rows[0].offset = 1;
+    in_quotes = true;
+    i = 1;
+  }
+  for (; i < length && found < wanted; ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      in_quotes = !in_quotes;
+      if (!in_quotes) {
+        const char next = i + 1 < length ? line[i + 1] : '\0';
+        if (next != '\0' && next != ',' && next != '\n' && next != '\r') return -1;
+      }
+    } else if (c == ',' && !in_quotes) {
+      if (i > 0 && line[i - 1] == '"') line[i - 1] = '\0';
+      line[i] = '\0';
+      std::uint32_t start = i + 1;
+      if (start < length && line[start] == '"') {
+        line[start] = '\0';
+        in_quotes = true;
+        ++start;
+        i = start - 1;  // the loop steps past the opening quote
+      }
+      rows[found].offset = start;
+      ++found;
+    }
+  }
+  // The closing quote of the last field found.
+  if (length > 0 && line[length - 1] == '"') line[length - 1] = '\0';
+  return static_cast<std::int32_t>(found);
+}
+
+std::int32_t split_tab_line(char* line, std::uint32_t length, std::span<FLD> rows) {
+  if (rows.empty()) return 0;
+  std::uint32_t found = 1;
+  rows[0].offset = 0;
+  for (std::uint32_t i = 0; i < length; ++i) {
+    if (line[i] != '\t') continue;
+    line[i] = '\0';
+    if (found < rows.size()) rows[found++].offset = i + 1;
+  }
+  return static_cast<std::int32_t>(found);
+}
+
+std::int32_t count_full_fields(char* line, std::uint32_t length, std::span<FLD> rows) {
+  std::int32_t full = 0;
+  for (const FLD& row : rows) {
+    const std::uint64_t end = std::uint64_t{row.offset} + row.length;
+    if (end > length) break;
+    for (std::uint32_t p = row.offset + row.length; p > row.offset && is_blank(line[p - 1]); --p) {
+      line[p - 1] = '\0';
+    }
+    ++full;
+  }
+  return full;
+}
+
+void split_current_line() {
+  char* line = run.line_buffer.data();
+  const std::uint32_t length = run.line_length;
+  std::span<FLD> rows(tables.fields);
+  if (settings.input_format == input_fixed) {
+    run.field_total = count_full_fields(line, length, rows);
+    return;
+  }
+  // A field that the line does not contain reads as empty: it points at the
+  // line's end until the splitter finds it.
+  for (FLD& row : rows) row.offset = length;
+  if (settings.input_format == input_tab) {
+    split_tab_line(line, length, rows);
+  } else {
+    run.field_total = split_csv_line(line, length, rows);
+  }
+}
+
+}  // namespace rv

@@ -1,0 +1,29 @@
+// Cutting a line into fields in place. Each splitter records where every field
+// starts in its row's `offset` and turns separators, enclosing quotes and (for
+// fixed-length lines) trailing blanks into NUL bytes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "framework/validation/kit.hpp"
+
+namespace rv {
+
+// Comma-separated line: the number of fields found (1 up to rows.size()), or -1
+// when a closing double quote is followed by something other than a comma or
+// the end of the line.
+std::int32_t split_csv_line(char* line, std::uint32_t length, std::span<FLD> rows);
+
+// Tab-separated line: the number of fields found (1 up to rows.size()).
+std::int32_t split_tab_line(char* line, std::uint32_t length, std::span<FLD> rows);
+
+// Fixed-length line: the number of leading fields that lie wholly within it.
+std::int32_t count_full_fields(char* line, std::uint32_t length, std::span<FLD> rows);
+
+// Splits the current line of the run by the run's input format, stores the
+// result in `field_total` and lets every field the line does not contain read as
+// empty (its row then points at the end of the line).
+void split_current_line();
+
+}  // namespace rv

@@ -1,0 +1,59 @@
+#include "framework/validation/tables.hpp"
+
+#include <algorithm>
+
+namespace rv {
+
+void bind_kit(const Kit& kit) {
+  settings = RunSettings{};
+  run = RunState{};
+  counters = Counters{};
+  handler = HandlerState{};
+  tables.kit = &kit;
+  tables.fields.clear();
+  for (const FieldDef& def : kit.fields) {
+    FLD row{};
+    static_cast<FieldDef&>(row) = def;
+    tables.fields.push_back(std::move(row));
+  }
+  tables.rules.assign(kit.rules.begin(), kit.rules.end());
+  settings.error_file_name = std::string(kit.constants.error_file_name);
+  tables.rule_row.fill(-1);
+  // The first row of a rule wins, as a search from the top of the catalogue would.
+  for (std::size_t i = tables.rules.size(); i-- > 0;) {
+    const auto rule = tables.rules[i].rule;
+    if (rule < tables.rule_row.size()) tables.rule_row[rule] = static_cast<std::int16_t>(i);
+  }
+}
+
+RULEDEF* find_rule(std::uint32_t rule) {
+  if (rule < tables.rule_row.size()) {
+    const auto row = tables.rule_row[rule];
+    return row < 0 ? nullptr : &tables.rules[static_cast<std::size_t>(row)];
+  }
+  auto it = std::find_if(tables.rules.begin(), tables.rules.end(),
+                         [rule](const RULEDEF& r) { return r.rule == rule; });
+  return it == tables.rules.end() ? nullptr : &*it;
+}
+
+std::uint32_t field_index(std::string_view name) {
+  for (std::uint32_t i = 0; i < tables.fields.size(); ++i) {
+    if (tables.fields[i].name == name) return i;
+  }
+  return 0;
+}
+
+bool rule_ignored(std::uint32_t rule) {
+  return std::find(settings.ignored_rules.begin(), settings.ignored_rules.end(), rule) !=
+         settings.ignored_rules.end();
+}
+
+bool report(std::uint32_t rule) {
+  if (rule_ignored(rule)) return false;
+  const RULEDEF* row = find_rule(rule);
+  handler.rule_message = row ? row->message : std::string_view{};
+  handler.rule_level = row ? row->level : level_error;
+  return true;
+}
+
+}  // namespace rv

@@ -1,0 +1,133 @@
+// Process-wide state shared by the run driver, the framework and the handlers:
+// the bound kit's run-time tables, the run settings, the run state, the counters
+// and the rule-handler interface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/validation/kit.hpp"
+
+namespace rv {
+
+enum InputFormat : std::uint32_t { input_csv = 1, input_tab = 2, input_fixed = 3 };
+enum OutputFormat : std::uint32_t { output_report = 0, output_csv = 1, output_tab = 2, output_fixed = 3 };
+
+inline constexpr std::size_t max_ignored_rules = 64;
+inline constexpr std::size_t max_name_length = 255;       // -o and -p texts
+inline constexpr std::size_t max_data_file_name = 254;
+
+// One value per switch, with its default.
+struct RunSettings {
+  std::uint32_t alloc_step = 128;
+  bool wait_for_key = false;
+  bool update_control_file = false;
+  std::uint32_t debug_level = 0;
+  std::uint32_t max_errors = 1000;
+  std::uint32_t max_warnings = 1000;
+  bool database_mode = false;
+  std::uint32_t batch_number = 0;
+  bool is_england = false;
+  bool is_scotland = false;
+  bool is_wales = false;
+  bool is_northern_ireland = false;
+  bool export_flagged_only = false;
+  bool wide_data = false;
+  std::vector<std::uint32_t> ignored_rules;
+  bool invert_selection = false;
+  std::string export_file_name;
+  std::string reference_dir = "../";
+  bool quiet = false;
+  bool raw_output = false;
+  std::uint32_t input_format = input_csv;
+  std::uint32_t output_format = output_report;
+  bool verbose = false;
+  std::uint32_t warning_level = 10;
+  bool explain_errors = false;
+  bool allow_structure_errors = false;
+  bool skip_validation = false;
+  std::string data_file_name;
+  std::string error_file_name;  // the kit's, or with -g6 its variant
+};
+
+inline constexpr std::size_t line_buffer_size = 4096;
+// A line longer than this arrives in pieces of this many characters.
+inline constexpr std::size_t line_piece = 4094;
+
+struct RunState {
+  std::string program_name;
+  std::time_t start_time = 0;
+  std::time_t end_time = 0;
+  std::array<char, line_buffer_size> line_buffer{};
+  std::uint32_t line_length = 0;
+  std::uint32_t line_number = 0;
+  std::uint8_t checksum = 0;
+  std::int32_t field_total = 0;
+  std::string_view first_field_text;  // RECID of the current line, at most its width
+  std::string institution_id;
+  std::string inf_file_name;    // empty until the run's files are opened
+  std::string run_message;
+};
+
+struct Counters {
+  std::uint32_t error_count = 0;
+  std::uint32_t warning_count = 0;
+  bool warnings_notice_written = false;
+};
+
+// The rule-handler interface.
+struct HandlerState {
+  std::uint32_t current_field = 0;   // index of the FLD row being validated
+  std::uint32_t rule_level = 0;      // level of the rule reported, 0 for none
+  std::string_view rule_message;     // text of the rule reported
+};
+
+// The bound kit and its run-time tables.
+struct KitTables {
+  const Kit* kit = nullptr;
+  std::vector<FLD> fields;
+  std::vector<RULEDEF> rules;
+  std::array<std::int16_t, 1000> rule_row{};  // rule number -> catalogue row, -1 none
+};
+
+inline RunSettings settings;
+inline RunState run;
+inline Counters counters;
+inline HandlerState handler;
+inline KitTables tables;
+
+// Binds a kit: copies its tables into the run-time tables and resets every
+// run-time member, the settings, the run state and the counters.
+void bind_kit(const Kit& kit);
+
+inline const KitConstants& kit_constants() { return tables.kit->constants; }
+inline std::uint32_t field_count() { return static_cast<std::uint32_t>(tables.fields.size()); }
+inline std::uint32_t rule_count() { return static_cast<std::uint32_t>(tables.rules.size()); }
+inline FLD& current_row() { return tables.fields[handler.current_field]; }
+
+// Catalogue row of a rule, or nullptr when the kit has none.
+RULEDEF* find_rule(std::uint32_t rule);
+
+// Index of the first field row whose name equals `name` exactly; 0 when none does.
+std::uint32_t field_index(std::string_view name);
+
+// 1 when -j named the rule.
+bool rule_ignored(std::uint32_t rule);
+
+// A handler's report of a failing rule: unless -j ignores the rule, sets
+// `rule_message` and `rule_level` from the catalogue and returns true; the
+// handler then returns the rule number. Returns false for an ignored rule, and
+// the handler goes on with its next test.
+bool report(std::uint32_t rule);
+
+// Sets `rule_level` to 0 on entry to a handler.
+inline void begin_field() {
+  handler.rule_level = 0;
+  handler.rule_message = {};
+}
+
+}  // namespace rv

@@ -1,0 +1,199 @@
+// The contract record (program 47014): one line per contract of one member of
+// staff, 35 fields, 100 rules (two of them warnings).
+//
+// To add a rule: add its row to `rules` in the kit's tally order (rows of one
+// field stand together), and its test to the field's handler in the handler's
+// testing order, with the rule number at the test.
+#include "kits/contract/contract.hpp"
+
+#include <array>
+
+#include "kits/contract/handlers.hpp"
+
+namespace contract {
+namespace {
+
+using rv::applies_always;
+using rv::FieldDef;
+using rv::RULEDEF;
+
+constexpr std::uint32_t E = rv::level_error;
+constexpr std::uint32_t W = rv::level_warning;
+
+// number, name, kind, length, offset, export flag, handler, applicability
+constexpr std::array<FieldDef, 35> fields{{
+    {1, "RECID", 1, 5, 0, 1, validate_recid, applies_always},
+    {2, "INSTID", 1, 4, 5, 1, validate_instid, applies_always},
+    {3, "CAMPID", 1, 1, 9, 1, validate_campid, applies_always},
+    {4, "STAFFID", 1, 13, 10, 1, validate_staffid, applies_always},
+    {5, "CONTID", 1, 20, 23, 1, validate_contid, applies_always},
+    {6, "TERMS", 1, 1, 43, 1, validate_terms, applies_always},
+    {7, "MOEMP", 1, 1, 44, 1, validate_moemp, applies_always},
+    {8, "ACEMPFUN", 1, 1, 45, 1, validate_acempfun, applies_always},
+    {9, "CONFTE", 0, 5, 46, 1, validate_confte, applies_always},
+    {10, "TCHWLH", 1, 1, 51, 1, validate_tchwlh, applies_always},
+    {11, "GRADE", 1, 2, 52, 1, validate_grade, applies_always},
+    {12, "SMPH", 1, 1, 54, 1, validate_smph, applies_always},
+    {13, "SOBS", 1, 2, 55, 1, validate_sobs, applies_always},
+    {14, "PSCAG", 1, 5, 57, 1, validate_pscag, applies_always},
+    {15, "SSOBS", 1, 2, 62, 1, validate_ssobs, applies_always},
+    {16, "SPOINT", 1, 3, 64, 1, validate_spoint, applies_always},
+    {17, "SALREF", 1, 7, 67, 1, validate_salref, applies_always},
+    {18, "NHSCON", 1, 1, 74, 1, validate_nhscon, applies_always},
+    {19, "NHSCONGR", 1, 2, 75, 1, validate_nhscongr, applies_always},
+    {20, "HSPEC", 1, 2, 77, 1, validate_hspec, applies_always},
+    {21, "HEIJOINT", 1, 4, 79, 1, validate_heijoint, applies_always},
+    {22, "STARTCON", 1, 8, 83, 1, validate_startcon, applies_always},
+    {23, "ENDCON", 1, 8, 91, 1, validate_endcon, applies_always},
+    {24, "ACT1", 1, 2, 99, 1, validate_act1, applies_always},
+    {25, "CCENTRE1", 0, 2, 101, 1, validate_ccentre1, applies_always},
+    {26, "CCPROP1", 0, 5, 103, 1, validate_ccprop1, applies_always},
+    {27, "ACT2", 1, 2, 108, 1, validate_act2, applies_always},
+    {28, "CCENTRE2", 1, 2, 110, 1, validate_ccentre2, applies_always},
+    {29, "CCPROP2", 1, 5, 112, 1, validate_ccprop2, applies_always},
+    {30, "ACT3", 1, 2, 117, 1, validate_act3, applies_always},
+    {31, "CCENTRE3", 1, 2, 119, 1, validate_ccentre3, applies_always},
+    {32, "CCPROP3", 1, 5, 121, 1, validate_ccprop3, applies_always},
+    {33, "GRADID", 1, 10, 126, 1, validate_gradid, applies_always},
+    {34, "CLINICAL", 1, 1, 136, 1, validate_clinical, applies_always},
+    {35, "PROF", 1, 1, 137, 1, validate_prof, applies_always},
+}};
+
+// field, rule, level, count, message
+constexpr std::array<RULEDEF, 100> rules{{
+    {1, 464, E, 0, "RECID must contain a valid code."},
+    {1, 593, E, 0, "If Northern Irish, Scottish or Welsh institutions RECID must not contain 47914."},
+    {1, 465, E, 0, "Only English institutions can use code 47914 for RECID."},
+    {1, 466, E, 0, "If TERMS=3 then RECID must be 47114."},
+    {2, 497, E, 0, "INSTID must contain a valid current OSKE HE institution identifier (see coding manual for all valid entries)."},
+    {3, 654, E, 0, "CAMPID must contain a valid character A-Z, 1-9."},
+    {3, 521, E, 0, "CAMPID must be completed."},
+    {4, 596, E, 0, "STAFFID must not contain all zeroes"},
+    {4, 595, E, 0, "Character 13 of STAFFID must pass the checksum test given in the coding manual."},
+    {4, 537, E, 0, "STAFFID must contain exactly 13 characters"},
+    {4, 538, E, 0, "Characters 1 and 2 of STAFFID must be numeric or XX."},
+    {4, 540, E, 0, "Characters 7 to 12 of STAFFID must be numeric."},
+    {4, 539, E, 0, "Characters 3 to 6 of STAFFID must be ((a current or historic OSKE HE institution identifier plus 1000) or (if characters 3 and 4 are 00 then 5 and 6 must be numeric))."},
+    {5, 597, E, 0, "If RECID=47914 then CONTID must be 1."},
+    {5, 543, E, 0, "CONTID must contain valid alphanumeric characters up to the maximum length specified, and the first character must not be a space."},
+    {6, 598, E, 0, "If MOEMP = 5 then TERMS must be 3."},
+    {6, 546, E, 0, "If RECID=47114 then TERMS must be 3."},
+    {6, 544, E, 0, "TERMS must contain a valid code."},
+    {7, 599, E, 0, "If TERMS=3 then MOEMP must be 3,4 or 5."},
+    {7, 548, E, 0, "MOEMP must contain a valid code."},
+    {8, 551, E, 0, "If ((ACT1 or ACT2 or ACT3 =2A) and TERMS<>3) for this contract then ACEMPFUN must not be X."},
+    {8, 550, E, 0, "ACEMPFUN must contain a valid code."},
+    {8, 600, E, 0, "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, 9 or XX) for this contract then ACEMPFUN must be X"},
+    {9, 601, E, 0, "If (ENDCON<=20080731) for this contract then CONFTE must be 000.0"},
+    {9, 555, E, 0, "If (ENDCON=99991231) for this contract then CONFTE must not be 000.0"},
+    {9, 653, W, 0, "If TERMS is 3 then CONFTE should not be between 050.0 and 100.0 inclusive."},
+    {9, 552, E, 0, "CONFTE must contain a valid code."},
+    {9, 652, E, 0, "If MOEMP is 3, 4 or 5 then CONFTE must not be 100.0"},
+    {9, 554, E, 0, "If (ENDCON>20080731) for this contract then CONFTE must not be 000.0"},
+    {10, 604, E, 0, "If this institution is English, Scottish or Northern Irish then TCHWLH must be X."},
+    {10, 605, E, 0, "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, 9 or XX) for this contract then TCHWLH must be X"},
+    {10, 603, E, 0, "If ((ACT1 or ACT2 or ACT3 =2A) and TERMS<>3) for this contract and the institution is in Wales then TCHWLH must not be X."},
+    {10, 469, E, 0, "TCHWLH must contain a valid code."},
+    {11, 592, E, 0, "GRADE must contain XX."},
+    {12, 473, E, 0, "SMPH must contain a valid code."},
+    {12, 607, E, 0, "If TERMS=3 for this contract then SMPH must be X"},
+    {12, 606, E, 0, "If TERMS<>3 for this contract then SMPH must not be X."},
+    {13, 475, E, 0, "If TERMS<>3 for this contract then SOBS must not be XX."},
+    {13, 474, E, 0, "SOBS must contain a valid code."},
+    {14, 609, E, 0, "If SOBS <> 01 then PSCAG must <> 100.0"},
+    {14, 608, E, 0, "If SOBS=01 then SSOBS must be 01 and PSCAG must be 100.0."},
+    {14, 479, E, 0, "PSCAG must contain a 5 character code with one decimal place in the format nnn.n in the range 000.0 to 100.0 or XXXXX."},
+    {14, 610, E, 0, "If TERMS<>3 for this contract then PSCAG must not be XXXXX."},
+    {15, 482, E, 0, "If TERMS<>3 for this contract then SSOBS must not be XX."},
+    {15, 481, E, 0, "If SOBS = 01 then SSOBS must be 01"},
+    {15, 480, E, 0, "SSOBS must contain a valid code."},
+    {16, 660, E, 0, "SPOINT must be XXX where GRADID is coded 500, 510 or 900"},
+    {16, 661, E, 0, "SPOINT must begin with C where GRADID is coded 400, 410, 420 or 430."},
+    {16, 483, E, 0, "SPOINT must be either XXX or a valid code consisting of a letter followed by 2 numbers. Valid codes are F01-F51 and C01-C33 for English, Scottish and Northern Irish institutions; F01-F51 and C01-C22 for Welsh institutions."},
+    {17, 490, E, 0, "SALREF must NOT be 0000000"},
+    {17, 612, W, 0, "If SALREF is <0007000, has the annual full-time equivalent salary been returned?"},
+    {17, 488, E, 0, "If SALREF <> XXXXXXX then SALREF must not be greater than 0300000."},
+    {17, 662, E, 0, "SALREF must not be XXXXXXX where GRADID is coded 500, 510 or 900 unless ENDCON < 20080801."},
+    {17, 663, E, 0, "SALREF must be XXXXXXX where SPOINT begins with C"},
+    {17, 487, E, 0, "SALREF must contain a whole number left-padded with zeroes or XXXXXXX."},
+    {18, 613, E, 0, "If (CCENTRE1 and CCENTRE2 and CCENTRE3 = 10-28, or 30-57 or XX) then NHSCON must be coded X"},
+    {18, 493, E, 0, "If ((ACT1=2A and CCENTRE1=01-08, or 29) or (ACT2=2A and CCENTRE2=01-08, or 29) or (ACT3=2A and CCENTRE3=01-08, or 29) and TERMS <> 3) for this contract then NHSCON must not be X."},
+    {18, 491, E, 0, "NHSCON must contain a valid code."},
+    {19, 617, E, 0, "If (ACT1 or ACT2 or ACT3 = 2A) and (NHSCON = 0 or X) NHSCONGR must be coded XX."},
+    {19, 616, E, 0, "If ((NHSCON=1,2 or 3) and (HSPEC=01-17 or 21) and TERMS<>3) for this contract then NHSCONGR must not be XX."},
+    {19, 495, E, 0, "NHSCONGR must contain a valid code."},
+    {20, 622, E, 0, "If (ACT1 or ACT2 or ACT3 = 2A) and (NHSCON = 0 or X) HSPEC must be coded XX."},
+    {20, 621, E, 0, "If ((NHSCON=1, 2 or 3) and TERMS<>3) for this contract then HSPEC must not be coded XX."},
+    {20, 500, E, 0, "HSPEC must contain a valid code."},
+    {21, 501, E, 0, "HEIJOINT must contain a valid code (see coding manual for all valid entries) or XXXX."},
+    {22, 626, E, 0, "The date in STARTCON must be <= 20090731."},
+    {22, 503, E, 0, "STARTCON must contain a date in the format YYYYMMDD, or be 99991231."},
+    {22, 628, E, 0, "If RECID=47014 then STARTCON must NOT be 99991231."},
+    {22, 627, E, 0, "If RECID=47914 then STARTCON must be 99991231"},
+    {23, 507, E, 0, "ENDCON must contain a date in the format YYYYMMDD, or be 99991231."},
+    {23, 632, E, 0, "If RECID=47914 then ENDCON must be 99991231"},
+    {23, 631, E, 0, "If ENDCON <>99991231 and STARTCON<>99991231 and TERMS <>3 for this contract then the date in ENDCON must be equal to or after the date returned in STARTCON."},
+    {23, 629, E, 0, "The date in ENDCON must be <= 20090731."},
+    {24, 510, E, 0, "ACT1 must contain a valid code and be left-justified."},
+    {25, 511, E, 0, "CCENTRE1 must contain a valid code."},
+    {26, 633, E, 0, "The sum of CCPROP1, CCPROP2 and CCPROP3 for this contract record must be in the range 099.7 and 100.3"},
+    {26, 513, E, 0, "CCPROP1 must be a 5 character code with one decimal place in the format nnn.n in the range 000.1 to 100.0"},
+    {27, 514, E, 0, "ACT2 must contain a valid code and be left-justified."},
+    {28, 635, E, 0, "If ACT2<>XX then CCENTRE2 must not be XX."},
+    {28, 516, E, 0, "CCENTRE2 must contain a valid code."},
+    {28, 634, E, 0, "If ACT2=XX then CCENTRE2 must be XX."},
+    {29, 636, E, 0, "If CCENTRE2=XX then CCPROP2 must be XXXXX."},
+    {29, 637, E, 0, "If CCENTRE2<>XX then CCPROP2 must not be XXXXX."},
+    {29, 520, E, 0, "CCPROP2 must be a 5 character code with one decimal place in the format nnn.n in the range 000.1 to 100.0 or XXXXX."},
+    {30, 523, E, 0, "ACT3 must contain a valid code and be left-justified."},
+    {31, 525, E, 0, "CCENTRE3 must contain a valid code."},
+    {31, 638, E, 0, "If ACT3=XX then CCENTRE3 must be XX."},
+    {31, 639, E, 0, "If ACT3<>XX then CCENTRE3 must not be XX."},
+    {32, 640, E, 0, "If CCENTRE3<>XX then CCPROP3 must not be XXXXX."},
+    {32, 529, E, 0, "If CCENTRE3=XX then CCPROP3 must be XXXXX."},
+    {32, 527, E, 0, "CCPROP3 must be a 5 character code with one decimal place in the format nnn.n in the range 000.1 to 100.0 or XXXXX"},
+    {33, 380, E, 0, "If (ACT1 or ACT2 or ACT3 = 2A) and TERMS = 3 GRADID must not be coded XXXXXXXXXX"},
+    {33, 664, E, 0, "GRADID must  be 400, 410, 420 or 430 if SPOINT begins with 'C' (Clinical spine)"},
+    {33, 379, E, 0, "If TERMS <> 3 GRADID must not be coded XXXXXXXXXX"},
+    {33, 858, E, 0, "GRADID must contain valid alphanumeric characters up to the maximum length specified, and the first character must not be a space."},
+    {34, 382, E, 0, "If (ACT1 or ACT2 or ACT3 = 2A) and TERMS <> 3 CLINICAL must not be coded X."},
+    {34, 665, E, 0, "CLINICAL must not be coded 0 or X if (ACT1 or ACT2 or ACT3 = 2A) and TERMS <> 3 and SPOINT begins with C."},
+    {34, 381, E, 0, "CLINICAL must contain a valid code"},
+    {35, 384, E, 0, "If (ACT1 or ACT2 or ACT3 = 2A) and TERMS <> 3 PROF must not be coded X"},
+    {35, 383, E, 0, "PROF must contain a valid code."},
+}};
+
+// A valid record of fixed-length layout is as long as the sum of the widths.
+static_assert([] {
+  std::uint32_t end = 0;
+  for (const FieldDef& f : fields) {
+    if (f.offset != end) return false;
+    end += f.length;
+  }
+  return end == 138;
+}());
+
+}  // namespace
+
+const rv::Kit& kit() {
+  static constexpr rv::Kit contract_kit{
+      {
+          .kit_code = "47014",
+          .record_type = 14,
+          .key_field = 4,
+          .contract_id_field = 5,
+          .rules_version = "1.5",
+          .date_written = "2009-08-25 11:05:03",
+          .valid_entry_file = "47014va.csv",
+          .error_file_name = "47014.err",
+          .message_file = "47014.bin",
+          .rule_list_file = "47014rl.csv",
+          .loads_postcodes = true,
+      },
+      fields,
+      rules,
+  };
+  return contract_kit;
+}
+
+}  // namespace contract

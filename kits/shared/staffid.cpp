@@ -1,0 +1,45 @@
+#include "kits/shared/staffid.hpp"
+
+#include <string_view>
+
+#include "framework/validation/access.hpp"
+#include "framework/validation/tables.hpp"
+
+namespace kits {
+namespace {
+
+using rv::field_part;
+
+bool digit(std::string_view c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }
+bool is(std::string_view c, char want) { return c.size() == 1 && c[0] == want; }
+
+}  // namespace
+
+std::uint32_t validate_staffid(const StaffidRules& rules) {
+  rv::begin_field();
+  const std::uint32_t self = rv::handler.current_field;
+  const std::string_view text = rv::field_value(self);
+  // Character k of the identifier, as the line holds it.
+  const auto at = [self](std::uint32_t k) { return field_part(self, k - 1, 1); };
+
+  if (!rv::matches_pattern("AAAAAAAAAAAAA", text) && rv::report(rules.alphanumeric)) return rules.alphanumeric;
+
+  const bool two_digits = digit(at(1)) && digit(at(2));
+  const bool two_x = is(at(1), 'X') && is(at(2), 'X');
+  if (!two_digits && !two_x && rv::report(rules.first_two)) return rules.first_two;
+
+  const bool in_table = rv::in_institution_table(field_part(self, 2, 4));
+  const bool zero_prefixed = is(at(3), '0') && is(at(4), '0') && digit(at(5)) && digit(at(6));
+  if (!in_table && !zero_prefixed && rv::report(rules.institution)) return rules.institution;
+
+  bool serial = true;
+  for (std::uint32_t k = 7; k <= 12; ++k) serial = serial && digit(at(k));
+  if (!serial && rv::report(rules.serial)) return rules.serial;
+
+  if (!rv::staffid_check_ok() && rv::report(rules.check)) return rules.check;
+
+  if (text == "0000000000000" && rv::report(rules.not_all_zeroes)) return rules.not_all_zeroes;
+  return 0;
+}
+
+}  // namespace kits

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case: run_case.sh <build dir> <source dir> <case dir>.
+# See README.md beside this script for the layout of a case.
+set -u
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+case_dir=$(cd "$3" && pwd)
+program=$(basename "$(dirname "$case_dir")")
+
+case "$program" in
+  47013) kit=person ;;
+  47014) kit=contract ;;
+  47015) kit=grade ;;
+  *) echo "unknown program folder: $program" >&2; exit 2 ;;
+esac
+
+root=$(mktemp -d)
+trap 'chmod -R u+w "$root" 2>/dev/null; rm -rf "$root"' EXIT
+work="$root/work"
+mkdir -p "$work"
+
+reference=$kit
+[ -f "$case_dir/reference" ] && reference=$(tr -d '\n' < "$case_dir/reference")
+if [ "$reference" != none ]; then
+  for f in "$source_dir/examples/$reference"/*; do
+    case "$(basename "$f")" in
+      *msg.txt|*data*|expected*) ;;
+      *) cp "$f" "$work/" ;;
+    esac
+  done
+  cp "$build/examples/$reference"/*.bin "$work/" 2>/dev/null
+fi
+if [ -f "$case_dir/omit" ]; then
+  while IFS= read -r name; do [ -n "$name" ] && rm -f "$work/$name"; done < "$case_dir/omit"
+fi
+[ -d "$case_dir/work" ] && cp -R "$case_dir/work/." "$work/"
+[ -d "$case_dir/parent" ] && cp -R "$case_dir/parent/." "$root/"
+
+# What the work directory held before the run, to find what the run wrote.
+before="$root.before"
+mkdir -p "$before"
+cp -R "$work/." "$before/"
+trap 'chmod -R u+w "$root" "$before" 2>/dev/null; rm -rf "$root" "$before"' EXIT
+
+args=()
+if [ -f "$case_dir/args" ]; then
+  while IFS= read -r a || [ -n "$a" ]; do args+=("$a"); done < "$case_dir/args"
+fi
+stdin=/dev/null
+[ -f "$case_dir/stdin" ] && stdin="$case_dir/stdin"
+
+actual="$root.actual"
+mkdir -p "$actual/files"
+trap 'chmod -R u+w "$root" "$before" 2>/dev/null; rm -rf "$root" "$before" "$actual"' EXIT
+(cd "$work" && PATH="$build:$PATH" timeout 60 "$program" "${args[@]+"${args[@]}"}" \
+  <"$stdin" >"$actual/stdout" 2>"$actual/stderr")
+echo $? > "$actual/status"
+
+mask_console() { sed -E 's/^[0-9]+ seconds elapsed\. [0-9]+ records\/second\.$/<n> seconds elapsed. <n> records\/second./'; }
+mask_inf() { sed -E 's/^(SecondsElapsed|SecondsPerRecord)=.*/\1=<n>/'; }
+
+mask_console < "$actual/stdout" > "$actual/stdout.masked" && mv "$actual/stdout.masked" "$actual/stdout"
+(cd "$work" && find . -type f | sort) | while IFS= read -r f; do
+  if [ ! -f "$before/$f" ] || ! cmp -s "$work/$f" "$before/$f"; then
+    mkdir -p "$(dirname "$actual/files/$f")"
+    case "$f" in
+      *.INF) mask_inf < "$work/$f" > "$actual/files/$f" ;;
+      *) cp "$work/$f" "$actual/files/$f" ;;
+    esac
+  fi
+done
+
+expected="$case_dir/expected"
+if [ "${E2E_UPDATE:-}" = 1 ]; then
+  rm -rf "$expected"
+  mkdir -p "$expected"
+  cp -R "$actual/." "$expected/"
+  echo "updated $expected"
+  exit 0
+fi
+
+failed=0
+for f in status stdout stderr; do
+  if ! cmp -s "$expected/$f" "$actual/$f"; then
+    echo "--- $f differs (expected, actual):"
+    diff "$expected/$f" "$actual/$f" | head -40
+    failed=1
+  fi
+done
+mkdir -p "$expected/files"
+if ! diff -r "$expected/files" "$actual/files" > "$root.diff" 2>&1; then
+  echo "--- files differ (expected, actual):"
+  head -60 "$root.diff"
+  failed=1
+fi
+rm -f "$root.diff"
+exit $failed
