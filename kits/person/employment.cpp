@@ -1,67 +1,145 @@
-// Rules to be written: until then these fields report no failure.
-#include "kits/person/handlers.hpp"
+// Staff person employment history rules: first employment in higher education,
+// previous employment and institution, highest qualification and its subjects,
+// registration, leaving, research activity, unit of assessment and total salary.
+#include <initializer_list>
+#include <string_view>
 
+#include "framework/validation/access.hpp"
+#include "framework/validation/dates.hpp"
+#include "framework/validation/reference.hpp"
 #include "framework/validation/tables.hpp"
+#include "kits/person/handlers.hpp"
+#include "kits/person/person.hpp"
 
 namespace person {
 
+// Date tests shared with the date of birth (identity.cpp).
+bool is_open_date(Field field);
+bool is_eight_digit_date(Field field);
+bool has_date_form(Field field);
+
+namespace {
+
+using rv::field_long;
+using rv::field_value;
+using rv::report;
+
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> codes) {
+  for (std::string_view code : codes) {
+    if (text == code) return true;
+  }
+  return false;
+}
+
+bool is_valid_code(Field field) { return rv::is_valid_entry(rv::tables.fields[field], field_value(field)); }
+
+// A subject code of the JACS list, or XXXX for none.
+bool is_subject_or_none(Field field) {
+  const std::string_view code = field_value(field);
+  return code == "XXXX" || rv::is_valid_entry(rv::reference.jacs_list, code);
+}
+
+// Highest qualifications that carry no academic subject.
+bool qualification_has_no_subject() { return is_one_of(field_value(HQHELD), {"31", "32", "97", "98", "99", "XX"}); }
+
+}  // namespace
+
 std::uint32_t validate_datefhei() {
   rv::begin_field();
+  if (!has_date_form(DATEFHEI) && report(575)) return 575;
+  const bool open = is_open_date(DATEFHEI);
+  // The reporting period ends on 31 July 2009.
+  if (!open && rv::days_between("01/08/2009", rv::date_text(DATEFHEI)) >= 0 && report(576)) return 576;
+  // yyyymmdd dates order as whole numbers.
+  if (!open && !is_open_date(BIRTHDTE) && !(field_long(BIRTHDTE) < field_long(DATEFHEI)) && report(577)) return 577;
   return 0;
 }
 
 std::uint32_t validate_prevemp() {
   rv::begin_field();
+  const std::string_view prevemp = field_value(PREVEMP);
+  if (!is_valid_code(PREVEMP) && report(417)) return 417;
+  if (field_value(PREVHEI) != "XXXX" && !is_one_of(prevemp, {"01", "21"}) && report(418)) return 418;
   return 0;
 }
 
 std::uint32_t validate_prevhei() {
   rv::begin_field();
+  const std::string_view prevhei = field_value(PREVHEI);
+  if (!is_valid_code(PREVHEI) && prevhei != "XXXX" && prevhei != "4001" && report(420)) return 420;
+  // Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no previous institution.
+  const std::string_view prevemp = field_value(PREVEMP);
+  const bool outside_he = rv::is_number_in_range(PREVEMP, 2, 15) || prevemp == "99" || prevemp == "XX";
+  if (outside_he && prevhei != "XXXX" && report(583)) return 583;
   return 0;
 }
 
 std::uint32_t validate_hqheld() {
   rv::begin_field();
+  if (!is_valid_code(HQHELD) && report(421)) return 421;
   return 0;
 }
 
 std::uint32_t validate_accdis1() {
   rv::begin_field();
+  if (!is_subject_or_none(ACCDIS1) && report(422)) return 422;
+  if (qualification_has_no_subject() && field_value(ACCDIS1) != "XXXX" && report(423)) return 423;
   return 0;
 }
 
 std::uint32_t validate_accdis2() {
   rv::begin_field();
+  const std::string_view accdis2 = field_value(ACCDIS2);
+  if (!is_subject_or_none(ACCDIS2) && report(426)) return 426;
+  if (field_value(ACCDIS1) == "XXXX" && accdis2 != "XXXX" && report(584)) return 584;
+  if (qualification_has_no_subject() && accdis2 != "XXXX" && report(585)) return 585;
   return 0;
 }
 
 std::uint32_t validate_regbody() {
   rv::begin_field();
+  if (!is_valid_code(REGBODY) && report(427)) return 427;
   return 0;
 }
 
 std::uint32_t validate_dateleft() {
   rv::begin_field();
+  if (!is_eight_digit_date(DATELEFT) && report(433)) return 433;
+  const bool open = is_open_date(DATELEFT);
+  // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
+  const rv::DateText left = rv::date_text(DATELEFT);
+  const bool in_periods = rv::days_between("31/07/2007", left) >= 0 && rv::days_between("31/07/2009", left) <= 0;
+  if (!in_periods && !open && report(586)) return 586;
+  // These leaving destinations say the member of staff has left.
+  const std::string_view ledest = field_value(LEDEST);
+  const bool has_left = rv::is_number_in_range(LEDEST, 1, 15) || rv::is_number_in_range(LEDEST, 21, 22) ||
+                        ledest == "31" || ledest == "99";
+  if (has_left && open && report(587)) return 587;
+  if (!open && !is_open_date(DATEFHEI) && field_long(DATELEFT) < field_long(DATEFHEI) && report(588)) return 588;
   return 0;
 }
 
 std::uint32_t validate_ledest() {
   rv::begin_field();
+  if (!is_valid_code(LEDEST) && report(589)) return 589;
   return 0;
 }
 
 std::uint32_t validate_resact() {
   rv::begin_field();
+  if (field_value(RESACT) != "X" && report(590)) return 590;
   return 0;
 }
 
 std::uint32_t validate_uoa() {
   rv::begin_field();
+  if (field_value(UOA) != "XXX" && report(437)) return 437;
   return 0;
 }
 
 std::uint32_t validate_totsal() {
   rv::begin_field();
+  if (field_value(TOTSAL) != "9999999" && report(438)) return 438;
   return 0;
 }
 

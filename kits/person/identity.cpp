@@ -1,72 +1,151 @@
-// Rules to be written: until then these fields report no failure.
-#include "kits/person/handlers.hpp"
+// Staff person identity and personal rules: who the member of staff is (record
+// code, institution, staff identifier, date of birth, gender, nationality,
+// ethnicity, national identity, disability and Welsh speaking).
+#include <initializer_list>
+#include <string_view>
 
+#include "framework/validation/access.hpp"
+#include "framework/validation/dates.hpp"
 #include "framework/validation/tables.hpp"
+#include "kits/person/handlers.hpp"
+#include "kits/person/person.hpp"
+#include "kits/shared/staffid.hpp"
 
 namespace person {
 
+using rv::field_value;
+using rv::report;
+
+// The date tests that the date of birth shares with the dates of joining and
+// leaving (employment.cpp declares them).
+
+// The field reads as 31 December 9999, the stand-in date, in any date form.
+bool is_open_date(Field field) { return rv::date_text(field).view() == "31/12/9999"; }
+
+// The field is eight digits that make a date (yyyymmdd).
+bool is_eight_digit_date(Field field) {
+  return rv::matches_pattern("nnnnnnnn", field_value(field)) && rv::is_valid_date(field);
+}
+
+// The form accepted for a date of birth or of first employment in higher
+// education: a yyyymmdd date, or the stand-in date 99991231 in any date form.
+bool has_date_form(Field field) { return is_eight_digit_date(field) || is_open_date(field); }
+
+namespace {
+
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> codes) {
+  for (std::string_view code : codes) {
+    if (text == code) return true;
+  }
+  return false;
+}
+
+bool is_valid_code(Field field) { return rv::is_valid_entry(rv::tables.fields[field], field_value(field)); }
+
+}  // namespace
+
 std::uint32_t validate_recid() {
   rv::begin_field();
+  if (field_value(RECID) != "47013" && report(413)) return 413;
   return 0;
 }
 
 std::uint32_t validate_instid() {
   rv::begin_field();
+  if (!is_valid_code(INSTID) && report(434)) return 434;
   return 0;
 }
 
 std::uint32_t validate_staffid() {
-  rv::begin_field();
-  return 0;
+  static constexpr kits::StaffidRules rules{364, 365, 366, 367, 368, 369};
+  return kits::validate_staffid(rules);
 }
 
 std::uint32_t validate_birthdte() {
   rv::begin_field();
+  if (!has_date_form(BIRTHDTE) && report(448)) return 448;
+  const rv::DateText birth = rv::date_text(BIRTHDTE);
+  const bool open = birth.view() == "31/12/9999";
+  if (!open && rv::days_between("01/08/1993", birth) >= 0 && report(449)) return 449;
+  // Both stand-in dates of birth, 99991231 and 19010101, are exempt from the earliest date.
+  if (open || birth.view() == "01/01/1901") return 0;
+  if (rv::days_between("31/07/1918", birth) <= 0 && report(450)) return 450;
   return 0;
 }
 
 std::uint32_t validate_gender() {
   rv::begin_field();
+  if (!is_valid_code(GENDER) && report(451)) return 451;
   return 0;
 }
 
 std::uint32_t validate_nation() {
   rv::begin_field();
+  if (!is_valid_code(NATION) && report(452)) return 452;
   return 0;
 }
 
 std::uint32_t validate_ethnic() {
   rv::begin_field();
+  const rv::RunSettings& s = rv::settings;
+  const std::string_view ethnic = field_value(ETHNIC);
+  if (!is_valid_code(ETHNIC) && report(455)) return 455;
+  // Code 13 is Scottish only, code 14 Northern Irish only.
+  if ((s.is_england || s.is_wales || s.is_northern_ireland) && ethnic == "13" && report(578)) return 578;
+  if ((s.is_england || s.is_wales || s.is_scotland) && ethnic == "14" && report(579)) return 579;
   return 0;
 }
 
 std::uint32_t validate_natid1() {
   rv::begin_field();
+  const rv::RunSettings& s = rv::settings;
+  const std::string_view natid1 = field_value(NATID1);
+  if (!is_valid_code(NATID1) && report(458)) return 458;
+  if (s.is_wales && natid1 == "X" && report(459)) return 459;
+  const bool second_identity_given = is_one_of(field_value(NATID2), {"B", "E", "I", "O", "S", "W"});
+  if (second_identity_given && is_one_of(natid1, {"X", "R", "U"}) && report(581)) return 581;
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && natid1 != "X" && report(582)) return 582;
   return 0;
 }
 
 std::uint32_t validate_natid2() {
   rv::begin_field();
+  const std::string_view natid2 = field_value(NATID2);
+  if (!is_valid_code(NATID2) && report(460)) return 460;
+  // National identity is collected in Wales only; no country switch counts as outside Wales.
+  if (!rv::settings.is_wales && natid2 != "X" && report(461)) return 461;
+  if (is_one_of(field_value(NATID1), {"X", "R", "U"}) && natid2 != "X" && report(462)) return 462;
   return 0;
 }
 
 std::uint32_t validate_disabled() {
   rv::begin_field();
+  if (field_value(DISABLED) != "X" && report(573)) return 573;
   return 0;
 }
 
 std::uint32_t validate_ablwelsh() {
   rv::begin_field();
+  const rv::RunSettings& s = rv::settings;
+  if (!is_valid_code(ABLWELSH) && report(428)) return 428;
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && field_value(ABLWELSH) != "X" && report(429)) {
+    return 429;
+  }
   return 0;
 }
 
 std::uint32_t validate_disable1() {
   rv::begin_field();
+  if (!is_valid_code(DISABLE1) && report(361)) return 361;
   return 0;
 }
 
 std::uint32_t validate_disable2() {
   rv::begin_field();
+  if (!is_valid_code(DISABLE2) && report(362)) return 362;
+  // No disability (00) or not known (97) leaves no second disability to code.
+  const bool no_first = is_one_of(field_value(DISABLE1), {"00", "97"});
+  if (no_first && field_value(DISABLE2) != "XX" && report(363)) return 363;
   return 0;
 }
 
