@@ -1,5 +1,6 @@
 #include "framework/driver/switches.hpp"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +14,15 @@ namespace {
 
 // Messages of the command line go to the standard error stream, and only while
 // database mode is off: -f silences the messages of the arguments after it.
-template <typename... Args>
-void complain(const char* format, Args... args) {
-  if (!settings.database_mode) std::fprintf(stderr, format, args...);
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void complain(const char* format, ...) {
+  if (settings.database_mode) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
 }
 
 // The number after the switch letter: leading blanks, a sign, digits.
