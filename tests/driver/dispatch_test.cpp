@@ -1,0 +1,207 @@
+// The dispatch of one field: which failures become lines in which format, and
+// how errors, warnings and the rule tallies are counted.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "framework/driver/stops.hpp"
+#include "framework/validation/dispatch.hpp"
+#include "framework/validation/tables.hpp"
+#include "tests/support/record.hpp"
+
+namespace {
+
+// A two-field test kit: ID identifies the record, CODE fails with whatever rule
+// the test asks for.
+std::uint32_t failing_rule = 0;
+
+std::uint32_t validate_id() {
+  rv::begin_field();
+  return 0;
+}
+
+std::uint32_t validate_code() {
+  rv::begin_field();
+  if (failing_rule != 0 && rv::report(failing_rule)) return failing_rule;
+  return 0;
+}
+
+constexpr std::array<rv::FieldDef, 2> test_fields{{
+    {1, "ID", 1, 4, 0, 1, validate_id, rv::applies_always},
+    {2, "CODE", 1, 2, 4, 1, validate_code, rv::applies_always},
+}};
+constexpr std::array<rv::RULEDEF, 2> test_rules{{
+    {2, 101, rv::level_error, 0, "CODE must be valid."},
+    {2, 102, rv::level_warning, 0, "CODE should be usual."},
+}};
+const rv::Kit test_kit{{.kit_code = "47099",
+                        .record_type = 99,
+                        .key_field = 1,
+                        .contract_id_field = 0,
+                        .rules_version = "1.0",
+                        .date_written = "2009-01-01 00:00:00",
+                        .valid_entry_file = "47099va.csv",
+                        .error_file_name = "47099.err",
+                        .message_file = "47099.bin",
+                        .rule_list_file = "47099rl.csv",
+                        .loads_postcodes = false},
+                       test_fields,
+                       test_rules};
+
+// Captures what the dispatch writes to one stream.
+class Capture {
+ public:
+  Capture() : file_(std::tmpfile()) {}
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  ~Capture() { std::fclose(file_); }
+  std::FILE* file() { return file_; }
+  std::string text() {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string out;
+    for (int c; (c = std::fgetc(file_)) != EOF;) out += static_cast<char>(c);
+    return out;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+class Dispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rvtest::bind(test_kit);
+    rv::files.error = error_.file();
+    rv::run.line_number = 3;
+    rvtest::set_line("ID01,AB");
+  }
+  void TearDown() override { rv::files = rv::RunFiles{}; }
+
+  // Dispatches the CODE field failing with `rule`; returns the dispatch result.
+  std::uint32_t dispatch(std::uint32_t rule) {
+    failing_rule = rule;
+    rv::handler.current_field = 1;
+    return rv::dispatch_field();
+  }
+  const rv::RULEDEF& row(std::uint32_t rule) { return *rv::find_rule(rule); }
+
+  Capture error_;
+};
+
+TEST_F(Dispatch, ErrorIsWrittenCountedAndTallied) {
+  EXPECT_EQ(dispatch(101), 101u);
+  EXPECT_EQ(error_.text(), "00000003 ID01             002 CODE     000101 0099  <AB>                        \n");
+  EXPECT_EQ(rv::counters.error_count, 1u);
+  EXPECT_EQ(row(101).count, 1u);
+}
+
+TEST_F(Dispatch, PassingFieldWritesNothingUnlessVerbose) {
+  EXPECT_EQ(dispatch(0), 0u);
+  EXPECT_EQ(error_.text(), "");
+  rv::settings.verbose = true;
+  rv::settings.raw_output = true;
+  dispatch(0);
+  EXPECT_EQ(error_.text(), "00000003 ID01             99 002 CODE     000000 0000  <AB>          \n");
+  EXPECT_EQ(row(101).count + row(102).count, 0u);
+}
+
+TEST_F(Dispatch, WarningUnderTheDefaultLevelIsTalliedOnly) {
+  EXPECT_EQ(dispatch(102), 0u);
+  EXPECT_EQ(error_.text(), "");
+  EXPECT_EQ(rv::counters.warning_count, 0u);
+  EXPECT_EQ(row(102).count, 1u);
+}
+
+// Whether a level-9 warning is written, by warning level and line format.
+TEST_F(Dispatch, WarningLevelDecidesPerFormat) {
+  struct Case {
+    std::uint32_t warning_level;
+    bool wide, raw;
+    std::uint32_t output_format;
+    bool written;
+  };
+  const Case cases[] = {
+      {0, false, false, rv::output_report, true}, {0, true, false, rv::output_report, true},
+      {0, false, true, rv::output_report, true},  {0, false, false, rv::output_fixed, true},
+      {0, false, false, rv::output_csv, true},    {9, false, false, rv::output_report, true},
+      {9, false, true, rv::output_report, true},  {9, false, false, rv::output_fixed, true},
+      {9, true, false, rv::output_report, false},  // the database input line needs a level above W
+      {10, false, false, rv::output_report, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Capture out;
+    rv::files.error = out.file();
+    rv::settings.warning_level = c.warning_level;
+    rv::settings.wide_data = c.wide;
+    rv::settings.raw_output = c.raw;
+    rv::settings.output_format = c.output_format;
+    EXPECT_EQ(dispatch(102), 0u);
+    EXPECT_EQ(!out.text().empty(), c.written) << "level " << c.warning_level << " wide " << c.wide << " raw "
+                                                 << c.raw << " format " << c.output_format;
+    EXPECT_EQ(rv::counters.warning_count, c.warning_level < 10 ? 1u : 0u);
+  }
+}
+
+TEST_F(Dispatch, SelectionByFieldNumber) {
+  rv::tables.fields[1].selected = true;  // -i2: not validated
+  EXPECT_EQ(dispatch(101), 0u);
+  EXPECT_EQ(rv::counters.error_count, 0u);
+  rv::settings.invert_selection = true;  // -i2 -n: the only field validated
+  EXPECT_EQ(dispatch(101), 101u);
+  rv::tables.fields[1].selected = false;
+  EXPECT_EQ(dispatch(101), 0u);
+  EXPECT_EQ(rv::counters.error_count, 1u);
+}
+
+TEST_F(Dispatch, ExplainedValueIsCutAfter41Characters) {
+  rv::settings.output_format = rv::output_csv;
+  const std::string v41(41, 'v');
+  rvtest::set_line("ID01," + v41);
+  dispatch(101);
+  rvtest::set_line("ID01," + v41 + "w");
+  dispatch(101);
+  EXPECT_EQ(error_.text(), "00000003,\"ID01\",002,CODE,000101,0099,\"<" + v41 + ">\",\"CODE must be valid.\"\n" +
+                               "00000003,\"ID01\",002,CODE,000101,0099,\"<" + v41 + "...>\",\"CODE must be valid.\"\n");
+}
+
+class DatabaseDispatch : public Dispatch {
+ protected:
+  void SetUp() override {
+    Dispatch::SetUp();
+    rv::settings.database_mode = true;
+    rv::settings.batch_number = 7;
+    rv::files.errors = errors_.file();
+    rv::files.warnings = warnings_.file();
+  }
+  Capture errors_, warnings_;
+};
+
+TEST_F(DatabaseDispatch, WarningsStopAtTheLimitWithOneNotice) {
+  rv::settings.max_warnings = 2;
+  for (int i = 0; i < 4; ++i) dispatch(102);
+  const std::string line = "00000003 ID01             002 CODE     000102 0009  <AB>                        \n";
+  EXPECT_EQ(warnings_.text(), line + line + "\nNo of Warnings has reached 2\n ");
+  EXPECT_EQ(rv::counters.warning_count, 4u);
+  EXPECT_EQ(errors_.text(), "");
+}
+
+TEST_F(DatabaseDispatch, NoWarningLimitWritesEveryWarningAndNoNotice) {
+  rv::settings.max_warnings = 0;  // -e0
+  for (int i = 0; i < 3; ++i) dispatch(102);
+  const std::string line = "00000003 ID01             002 CODE     000102 0009  <AB>                        \n";
+  EXPECT_EQ(warnings_.text(), line + line + line);
+}
+
+TEST_F(DatabaseDispatch, EveryFailureGoesToTheErrorOutputAsARecordLine) {
+  EXPECT_EQ(dispatch(101), 101u);
+  EXPECT_EQ(dispatch(102), 0u);
+  EXPECT_EQ(error_.text(),
+            "0000000000700000000003ID01            002CODE    0001010099AB                                      \n"
+            "0000000000700000000003ID01            002CODE    0001020009AB                                      \n");
+}
+
+}  // namespace
