@@ -1,32 +1,121 @@
-// Contract rules, to be written: until then these fields report no failure.
-#include "kits/contract/handlers.hpp"
+// Contract salary and grade rules: the salary spine point, the salary, the grade
+// identifier and the clinical and professorial markers. A spine point beginning
+// with C is on the clinical spine, which belongs to the clinical grades.
+#include <array>
+#include <cstdint>
+#include <string_view>
 
+#include "framework/validation/access.hpp"
+#include "framework/validation/dates.hpp"
 #include "framework/validation/tables.hpp"
+#include "kits/contract/activity_sets.hpp"
+#include "kits/contract/contract.hpp"
+#include "kits/contract/handlers.hpp"
 
 namespace contract {
 
+using rv::field_part;
+using rv::field_value;
+using rv::report;
+
+namespace {
+
+// Grades paid off the spine: no spine point is returned for them.
+constexpr std::array<std::string_view, 3> off_spine_grades{"500", "510", "900"};
+// Clinical grades, the only ones that go with the clinical spine.
+constexpr std::array<std::string_view, 4> clinical_grades{"400", "410", "420", "430"};
+
+bool is_one_of(std::string_view text, const auto& codes) {
+  for (std::string_view c : codes) {
+    if (text == c) return true;
+  }
+  return false;
+}
+
+bool off_spine_grade() { return is_one_of(field_value(GRADID), off_spine_grades); }
+bool clinical_grade() { return is_one_of(field_value(GRADID), clinical_grades); }
+
+// The spine point is on the clinical spine; an empty one never is.
+bool clinical_spine() { return field_part(SPOINT, 0, 1) == "C"; }
+
+bool terms_3() { return field_value(TERMS) == "3"; }
+
+// The spine letter followed by a number within the spine's range, the number
+// compared as a 2-character text.
+bool spine_point_in(std::string_view spine, std::string_view low, std::string_view high) {
+  const std::string_view number = field_part(SPOINT, 1, 2);
+  return field_part(SPOINT, 0, 1) == spine && number >= low && number <= high;
+}
+
+// A point of the general or the clinical spine, or none; Welsh institutions
+// have a shorter clinical spine.
+bool valid_spine_point() {
+  if (rv::matches_pattern("Cnn", field_value(SPOINT))) {
+    if (spine_point_in("F", "01", "51")) return true;
+    if (!rv::settings.is_wales && spine_point_in("C", "01", "33")) return true;
+    if (rv::settings.is_wales && spine_point_in("C", "01", "22")) return true;
+  }
+  return field_value(SPOINT) == "XXX";
+}
+
+// A whole number of seven digits with a leading zero, or the salary withheld.
+bool valid_salary() {
+  if (rv::is_number_in_range(SALREF, 0, 9999999) && field_part(SALREF, 0, 1) == "0") return true;
+  return field_value(SALREF) == "XXXXXXX";
+}
+
+}  // namespace
+
 std::uint32_t validate_spoint() {
   rv::begin_field();
+  const std::string_view spoint = field_value(SPOINT);
+  if (!valid_spine_point() && report(483)) return 483;
+  if (off_spine_grade() && spoint != "XXX" && report(660)) return 660;
+  if (clinical_grade() && !clinical_spine() && report(661)) return 661;
   return 0;
 }
 
 std::uint32_t validate_salref() {
   rv::begin_field();
+  const std::string_view salref = field_value(SALREF);
+  const std::string_view raw = rv::field_text(SALREF);
+  if (!valid_salary() && report(487)) return 487;
+  if (salref != "XXXXXXX" && raw > std::string_view("0300000") && report(488)) return 488;
+  if (salref == "0000000" && report(490)) return 490;
+  if (off_spine_grade()) {
+    // An off-spine grade returns its salary unless the contract ended before 1 August 2008.
+    const bool ended_before_august_2008 = rv::days_between("01/08/2008", rv::date_text(ENDCON)) < 0;
+    if (!ended_before_august_2008 && salref == "XXXXXXX" && report(662)) return 662;
+  }
+  if (clinical_spine() && salref != "XXXXXXX" && report(663)) return 663;
+  if (raw < std::string_view("0007000") && report(612)) return 612;
   return 0;
 }
 
 std::uint32_t validate_gradid() {
   rv::begin_field();
+  const std::string_view gradid = field_value(GRADID);
+  if (!terms_3() && gradid == "XXXXXXXXXX" && report(379)) return 379;
+  if (is_2a() && terms_3() && gradid == "XXXXXXXXXX" && report(380)) return 380;
+  if (clinical_spine() && !clinical_grade() && report(664)) return 664;
+  if ((!rv::is_printable_text(10) || field_part(GRADID, 0, 1) == " ") && report(858)) return 858;
   return 0;
 }
 
 std::uint32_t validate_clinical() {
   rv::begin_field();
+  const std::string_view clinical = field_value(CLINICAL);
+  if (!rv::is_valid_entry(rv::current_row(), clinical) && report(381)) return 381;
+  if (is_2a() && !terms_3() && clinical == "X" && report(382)) return 382;
+  if (clinical_spine() && !terms_3() && is_2a() && (clinical == "0" || clinical == "X") && report(665)) return 665;
   return 0;
 }
 
 std::uint32_t validate_prof() {
   rv::begin_field();
+  const std::string_view prof = field_value(PROF);
+  if (!rv::is_valid_entry(rv::current_row(), prof) && report(383)) return 383;
+  if (is_2a() && !terms_3() && prof == "X" && report(384)) return 384;
   return 0;
 }
 
