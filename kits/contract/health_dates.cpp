@@ -1,37 +1,132 @@
-// Contract rules, to be written: until then these fields report no failure.
-#include "kits/contract/handlers.hpp"
+// Contract health service and date rules: the health-service contract, its grade
+// and speciality, the joint-appointment institution, and the contract's start
+// and end dates. Dates are YYYYMMDD; 99991231 marks an open-ended date.
+#include <array>
+#include <cstdint>
+#include <string_view>
 
+#include "framework/validation/access.hpp"
+#include "framework/validation/dates.hpp"
 #include "framework/validation/tables.hpp"
+#include "kits/contract/activity_sets.hpp"
+#include "kits/contract/contract.hpp"
+#include "kits/contract/handlers.hpp"
 
 namespace contract {
 
+using rv::field_value;
+using rv::is_number_in_range;
+using rv::report;
+
+namespace {
+
+constexpr std::array<Field, 3> cost_centres{CCENTRE1, CCENTRE2, CCENTRE3};
+
+// The open-ended date and the last day of the reporting period, as date texts.
+constexpr std::string_view open_ended = "31/12/9999";
+constexpr std::string_view period_end = "31/07/2009";
+
+bool terms_3() { return field_value(TERMS) == "3"; }
+
+// A clinical activity: 2A in one of the cost centres 01 to 08 or 29.
+bool clinical_pair(Field activity, Field centre) {
+  return field_value(activity) == "2A" && (is_number_in_range(centre, 1, 8) || field_value(centre) == "29");
+}
+
+bool any_clinical_pair() {
+  for (std::size_t k = 0; k < activities.size(); ++k) {
+    if (clinical_pair(activities[k], cost_centres[k])) return true;
+  }
+  return false;
+}
+
+bool non_clinical_centre(Field centre) {
+  return is_number_in_range(centre, 10, 28) || is_number_in_range(centre, 30, 57) || field_value(centre) == "XX";
+}
+
+bool health_service_contract() { return is_number_in_range(NHSCON, 1, 3); }
+bool no_health_service_contract() {
+  const std::string_view nhscon = field_value(NHSCON);
+  return nhscon == "0" || nhscon == "X";
+}
+
+struct DateRules {
+  std::uint32_t format;  // YYYYMMDD or the open-ended date
+  std::uint32_t period;  // on or before the end of the reporting period
+};
+
+// The format and reporting-period rules that the start and the end date share.
+// The open-ended date passes both in any date form.
+std::uint32_t check_contract_date(Field date, const DateRules& rules) {
+  const rv::DateText text = rv::date_text(date);
+  const bool open = rv::days_between(open_ended, text) == 0;
+  const bool yyyymmdd = rv::matches_pattern("nnnnnnnn", field_value(date)) && rv::is_valid_date(date);
+  if (!yyyymmdd && !open && report(rules.format)) return rules.format;
+  if (!open && rv::days_between(period_end, text) > 0 && report(rules.period)) return rules.period;
+  return 0;
+}
+
+}  // namespace
+
 std::uint32_t validate_nhscon() {
   rv::begin_field();
+  const std::string_view nhscon = field_value(NHSCON);
+  if (!rv::is_valid_entry(rv::current_row(), nhscon) && report(491)) return 491;
+  if (any_clinical_pair() && !terms_3() && nhscon == "X" && report(493)) return 493;
+  const bool all_non_clinical =
+      non_clinical_centre(CCENTRE1) && non_clinical_centre(CCENTRE2) && non_clinical_centre(CCENTRE3);
+  if (all_non_clinical && nhscon != "X" && report(613)) return 613;
   return 0;
 }
 
 std::uint32_t validate_nhscongr() {
   rv::begin_field();
+  const std::string_view nhscongr = field_value(NHSCONGR);
+  if (!rv::is_valid_entry(rv::current_row(), nhscongr) && report(495)) return 495;
+  const bool graded_speciality = is_number_in_range(HSPEC, 1, 17) || field_value(HSPEC) == "21";
+  if (health_service_contract() && graded_speciality && !terms_3() && nhscongr == "XX" && report(616)) return 616;
+  if (is_2a() && no_health_service_contract() && nhscongr != "XX" && report(617)) return 617;
   return 0;
 }
 
 std::uint32_t validate_hspec() {
   rv::begin_field();
+  const std::string_view hspec = field_value(HSPEC);
+  if (!rv::is_valid_entry(rv::current_row(), hspec) && report(500)) return 500;
+  if (health_service_contract() && !terms_3() && hspec == "XX" && report(621)) return 621;
+  if (is_2a() && no_health_service_contract() && hspec != "XX" && report(622)) return 622;
   return 0;
 }
 
 std::uint32_t validate_heijoint() {
   rv::begin_field();
+  const std::string_view heijoint = field_value(HEIJOINT);
+  if (!rv::is_valid_entry(rv::current_row(), heijoint) && heijoint != "XXXX" && report(501)) return 501;
   return 0;
 }
 
 std::uint32_t validate_startcon() {
   rv::begin_field();
+  static constexpr DateRules rules{503, 626};
+  if (const std::uint32_t rule = check_contract_date(STARTCON, rules)) return rule;
+  const std::string_view startcon = field_value(STARTCON);
+  const std::string_view recid = field_value(RECID);
+  if (recid == "47914" && startcon != "99991231" && report(627)) return 627;
+  if (recid == "47014" && startcon == "99991231" && report(628)) return 628;
   return 0;
 }
 
 std::uint32_t validate_endcon() {
   rv::begin_field();
+  static constexpr DateRules rules{507, 629};
+  if (const std::uint32_t rule = check_contract_date(ENDCON, rules)) return rule;
+  const std::string_view endcon = field_value(ENDCON);
+  // Compared as the YYYYMMDD numbers they are written as, valid dates or not.
+  const bool ends_before_start =
+      static_cast<std::uint32_t>(rv::field_long(ENDCON)) < static_cast<std::uint32_t>(rv::field_long(STARTCON));
+  const bool neither_open_ended = endcon != "99991231" && field_value(STARTCON) != "99991231";
+  if (neither_open_ended && !terms_3() && ends_before_start && report(631)) return 631;
+  if (field_value(RECID) == "47914" && endcon != "99991231" && report(632)) return 632;
   return 0;
 }
 
