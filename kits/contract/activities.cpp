@@ -1,53 +1,111 @@
-// Contract rules, to be written: until then these fields report no failure.
+// Contract activity and cost-centre rules: a contract's work is split over up
+// to three activities (ACTn), each charged to a cost centre (CCENTREn) with a
+// proportion (CCPROPn). The first triple must be present; an unused second or
+// third triple is coded XX, XX, XXXXX. The three proportions must add up to 100
+// per cent within three tenths.
+#include <cstdint>
+#include <string_view>
+
+#include "framework/validation/access.hpp"
+#include "framework/validation/tables.hpp"
+#include "kits/contract/contract.hpp"
 #include "kits/contract/handlers.hpp"
 
-#include "framework/validation/tables.hpp"
-
 namespace contract {
+namespace {
 
-std::uint32_t validate_act1() {
+using rv::field_value;
+using rv::report;
+
+// The rules of CCENTRE2 or CCENTRE3 and the activity it is paired with.
+struct CostCentreRules {
+  Field activity;
+  std::uint32_t valid_code;
+  std::uint32_t missing_activity;  // activity XX, cost centre given
+  std::uint32_t present_activity;  // activity given, cost centre XX
+};
+
+// The rules of CCPROP2 or CCPROP3 and the cost centre it is paired with.
+struct ProportionRules {
+  Field cost_centre;
+  std::uint32_t format;
+  std::uint32_t missing_cost_centre;  // cost centre XX, proportion given
+  std::uint32_t present_cost_centre;  // cost centre given, proportion XXXXX
+};
+
+// An activity must be a valid code written from the first position.
+std::uint32_t validate_activity(Field activity, std::uint32_t rule) {
   rv::begin_field();
+  const bool valid = rv::is_valid_entry(rv::current_row(), field_value(activity));
+  if ((!valid || rv::field_part(activity, 0, 1) == " ") && report(rule)) return rule;
   return 0;
 }
 
+std::uint32_t validate_cost_centre(Field cost_centre, const CostCentreRules& rules) {
+  rv::begin_field();
+  const std::string_view centre = field_value(cost_centre);
+  const bool activity_unused = field_value(rules.activity) == "XX";
+  if (!rv::is_valid_entry(rv::current_row(), centre) && report(rules.valid_code)) return rules.valid_code;
+  if (activity_unused && centre != "XX" && report(rules.missing_activity)) return rules.missing_activity;
+  if (!activity_unused && centre == "XX" && report(rules.present_activity)) return rules.present_activity;
+  return 0;
+}
+
+std::uint32_t validate_proportion(Field proportion, const ProportionRules& rules) {
+  rv::begin_field();
+  const std::string_view share = field_value(proportion);
+  const bool centre_unused = field_value(rules.cost_centre) == "XX";
+  if (!rv::is_tenths_value(1) && share != "XXXXX" && report(rules.format)) return rules.format;
+  if (centre_unused && share != "XXXXX" && report(rules.missing_cost_centre)) return rules.missing_cost_centre;
+  if (!centre_unused && share == "XXXXX" && report(rules.present_cost_centre)) return rules.present_cost_centre;
+  return 0;
+}
+
+}  // namespace
+
+std::uint32_t validate_act1() { return validate_activity(ACT1, 510); }
+
 std::uint32_t validate_ccentre1() {
   rv::begin_field();
+  if (!rv::is_valid_entry(rv::current_row(), field_value(CCENTRE1)) && report(511)) return 511;
   return 0;
 }
 
 std::uint32_t validate_ccprop1() {
   rv::begin_field();
+  if (!rv::is_tenths_value(1) && report(513)) return 513;
+  // The sum is taken in tenths: each proportion scaled first, then added in
+  // field order, so that 033.2 + 033.2 + 033.3 comes to exactly 997.
+  const double first = 10.0 * rv::field_double(CCPROP1);
+  const double second = 10.0 * rv::field_double(CCPROP2);
+  const double third = 10.0 * rv::field_double(CCPROP3);
+  const double tenths = first + second + third;
+  if ((tenths < 997.0 || tenths > 1003.0) && report(633)) return 633;
   return 0;
 }
 
-std::uint32_t validate_act2() {
-  rv::begin_field();
-  return 0;
-}
+std::uint32_t validate_act2() { return validate_activity(ACT2, 514); }
 
 std::uint32_t validate_ccentre2() {
-  rv::begin_field();
-  return 0;
+  static constexpr CostCentreRules rules{ACT2, 516, 634, 635};
+  return validate_cost_centre(CCENTRE2, rules);
 }
 
 std::uint32_t validate_ccprop2() {
-  rv::begin_field();
-  return 0;
+  static constexpr ProportionRules rules{CCENTRE2, 520, 636, 637};
+  return validate_proportion(CCPROP2, rules);
 }
 
-std::uint32_t validate_act3() {
-  rv::begin_field();
-  return 0;
-}
+std::uint32_t validate_act3() { return validate_activity(ACT3, 523); }
 
 std::uint32_t validate_ccentre3() {
-  rv::begin_field();
-  return 0;
+  static constexpr CostCentreRules rules{ACT3, 525, 638, 639};
+  return validate_cost_centre(CCENTRE3, rules);
 }
 
 std::uint32_t validate_ccprop3() {
-  rv::begin_field();
-  return 0;
+  static constexpr ProportionRules rules{CCENTRE3, 527, 529, 640};
+  return validate_proportion(CCPROP3, rules);
 }
 
 }  // namespace contract
