@@ -65,7 +65,7 @@ std::uint32_t validate_birthdte() {
   rv::begin_field();
   if (!has_date_form(BIRTHDTE) && report(448)) return 448;
   const rv::DateText birth = rv::date_text(BIRTHDTE);
-  const bool open = birth.view() == "31/12/9999";
+  const bool open = is_open_date(BIRTHDTE);
   if (!open && rv::days_between("01/08/1993", birth) >= 0 && report(449)) return 449;
   // Both stand-in dates of birth, 99991231 and 19010101, are exempt from the earliest date.
   if (open || birth.view() == "01/01/1901") return 0;
