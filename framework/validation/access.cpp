@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "framework/validation/tables.hpp"
 
@@ -36,6 +39,22 @@ constexpr bool institution_plus_1000(int code) {
   return code != 1005 && code != 1093 && code != 1130 && code != 1166;
 }
 
+// Leading blanks, a sign and digits. A number too long for 64 bits stays at a
+// bound far beyond any field, so that it never wraps round to a small one.
+std::int64_t whole_value(std::string_view text) {
+  constexpr std::int64_t bound = std::int64_t{1} << 62;
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    const int digit = text[i] - '0';
+    value = value <= (bound - 9) / 10 ? value * 10 + digit : bound;
+  }
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 std::string_view field_value(std::uint32_t index) {
@@ -50,16 +69,9 @@ std::string_view field_text(std::uint32_t index) {
 }
 
 std::int32_t text_long(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_blank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  for (; i < text.size() && is_digit(text[i]); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > (std::int64_t{1} << 40)) value = std::int64_t{1} << 40;  // far beyond any field
-  }
-  return static_cast<std::int32_t>(negative ? -value : value);
+  const std::int64_t value = whole_value(text);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 double text_double(std::string_view text) {
@@ -85,7 +97,11 @@ double text_double(std::string_view text) {
     }
   }
   double value = 0.0;
-  std::from_chars(text.data() + first_digit, text.data() + end, value, std::chars_format::general);
+  const auto [ptr, ec] = std::from_chars(text.data() + first_digit, text.data() + end, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double: infinity or zero, as the exponent says.
+    value = std::strtod(std::string(text.substr(first_digit, end - first_digit)).c_str(), nullptr);
+  }
   return text[sign] == '-' ? -value : value;
 }
 
@@ -103,7 +119,8 @@ bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint32_t hi
   const std::string_view t = field_value(index);
   if (t.size() != tables.fields[index].length || t.empty()) return false;
   if (!std::all_of(t.begin(), t.end(), is_digit)) return false;
-  const auto v = static_cast<std::uint32_t>(text_long(t));
+  // Compared at full width: a wide field may hold numbers beyond 32 bits.
+  const auto v = static_cast<std::uint64_t>(whole_value(t));
   return low <= v && v <= high;
 }
 
