@@ -223,6 +223,7 @@ void add_list_entry(FLD& list, std::string_view text) {
 
 void finish_list(FLD& list, bool index) {
   list.entries.shrink_to_fit();
+  list.entry_capacity = list.entry_count;
   if (!index) return;
   list.sorted = list.entries;
   std::sort(list.sorted.begin(), list.sorted.end());
