@@ -1,0 +1,120 @@
+// Date forms of the data files, the canonical date text and day counts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/validation/dates.hpp"
+#include "kits/contract/contract.hpp"
+#include "tests/support/record.hpp"
+
+namespace {
+
+using namespace contract;
+
+class Dates : public ::testing::Test {
+ protected:
+  void SetUp() override { rvtest::bind(contract::kit()); }
+  static void put_start(const std::string& value) { rvtest::Record{{"STARTCON", value}}.load(); }
+};
+
+TEST_F(Dates, AcceptedAndRejectedForms) {
+  struct Case {
+    const char* text;
+    bool valid;
+    rv::Date date;  // year, month, day when valid
+  };
+  const Case cases[] = {
+      {"29/02/2008", true, {2008, 2, 29}}, {"20080229", true, {2008, 2, 29}},
+      {"29/02/2009", false, {}},           {"29/02/2000", true, {2000, 2, 29}},
+      {"29/02/1900", false, {}},           {"1/2/2009", true, {2009, 2, 1}},
+      {"01-02-2009", true, {2009, 2, 1}},  {"1-12-2009", true, {2009, 12, 1}},
+      {"01/2/2009", true, {2009, 2, 1}},   {"1/02/2009", true, {2009, 2, 1}},
+      {"01/02-2009", false, {}},           {"2009/02/01", false, {}},
+      {"1/2/09", false, {}},               {"31/12/1899", false, {}},
+      {"01/13/2009", false, {}},           {"00/01/2009", false, {}},
+      {"31/04/2009", false, {}},           {"01/01/1900", true, {1900, 1, 1}},
+      {"31/12/9999", true, {9999, 12, 31}}, {"99/99/9999", true, {9999, 99, 99}},
+      {"99999999", true, {9999, 99, 99}},  {"99/12/9999", false, {}},
+      {"31/99/9999", false, {}},           {"99/99/2009", false, {}},
+      {"2009073", false, {}},              {"", false, {}},
+      {" 1/2/2009", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    put_start(c.text);
+    rv::Date d{1, 1, 1};
+    ASSERT_EQ(rv::is_valid_date(STARTCON, &d), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(d.year, c.date.year);
+      EXPECT_EQ(d.month, c.date.month);
+      EXPECT_EQ(d.day, c.date.day);
+    }
+  }
+}
+
+TEST_F(Dates, ParsedDateOnFailure) {
+  // A text of a date form that fails the calendar leaves zeros; a text of no
+  // date form leaves the place alone.
+  put_start("31/04/2009");
+  rv::Date d{1, 1, 1};
+  EXPECT_FALSE(rv::is_valid_date(STARTCON, &d));
+  EXPECT_EQ(d.year, 0);
+  EXPECT_EQ(d.month, 0);
+  EXPECT_EQ(d.day, 0);
+
+  put_start("2009/04/01");
+  d = rv::Date{1, 1, 1};
+  EXPECT_FALSE(rv::is_valid_date(STARTCON, &d));
+  EXPECT_EQ(d.year, 1);
+}
+
+TEST_F(Dates, CanonicalText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"20090731", "31/07/2009"}, {"1/8/2008", "01/08/2008"}, {"5-11-2010", "05/11/2010"},
+      {"99999999", "99/99/9999"}, {"31/02/2009", ""},         {"tomorrow", ""},
+  };
+  for (const auto& [text, canonical] : cases) {
+    put_start(text);
+    EXPECT_EQ(rv::date_text(STARTCON).view(), canonical) << text;
+  }
+}
+
+TEST(DayCount, DaysBetweenCanonicalDates) {
+  struct Case {
+    const char* first;
+    const char* second;
+    std::int32_t days;
+  };
+  const Case cases[] = {
+      {"01/08/2008", "01/08/2008", 0},   {"31/07/2009", "01/08/2009", 1},
+      {"01/03/2008", "29/02/2008", -1},  {"28/02/2009", "01/03/2009", 1},
+      {"31/12/2008", "01/01/2009", 1},   {"01/01/1901", "01/01/2001", 36525},
+      {"31/12/9999", "31/12/9999", 0},   {"01/01/1900", "01/01/1901", 366},  // 1900 counts 366 days
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rv::days_between(c.first, c.second), c.days) << c.first << " to " << c.second;
+  }
+}
+
+TEST(DayCount, EndOfTimeDiffersFromEveryOtherDate) {
+  for (const char* other : {"30/12/9999", "01/01/9999", "31/12/9998", "01/01/1900", "29/02/2008"}) {
+    EXPECT_NE(rv::days_between("31/12/9999", other), 0) << other;
+  }
+  // The special date counts all of 9999 and 98 days more: after 31/12/9999.
+  EXPECT_EQ(rv::day_number(99, 99, 9999), rv::day_number(1, 1, 9999) + 365 + 98);
+  EXPECT_GT(rv::days_between("31/12/9999", "99/99/9999"), 0);
+}
+
+TEST(DayCount, TextsThatAreNotCanonicalCountAsTheFirstDay) {
+  // The first call leaves its texts behind; the empty text must not pick them up.
+  EXPECT_EQ(rv::days_between("31/12/2009", "15/06/2010"), 166);
+  EXPECT_EQ(rv::days_between("", "01/01/1900"), 0);
+  EXPECT_EQ(rv::days_between("", "02/01/1900"), 1);
+  EXPECT_EQ(rv::days_between("01/01/1901", ""), -366);
+  EXPECT_EQ(rv::days_between("", ""), 0);
+  for (const char* odd : {"1/8/2008", "20080801", "01-08-2008", "01/08/2008 ", "xx/yy/zzzz"}) {
+    EXPECT_EQ(rv::days_between(odd, "01/01/1900"), 0) << odd;
+  }
+}
+
+}  // namespace
