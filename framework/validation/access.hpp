@@ -15,7 +15,8 @@ namespace rv {
 std::string_view field_value(std::uint32_t index);
 // The field's text cut to its fixed width, in every input format.
 std::string_view field_text(std::uint32_t index);
-// Decimal value of field_text: leading blanks, a sign, digits; no digits give 0.
+// Decimal value of field_text: leading blanks, a sign, digits; no digits give 0,
+// and a number beyond 32 bits gives the nearest bound.
 std::int32_t field_long(std::uint32_t index);
 // Decimal value of field_text with fraction and exponent; no number gives 0.
 double field_double(std::uint32_t index);
