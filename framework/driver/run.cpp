@@ -151,26 +151,31 @@ void record_loop() {
     if (used > got) std::memset(buffer + got, 0, used - got);
     used = got + 1;
     if (settings.max_errors != 0 && counters.error_count >= settings.max_errors) break;
-    const std::uint32_t errors_before = counters.error_count;
-    std::size_t length = got;
-    if (length > 0 && buffer[length - 1] == '\n') {
-      while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) buffer[--length] = '\0';
-    }
-    run.line_length = static_cast<std::uint32_t>(length);
-    check_characters();
-    check_structure();
-    if (run.line_number == 1) run.institution_id.assign(field_text(1));
-    validate_record();
-    show_progress(errors_before);
-    ++run.line_number;
-    if (!settings.database_mode && settings.max_errors != 0 && counters.error_count > settings.max_errors) {
-      std::fputs("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n", stdout);
-    }
-    if (settings.database_mode) std::fputc('\n', files.exported);
+    process_line(got);
   }
 }
 
 }  // namespace
+
+void process_line(std::size_t got) {
+  char* buffer = run.line_buffer.data();
+  const std::uint32_t errors_before = counters.error_count;
+  std::size_t length = got;
+  if (length > 0 && buffer[length - 1] == '\n') {
+    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) buffer[--length] = '\0';
+  }
+  run.line_length = static_cast<std::uint32_t>(length);
+  check_characters();
+  check_structure();
+  if (run.line_number == 1) run.institution_id.assign(field_text(1));
+  validate_record();
+  show_progress(errors_before);
+  ++run.line_number;
+  if (!settings.database_mode && settings.max_errors != 0 && counters.error_count > settings.max_errors) {
+    std::fputs("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n", stdout);
+  }
+  if (settings.database_mode) std::fputc('\n', files.exported);
+}
 
 void run_program(const Kit& kit, int argc, char** argv) {
   bind_kit(kit);
@@ -206,8 +211,7 @@ void run_program(const Kit& kit, int argc, char** argv) {
   run.end_time = now();
   write_run_summary(argc, argv);
   if (settings.wait_for_key) wait_for_keypress();
-  std::fflush(nullptr);
-  std::exit(counters.error_count == 0 ? 1 : 0);
+  end_process(counters.error_count == 0 ? 1 : 0);
 }
 
 }  // namespace rv

@@ -1,6 +1,8 @@
 // The entry point of the three programs: one run over one data file.
 #pragma once
 
+#include <cstddef>
+
 #include "framework/validation/kit.hpp"
 
 namespace rv {
@@ -8,5 +10,10 @@ namespace rv {
 // Binds the kit, runs start-up, the record loop and the end of the run, and ends
 // the process with the run's exit code.
 [[noreturn]] void run_program(const Kit& kit, int argc, char** argv);
+
+// Processes the line piece of `got` bytes that is in the line buffer: line end,
+// character and structure checks, every field, progress mark and error limit
+// notice. The record loop calls it for every line it reads.
+void process_line(std::size_t got);
 
 }  // namespace rv

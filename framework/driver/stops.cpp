@@ -93,6 +93,12 @@ const char* internal_error_name(std::uint32_t code) {
   }
 }
 
+void end_process(int code) {
+  std::fflush(nullptr);
+  process_end(code);
+  std::abort();  // a process end that returned
+}
+
 void wait_for_keypress() {
   std::fflush(stdout);
   std::getchar();
@@ -103,14 +109,12 @@ void wait_for_keypress() {
     std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n",
                  static_cast<unsigned long>(run.line_number), code);
     inf_set("Flags", "InternalError", internal_error_name(code), run.inf_file_name);
-    std::fflush(nullptr);
-    std::exit(static_cast<int>(code));
+    end_process(static_cast<int>(code));
   }
   if (code != IERR_USAGE) std::fprintf(stderr, "%s- Internal Error: #%u\n", run.program_name.c_str(), code);
   std::fflush(stderr);
   if (settings.wait_for_key) wait_for_keypress();
-  std::fflush(nullptr);
-  std::exit(-1);
+  end_process(-1);
 }
 
 void data_structure_error() {
@@ -123,7 +127,7 @@ void data_structure_error() {
     std::fflush(nullptr);
     inf_set("Flags", "DataStructureError", message, run.inf_file_name);
     inf_set("Main", "ExitCode", "0", run.inf_file_name);
-    std::exit(0);
+    end_process(0);
   }
   const char* name = settings.data_file_name.c_str();
   const auto line = static_cast<unsigned long>(run.line_number);
@@ -132,8 +136,7 @@ void data_structure_error() {
   inf_set("Flags", "DataStructureError", message, run.inf_file_name);
   if (settings.wait_for_key) wait_for_keypress();
   if (settings.allow_structure_errors) return;
-  std::fflush(nullptr);
-  std::exit(0);
+  end_process(0);
 }
 
 void open_run_files() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace rv {
 
@@ -16,6 +17,14 @@ enum InternalErrorCode : std::uint32_t {
 };
 
 const char* internal_error_name(std::uint32_t code);
+
+// How the process ends: std::exit, unless a test harness that must survive a
+// stop puts its own function here (one that does not return).
+using ProcessEnd = void (*)(int);
+inline ProcessEnd process_end = std::exit;
+
+// Flushes every stream and ends the process with the exit code.
+[[noreturn]] void end_process(int code);
 
 // Ends the process: exit -1 in normal mode, the code itself in database mode.
 [[noreturn]] void internal_error(std::uint32_t code);

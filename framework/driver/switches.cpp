@@ -1,6 +1,8 @@
 #include "framework/driver/switches.hpp"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +27,12 @@ void complain(const char* format, ...) {
   va_end(args);
 }
 
-// The number after the switch letter: leading blanks, a sign, digits.
+// The number after the switch letter: leading blanks, a sign, digits. A number
+// beyond 32 bits is held at the nearest bound, so that it cannot wrap round to
+// a small one (-i4294967297 is out of range, not field 1); -1 reads as 4294967295.
 std::uint32_t number_after(const char* arg) {
-  return static_cast<std::uint32_t>(std::strtol(arg + 2, nullptr, 10));
+  const long value = std::clamp(std::strtol(arg + 2, nullptr, 10), long{INT32_MIN}, long{UINT32_MAX});
+  return static_cast<std::uint32_t>(value);
 }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -149,8 +154,7 @@ void print_usage() {
       "\t-y\tAllows Data Structure Errors in data\n",
   };
   for (const char* line : lines) std::fputs(line, stderr);
-  std::fflush(stderr);
-  std::exit(-1);
+  end_process(-1);
 }
 
 void parse_switches(int argc, char** argv) {
