@@ -35,6 +35,8 @@ if [ -f "$case_dir/omit" ]; then
 fi
 [ -d "$case_dir/work" ] && cp -R "$case_dir/work/." "$work/"
 [ -d "$case_dir/parent" ] && cp -R "$case_dir/parent/." "$root/"
+# Inputs too large or too odd to keep as files are made by the case's own script.
+[ -f "$case_dir/setup" ] && (cd "$work" && bash "$case_dir/setup")
 
 # What the work directory held before the run, to find what the run wrote.
 before="$root.before"
