@@ -65,8 +65,27 @@ void force_database_settings() {
   settings.output_format = output_fixed;
 }
 
+// Folds the line into the checksum when every character is legal; false, with
+// the checksum untouched, when one is not.
+bool legal_line_checksum() {
+  const auto* line = reinterpret_cast<const unsigned char*>(run.line_buffer.data());
+  const unsigned tab_allowed = settings.input_format == input_tab ? 1u : 0u;
+  unsigned illegal = 0;
+  unsigned sum = 0;
+  for (std::uint32_t i = 0; i < run.line_length; ++i) {
+    const unsigned c = line[i];
+    illegal |= static_cast<unsigned>(c < 32 || c > 140) & ~(tab_allowed & static_cast<unsigned>(c == '\t'));
+    const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+    sum ^= blank ? 0u : c;
+  }
+  if (illegal) return false;
+  run.checksum ^= static_cast<std::uint8_t>(sum);
+  return true;
+}
+
 // Reports every illegal character of the line and folds the line into the checksum.
 void check_characters() {
+  if (legal_line_checksum()) return;
   const char* line = run.line_buffer.data();
   const bool tabs_allowed = settings.input_format == input_tab;
   for (std::uint32_t i = 0; i < run.line_length; ++i) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "framework/validation/bytes.hpp"
 #include "framework/validation/tables.hpp"
 
 namespace rv {
@@ -27,9 +28,7 @@ std::string_view text_at(std::size_t offset, std::size_t limit) {
   if (offset >= buffer.size()) return {};
   const char* start = buffer.data() + offset;
   const std::size_t room = std::min(limit, buffer.size() - offset);
-  const void* nul = std::memchr(start, '\0', room);
-  const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : room;
-  return {start, n};
+  return {start, bytes::text_length(start, room)};
 }
 
 // Institution identifiers plus 1000: 1001 to 1210 without four retired ones, and 3001.
@@ -57,16 +56,15 @@ std::int64_t whole_value(std::string_view text) {
 
 }  // namespace
 
-std::string_view field_value(std::uint32_t index) {
-  const FLD& row = tables.fields[index];
-  const std::size_t limit = settings.input_format == input_fixed ? row.length : max_separated_text;
-  return text_at(row.offset, limit);
+void index_field_values() {
+  const bool fixed = settings.input_format == input_fixed;
+  for (std::size_t i = 0; i < tables.fields.size(); ++i) {
+    const FLD& row = tables.fields[i];
+    tables.values[i] = text_at(row.offset, fixed ? row.length : max_separated_text);
+  }
 }
 
-std::string_view field_text(std::uint32_t index) {
-  const FLD& row = tables.fields[index];
-  return text_at(row.offset, row.length);
-}
+
 
 std::int32_t text_long(std::string_view text) {
   const std::int64_t value = whole_value(text);
@@ -118,7 +116,12 @@ std::int32_t field_part_long(std::uint32_t index) { return text_long(field_part(
 bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint32_t high) {
   const std::string_view t = field_value(index);
   if (t.size() != tables.fields[index].length || t.empty()) return false;
-  if (!std::all_of(t.begin(), t.end(), is_digit)) return false;
+  std::uint64_t small = 0;
+  for (const char c : t) {
+    if (!is_digit(c)) return false;
+    small = small * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (t.size() <= 18) return low <= small && small <= high;
   // Compared at full width: a wide field may hold numbers beyond 32 bits.
   const auto v = static_cast<std::uint64_t>(whole_value(t));
   return low <= v && v <= high;
@@ -181,11 +184,20 @@ bool matches_pattern(std::string_view pattern, std::string_view text) {
   return true;
 }
 
+std::optional<std::uint64_t> pack_code(std::string_view code) {
+  if (code.size() > 7) return std::nullopt;
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, code.data(), code.size());
+  return (bytes << 8) | code.size();
+}
+
 bool is_valid_entry(const FLD& list, std::string_view text) {
-  if (list.sorted.size() == list.entries.size()) {
-    return std::binary_search(list.sorted.begin(), list.sorted.end(), text);
+  const EntryIndex& index = list.index;
+  if (!index.built) return std::find(list.entries.begin(), list.entries.end(), text) != list.entries.end();
+  if (const auto packed = pack_code(text)) {
+    return std::binary_search(index.short_codes.begin(), index.short_codes.end(), *packed);
   }
-  return std::find(list.entries.begin(), list.entries.end(), text) != list.entries.end();
+  return std::binary_search(index.long_codes.begin(), index.long_codes.end(), text);
 }
 
 bool in_institution_table(std::string_view text) {

@@ -4,17 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "framework/validation/kit.hpp"
+#include "framework/validation/tables.hpp"
 
 namespace rv {
 
+// Finds every field's text on the current line; called once the line is split.
+void index_field_values();
+
 // The field's text: in fixed-length input at most its width, elsewhere
 // everything up to the separator (at most 1023 characters).
-std::string_view field_value(std::uint32_t index);
-// The field's text cut to its fixed width, in every input format.
-std::string_view field_text(std::uint32_t index);
+inline std::string_view field_value(std::uint32_t index) { return tables.values[index]; }
+// The field's text cut to its fixed width, in every input format (the
+// separated text is never shorter than the fixed-width one).
+inline std::string_view field_text(std::uint32_t index) {
+  return tables.values[index].substr(0, tables.fields[index].length);
+}
 // Decimal value of field_text: leading blanks, a sign, digits; no digits give 0,
 // and a number beyond 32 bits gives the nearest bound.
 std::int32_t field_long(std::uint32_t index);
@@ -40,6 +48,10 @@ bool matches_pattern(std::string_view pattern, std::string_view text);
 bool is_valid_entry(const FLD& list, std::string_view text);
 // The text is an institution identifier plus 1000.
 bool in_institution_table(std::string_view text);
+
+// A code of at most 7 bytes as one number (its bytes and its length), for the
+// entry index; no value for a longer code.
+std::optional<std::uint64_t> pack_code(std::string_view code);
 
 // Decimal conversions as field_long and field_double apply them.
 std::int32_t text_long(std::string_view text);

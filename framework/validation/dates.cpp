@@ -1,5 +1,6 @@
 #include "framework/validation/dates.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "framework/validation/access.hpp"
@@ -7,17 +8,42 @@
 namespace rv {
 namespace {
 
-constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// Tried in this order; the first that matches decides the reading.
-constexpr std::array<std::string_view, 9> date_patterns{
-    "nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn", "nn?-nn?-nnnn",
-    "n?-n?-nnnn",   "n?-nn?-nnnn", "nn?-n?-nnnn", "nnnnnnnn"};
-
 std::int32_t digits_value(std::string_view text) {
   std::int32_t v = 0;
   for (char c : text) v = v * 10 + (c - '0');
   return v;
+}
+
+constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The date forms: eight digits yyyymmdd, or day and month of one or two digits
+// and a four-digit year, all separated by '/' or all by '-' (the patterns
+// "nn?/nn?/nnnn", "n?/n?/nnnn", ... and "nnnnnnnn"). A text can match at most
+// one form, so no order of trying them is needed. Fills day, month and year.
+bool read_date_form(std::string_view t, Date& d) {
+  if (t.size() == 8 && std::all_of(t.begin(), t.end(), is_digit)) {
+    d.year = digits_value(t.substr(0, 4));
+    d.month = digits_value(t.substr(4, 2));
+    d.day = digits_value(t.substr(6, 2));
+    return true;
+  }
+  std::size_t i = 0;
+  const auto one_or_two_digits = [&](std::int32_t& value) {
+    const std::size_t start = i;
+    while (i < t.size() && i - start < 2 && is_digit(t[i])) ++i;
+    if (i == start) return false;
+    value = digits_value(t.substr(start, i - start));
+    return true;
+  };
+  if (!one_or_two_digits(d.day) || i >= t.size() || (t[i] != '/' && t[i] != '-')) return false;
+  const char separator = t[i++];
+  if (!one_or_two_digits(d.month) || i >= t.size() || t[i] != separator) return false;
+  ++i;
+  if (t.size() - i != 4 || !std::all_of(t.begin() + static_cast<std::ptrdiff_t>(i), t.end(), is_digit)) return false;
+  d.year = digits_value(t.substr(i));
+  return true;
 }
 
 bool is_special(const Date& d) { return d.day == 99 && d.month == 99 && d.year == 9999; }
@@ -25,8 +51,22 @@ bool is_special(const Date& d) { return d.day == 99 && d.month == 99 && d.year =
 }  // namespace
 
 DateText::DateText(const Date& d) {
-  const int n = std::snprintf(chars_.data(), chars_.size(), "%02i/%02i/%04i", d.day, d.month, d.year);
-  size_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  // Every date that the forms accept has two-digit days and months and a
+  // four-digit year; anything else takes the general route.
+  if (d.day < 0 || d.day > 99 || d.month < 0 || d.month > 99 || d.year < 0 || d.year > 9999) {
+    const int n = std::snprintf(chars_.data(), chars_.size(), "%02i/%02i/%04i", d.day, d.month, d.year);
+    size_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    return;
+  }
+  const auto put = [this](std::size_t at, std::int32_t value, int digits) {
+    for (int k = digits - 1; k >= 0; --k, value /= 10) chars_[at + static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
+  };
+  put(0, d.day, 2);
+  chars_[2] = '/';
+  put(3, d.month, 2);
+  chars_[5] = '/';
+  put(6, d.year, 4);
+  size_ = 10;
 }
 
 bool is_leap_year(std::uint32_t year) {
@@ -34,27 +74,9 @@ bool is_leap_year(std::uint32_t year) {
 }
 
 bool parse_date(std::string_view t, Date* out) {
-  bool matched = false;
-  for (std::string_view pattern : date_patterns) {
-    if (matches_pattern(pattern, t)) {
-      matched = true;
-      break;
-    }
-  }
-  if (!matched) return false;
-  if (out) *out = Date{};
   Date d;
-  const std::size_t first = t.find_first_of("/-");
-  if (first != std::string_view::npos) {
-    const std::size_t second = t.find_first_of("/-", first + 1);
-    d.day = digits_value(t.substr(0, first));
-    d.month = digits_value(t.substr(first + 1, second - first - 1));
-    d.year = digits_value(t.substr(second + 1));
-  } else {
-    d.year = digits_value(t.substr(0, 4));
-    d.month = digits_value(t.substr(4, 2));
-    d.day = digits_value(t.substr(6, 2));
-  }
+  if (!read_date_form(t, d)) return false;
+  if (out) *out = Date{};
   if (d.year < 1900 || d.year > 9999) return false;
   if (!is_special(d)) {
     if (d.month < 1 || d.month > 12) return false;
@@ -92,7 +114,8 @@ namespace {
 
 // Reads a canonical "dd/mm/yyyy" text; anything else counts as day 0.
 std::int32_t canonical_day_number(std::string_view t) {
-  const bool canonical = t.size() == 10 && matches_pattern("nn?/nn?/nnnn", t);
+  const bool canonical = t.size() == 10 && t[2] == '/' && t[5] == '/' && is_digit(t[0]) && is_digit(t[1]) &&
+                         is_digit(t[3]) && is_digit(t[4]) && std::all_of(t.begin() + 6, t.end(), is_digit);
   if (!canonical) return 0;
   return day_number(digits_value(t.substr(0, 2)), digits_value(t.substr(3, 2)),
                     digits_value(t.substr(6, 4)));

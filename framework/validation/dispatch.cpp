@@ -162,24 +162,29 @@ void write_normal_lines(const LineTexts& t) {
 std::uint32_t dispatch_field() {
   const FLD& row = current_row();
   if (row.selected != settings.invert_selection) return 0;
-  LineTexts t = line_texts();
-  t.rule = row.validate ? row.validate() : 0;
-  t.level = handler.rule_level;
-  if (settings.database_mode) {
-    if (t.level != 0) write_database_lines(t);
-  } else {
-    write_normal_lines(t);
+  const std::uint32_t rule = row.validate ? row.validate() : 0;
+  const std::uint32_t level = handler.rule_level;
+  // The texts of a line are gathered only when a line may be written.
+  if (settings.database_mode ? level != 0 : (rule != 0 || settings.verbose)) {
+    LineTexts t = line_texts();
+    t.rule = rule;
+    t.level = level;
+    if (settings.database_mode) {
+      write_database_lines(t);
+    } else {
+      write_normal_lines(t);
+    }
   }
-  if (t.rule == 0) return 0;
-  if (RULEDEF* r = find_rule(t.rule)) {
+  if (rule == 0) return 0;
+  if (RULEDEF* r = find_rule(rule)) {
     ++r->count;
-    r->level = t.level;
+    r->level = level;
   }
-  if (t.level >= error_threshold) {
+  if (level >= error_threshold) {
     ++counters.error_count;
-    return t.rule;
+    return rule;
   }
-  if (settings.database_mode || t.level >= settings.warning_level) ++counters.warning_count;
+  if (settings.database_mode || level >= settings.warning_level) ++counters.warning_count;
   return 0;
 }
 

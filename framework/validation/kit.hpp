@@ -41,6 +41,15 @@ struct FieldDef {
   ApplyTest applies = nullptr;   // the field's applicability test
 };
 
+// A lookup index over a list's valid entries. A code of up to 7 bytes (nearly
+// every code) is packed with its length into one number; longer ones are kept
+// as sorted texts. Load order and duplicates stay in the list itself.
+struct EntryIndex {
+  bool built = false;
+  std::vector<std::uint64_t> short_codes;  // sorted packed codes
+  std::vector<std::string_view> long_codes; // sorted longer codes
+};
+
 // One row of the run-time field table: the kit's row plus what the run fills in.
 // The same row type holds the JACS and postcode lists and the reference columns.
 struct FLD : FieldDef {
@@ -48,7 +57,7 @@ struct FLD : FieldDef {
   std::uint32_t entry_count = 0;     // valid entries loaded
   std::uint32_t entry_capacity = 0;  // slots counted in steps of alloc_step
   std::vector<std::string_view> entries;  // valid-entry texts, in file order
-  std::vector<std::string_view> sorted;   // the same texts, sorted, for lookup
+  EntryIndex index;                       // for is_valid_entry
   bool selected = false;             // named by -i
 };
 

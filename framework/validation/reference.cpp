@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/driver/stops.hpp"
+#include "framework/validation/access.hpp"
 #include "framework/validation/line_reader.hpp"
 #include "framework/validation/split.hpp"
 #include "framework/validation/tables.hpp"
@@ -223,10 +224,19 @@ void add_list_entry(FLD& list, std::string_view text) {
 
 void finish_list(FLD& list, bool index) {
   list.entries.shrink_to_fit();
+  list.index = EntryIndex{};
   list.entry_capacity = list.entry_count;
   if (!index) return;
-  list.sorted = list.entries;
-  std::sort(list.sorted.begin(), list.sorted.end());
+  for (std::string_view code : list.entries) {
+    if (const auto packed = pack_code(code)) {
+      list.index.short_codes.push_back(*packed);
+    } else {
+      list.index.long_codes.push_back(code);
+    }
+  }
+  std::sort(list.index.short_codes.begin(), list.index.short_codes.end());
+  std::sort(list.index.long_codes.begin(), list.index.long_codes.end());
+  list.index.built = true;
 }
 
 void reset_reference_data() {

@@ -1,5 +1,7 @@
 #include "framework/validation/split.hpp"
 
+#include "framework/validation/access.hpp"
+#include "framework/validation/bytes.hpp"
 #include "framework/validation/tables.hpp"
 
 namespace rv {
@@ -8,6 +10,7 @@ namespace {
 constexpr bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
 
 }  // namespace
 
@@ -25,6 +28,8 @@ std::int32_t split_csv_line(char* line, std::uint32_t length, std::span<FLD> row
     i = 1;
   }
   for (; i < length && found < wanted; ++i) {
+    i = static_cast<std::uint32_t>(bytes::find_either(line, i, length, ',', '"'));
+    if (i == length) break;
     const char c = line[i];
     if (c == '"') {
       in_quotes = !in_quotes;
@@ -82,6 +87,7 @@ void split_current_line() {
   std::span<FLD> rows(tables.fields);
   if (settings.input_format == input_fixed) {
     run.field_total = count_full_fields(line, length, rows);
+    index_field_values();
     return;
   }
   // A field that the line does not contain reads as empty: it points at the
@@ -92,6 +98,7 @@ void split_current_line() {
   } else {
     run.field_total = split_csv_line(line, length, rows);
   }
+  index_field_values();
 }
 
 }  // namespace rv

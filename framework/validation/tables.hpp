@@ -92,6 +92,8 @@ struct KitTables {
   std::vector<FLD> fields;
   std::vector<RULEDEF> rules;
   std::array<std::int16_t, 1000> rule_row{};  // rule number -> catalogue row, -1 none
+  // Each field's text on the current line, found once when the line is split.
+  std::vector<std::string_view> values;
 };
 
 inline RunSettings settings;

@@ -92,7 +92,11 @@ class ContractLine : public ::testing::Test {
 
 TEST_F(ContractLine, FortyValuesFillThirtyFiveFields) {
   std::string line;
-  for (int i = 1; i <= 40; ++i) line += (i > 1 ? "," : "") + ("v" + std::to_string(i));
+  for (int i = 1; i <= 40; ++i) {
+    if (i > 1) line += ',';
+    line += 'v';
+    line += std::to_string(i);
+  }
   rvtest::set_line(line);
   EXPECT_EQ(rv::run.field_total, 35);
   EXPECT_EQ(rv::field_value(RECID), "v1");
