@@ -103,9 +103,13 @@ std::int32_t day_number(std::int32_t day, std::int32_t month, std::int32_t year)
     const std::int32_t fours = (year - 1 - 1900) / 4 + 1;  // 1900, 1904, ... below `year`
     days = years * 365 + fours;
   }
-  const bool leap = year >= 0 && is_leap_year(static_cast<std::uint32_t>(year));
-  for (std::int32_t m = 1; m < month && m <= 12; ++m) {
-    days += (m == 2 && leap) ? 29 : month_days[static_cast<std::size_t>(m - 1)];
+  // Days of the year before each month; a month above 12 counts the whole year.
+  static constexpr std::array<std::int32_t, 13> before_month{0,   31,  59,  90,  120, 151, 181,
+                                                             212, 243, 273, 304, 334, 365};
+  if (month > 1) {
+    const std::int32_t whole = month > 13 ? 12 : month - 1;
+    days += before_month[static_cast<std::size_t>(whole)];
+    if (whole >= 2 && year >= 0 && is_leap_year(static_cast<std::uint32_t>(year))) ++days;
   }
   return days + day - 1;
 }
@@ -114,11 +118,14 @@ namespace {
 
 // Reads a canonical "dd/mm/yyyy" text; anything else counts as day 0.
 std::int32_t canonical_day_number(std::string_view t) {
-  const bool canonical = t.size() == 10 && t[2] == '/' && t[5] == '/' && is_digit(t[0]) && is_digit(t[1]) &&
-                         is_digit(t[3]) && is_digit(t[4]) && std::all_of(t.begin() + 6, t.end(), is_digit);
-  if (!canonical) return 0;
-  return day_number(digits_value(t.substr(0, 2)), digits_value(t.substr(3, 2)),
-                    digits_value(t.substr(6, 4)));
+  if (t.size() != 10 || t[2] != '/' || t[5] != '/') return 0;
+  std::int32_t v[8];
+  static constexpr std::size_t at[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+  for (std::size_t k = 0; k < 8; ++k) {
+    v[k] = t[at[k]] - '0';
+    if (v[k] < 0 || v[k] > 9) return 0;
+  }
+  return day_number(v[0] * 10 + v[1], v[2] * 10 + v[3], ((v[4] * 10 + v[5]) * 10 + v[6]) * 10 + v[7]);
 }
 
 }  // namespace

@@ -42,12 +42,18 @@ struct FieldDef {
 };
 
 // A lookup index over a list's valid entries. A code of up to 7 bytes (nearly
-// every code) is packed with its length into one number; longer ones are kept
-// as sorted texts. Load order and duplicates stay in the list itself.
+// every code) is packed with its length into one number and kept in an
+// open-addressing table; longer ones are kept as sorted texts. Load order and
+// duplicates stay in the list itself.
 struct EntryIndex {
+  static constexpr std::uint64_t empty_slot = ~std::uint64_t{0};  // no packed code has it
   bool built = false;
-  std::vector<std::uint64_t> short_codes;  // sorted packed codes
+  std::uint32_t shift = 63;                 // 64 minus the table's bits
+  std::vector<std::uint64_t> short_codes;   // the table, empty_slot where free
   std::vector<std::string_view> long_codes; // sorted longer codes
+  std::size_t slot(std::uint64_t packed) const {
+    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> shift);
+  }
 };
 
 // One row of the run-time field table: the kit's row plus what the run fills in.

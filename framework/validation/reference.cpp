@@ -222,21 +222,30 @@ void add_list_entry(FLD& list, std::string_view text) {
   }
 }
 
-void finish_list(FLD& list, bool index) {
+void finish_list(FLD& list, bool build_index) {
   list.entries.shrink_to_fit();
   list.index = EntryIndex{};
   list.entry_capacity = list.entry_count;
-  if (!index) return;
+  if (!build_index) return;
+  // A table at most half full keeps every probe short.
+  std::uint32_t bits = 1;
+  while ((std::size_t{1} << bits) < 2 * list.entries.size()) ++bits;
+  EntryIndex& index = list.index;
+  index.shift = 64 - bits;
+  index.short_codes.assign(std::size_t{1} << bits, EntryIndex::empty_slot);
   for (std::string_view code : list.entries) {
     if (const auto packed = pack_code(code)) {
-      list.index.short_codes.push_back(*packed);
+      std::size_t at = index.slot(*packed);
+      while (index.short_codes[at] != EntryIndex::empty_slot && index.short_codes[at] != *packed) {
+        at = (at + 1) & (index.short_codes.size() - 1);
+      }
+      index.short_codes[at] = *packed;
     } else {
-      list.index.long_codes.push_back(code);
+      index.long_codes.push_back(code);
     }
   }
-  std::sort(list.index.short_codes.begin(), list.index.short_codes.end());
-  std::sort(list.index.long_codes.begin(), list.index.long_codes.end());
-  list.index.built = true;
+  std::sort(index.long_codes.begin(), index.long_codes.end());
+  index.built = true;
 }
 
 void reset_reference_data() {

@@ -1,5 +1,7 @@
 #include "framework/validation/split.hpp"
 
+#include <algorithm>
+
 #include "framework/validation/access.hpp"
 #include "framework/validation/bytes.hpp"
 #include "framework/validation/tables.hpp"
@@ -81,6 +83,35 @@ std::int32_t count_full_fields(char* line, std::uint32_t length, std::span<FLD> 
   return full;
 }
 
+namespace {
+
+constexpr std::size_t max_separated_text = 1023;
+
+// A comma-separated line without quotes and without NUL bytes (nearly every
+// line): the same cut as split_csv_line, with each field's text found on the
+// way. False, with nothing changed, for any other line.
+bool split_plain_csv_line(char* line, std::uint32_t length, std::span<FLD> rows) {
+  if (bytes::find_either(line, 0, length, '"', '\0') != length) return false;
+  const std::size_t wanted = rows.size();
+  std::size_t found = 0;
+  std::uint32_t start = 0;
+  while (true) {
+    rows[found].offset = start;
+    const bool last = found + 1 == wanted;
+    const std::size_t end = last ? length : bytes::find_either(line, start, length, ',', ',');
+    tables.values[found] = std::string_view(line + start, std::min(end - start, max_separated_text));
+    ++found;
+    if (end == length) break;
+    line[end] = '\0';
+    start = static_cast<std::uint32_t>(end + 1);
+  }
+  run.field_total = static_cast<std::int32_t>(found);
+  for (std::size_t i = found; i < wanted; ++i) tables.values[i] = {};
+  return true;
+}
+
+}  // namespace
+
 void split_current_line() {
   char* line = run.line_buffer.data();
   const std::uint32_t length = run.line_length;
@@ -93,6 +124,7 @@ void split_current_line() {
   // A field that the line does not contain reads as empty: it points at the
   // line's end until the splitter finds it.
   for (FLD& row : rows) row.offset = length;
+  if (settings.input_format == input_csv && !rows.empty() && split_plain_csv_line(line, length, rows)) return;
   if (settings.input_format == input_tab) {
     split_tab_line(line, length, rows);
   } else {
