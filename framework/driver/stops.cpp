@@ -124,7 +124,7 @@ void data_structure_error() {
                  static_cast<unsigned long>(run.line_number), 0u);
     std::fprintf(files.errors, "\n%s\n", message.c_str());
     std::fprintf(files.summary, "\n%s\n", message.c_str());
-    std::fflush(nullptr);
+    check_report_writes();
     inf_set("Flags", "DataStructureError", message, run.inf_file_name);
     inf_set("Main", "ExitCode", "0", run.inf_file_name);
     end_process(0);
@@ -136,6 +136,7 @@ void data_structure_error() {
   inf_set("Flags", "DataStructureError", message, run.inf_file_name);
   if (settings.wait_for_key) wait_for_keypress();
   if (settings.allow_structure_errors) return;
+  check_report_writes();
   end_process(0);
 }
 
@@ -147,9 +148,27 @@ void open_run_files() {
   }
 }
 
+void check_report_writes() {
+  // A report that could not be written whole (a full disk) must not pass for a
+  // finished one: the run ends as if the file could not have been opened.
+  const auto failed = [](std::FILE* f) { return f && (std::fflush(f) != 0 || std::ferror(f)); };
+  if (settings.database_mode) {
+    for (std::FILE* f : {files.exported, files.summary, files.errors, files.warnings}) {
+      if (failed(f)) internal_error(IERR_FINPUT);
+    }
+  } else if (failed(files.error)) {
+    internal_error(IERR_FOUTPUT);
+  }
+}
+
 void close_run_files() {
-  owned = OpenFiles{};
+  check_report_writes();
   files = RunFiles{};
+  for (File* f : {&owned.error, &owned.exported, &owned.summary, &owned.errors, &owned.warnings}) {
+    // Closing writes what is left in the buffer; a failure there is a failed write too.
+    if (*f && std::fclose(f->release()) != 0) internal_error(settings.database_mode ? IERR_FINPUT : IERR_FOUTPUT);
+  }
+  owned = OpenFiles{};
 }
 
 }  // namespace rv

@@ -50,7 +50,13 @@ struct RunFiles {
 };
 inline RunFiles files;
 
-// Closes the run's files at the end of the run.
+// Stops the run through internal_error when a report file could not be
+// written whole: the code its open failure would have (IERR_FOUTPUT for the
+// error file, IERR_FINPUT for the database-mode files).
+void check_report_writes();
+
+// Closes the run's files at the end of the run, stopping as above when what
+// was written cannot be flushed.
 void close_run_files();
 
 }  // namespace rv
