@@ -1,0 +1,93 @@
+// The database export of one field: its text at its width, or a mask.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "framework/driver/stops.hpp"
+#include "framework/validation/access.hpp"
+#include "framework/validation/dispatch.hpp"
+#include "framework/validation/tables.hpp"
+#include "tests/support/record.hpp"
+
+namespace {
+
+std::uint32_t no_rule() {
+  rv::begin_field();
+  return 0;
+}
+std::int32_t never_applies(std::int32_t) { return 0; }
+
+// ID, a date field, a field not flagged for export, one that applies to the
+// kit's own record code only.
+constexpr std::array<rv::FieldDef, 4> export_fields{{
+    {1, "ID", 1, 5, 0, 1, no_rule, rv::applies_always},
+    {2, "WHEN", rv::kind_date, 8, 5, 1, no_rule, rv::applies_always},
+    {3, "PRIVATE", 1, 3, 13, 0, no_rule, rv::applies_always},
+    {4, "OWNONLY", 1, 2, 16, 1, no_rule, never_applies},
+}};
+constexpr std::array<rv::RULEDEF, 1> export_rules{{{1, 101, rv::level_error, 0, "ID must be valid."}}};
+const rv::Kit export_kit{{.kit_code = "47099",
+                          .record_type = 99,
+                          .key_field = 1,
+                          .contract_id_field = 0,
+                          .rules_version = "1.0",
+                          .date_written = "2009-01-01 00:00:00",
+                          .valid_entry_file = "47099va.csv",
+                          .error_file_name = "47099.err",
+                          .message_file = "47099.bin",
+                          .rule_list_file = "47099rl.csv",
+                          .loads_postcodes = false},
+                         export_fields,
+                         export_rules};
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rvtest::bind(export_kit);
+    rv::settings.database_mode = true;
+    out_ = std::tmpfile();
+    rv::files.exported = out_;
+  }
+  void TearDown() override {
+    rv::files = rv::RunFiles{};
+    std::fclose(out_);
+  }
+  // Exports every field of the line, field 1 with `error_rule`.
+  std::string exported(const std::string& line, std::uint32_t error_rule = 0) {
+    rvtest::set_line(line);
+    rv::run.first_field_text = rv::field_text(0);
+    std::rewind(out_);
+    for (std::uint32_t i = 0; i < rv::field_count(); ++i) {
+      rv::handler.current_field = i;
+      rv::write_export_field(i == 0 ? error_rule : 0);
+    }
+    std::fflush(out_);
+    const long n = std::ftell(out_);
+    std::rewind(out_);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    if (n > 0) std::fread(text.data(), 1, text.size(), out_);
+    return text;
+  }
+  std::FILE* out_ = nullptr;
+};
+
+TEST_F(Export, FieldsAtTheirWidthsAndDatesInTheirCanonicalForm) {
+  EXPECT_EQ(exported("47099,20090731,abc,xy"), "4709931/07/2009abcxy");
+  EXPECT_EQ(exported("47099,99999999,abc,x"), "4709931/12/9999abcx ");
+  EXPECT_EQ(exported("47099,20090230,ab,xy"), "47099          ab xy");
+}
+
+TEST_F(Export, AnErrorMasksTheFieldWithDollars) { EXPECT_EQ(exported("47099,20090731,abc,xy", 101), "$$$$$31/07/2009abcxy"); }
+
+TEST_F(Export, FlaggedOnlyExportMasksUnflaggedFields) {
+  rv::settings.export_flagged_only = true;
+  EXPECT_EQ(exported("47099,20090731,abc,xy"), "4709931/07/2009###xy");
+}
+
+TEST_F(Export, AVariantRecordMasksFieldsThatDoNotApply) {
+  EXPECT_EQ(exported("47199,20090731,abc,xy"), "4719931/07/2009abc##");
+}
+
+}  // namespace
