@@ -1,5 +1,6 @@
 #include "framework/driver/run.hpp"
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "framework/driver/summary.hpp"
 #include "framework/driver/switches.hpp"
 #include "framework/validation/access.hpp"
+#include "framework/validation/bytes.hpp"
 #include "framework/validation/dispatch.hpp"
 #include "framework/validation/line_reader.hpp"
 #include "framework/validation/reference.hpp"
@@ -66,19 +68,34 @@ void force_database_settings() {
 }
 
 // Folds the line into the checksum when every character is legal; false, with
-// the checksum untouched, when one is not.
+// the checksum untouched, when one is not. Printable ASCII is checked a word at
+// a time: it is legal but for nothing, and its checksum is the exclusive-or of
+// its bytes without the blanks (spaces, and tabs in tab-separated input).
 bool legal_line_checksum() {
-  const auto* line = reinterpret_cast<const unsigned char*>(run.line_buffer.data());
-  const unsigned tab_allowed = settings.input_format == input_tab ? 1u : 0u;
-  unsigned illegal = 0;
-  unsigned sum = 0;
-  for (std::uint32_t i = 0; i < run.line_length; ++i) {
-    const unsigned c = line[i];
-    illegal |= static_cast<unsigned>(c < 32 || c > 140) & ~(tab_allowed & static_cast<unsigned>(c == '\t'));
-    const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
-    sum ^= blank ? 0u : c;
+  const char* line = run.line_buffer.data();
+  const bool tab_allowed = settings.input_format == input_tab;
+  const std::size_t length = run.line_length;
+  std::uint64_t folded = 0;
+  unsigned spaces = 0, tabs = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const std::uint64_t w = bytes::load(line + i);
+    const std::uint64_t tab_marks = tab_allowed ? bytes::bytes_equal(w, '\t') : 0;
+    // Bytes above 127, or below 32 other than an allowed tab, need a closer look.
+    if ((w & 0x8080808080808080ull) || (bytes::zero_bytes(w & 0xE0E0E0E0E0E0E0E0ull) & ~tab_marks)) return false;
+    folded ^= w;
+    spaces += static_cast<unsigned>(std::popcount(bytes::bytes_equal(w, ' ')));
+    tabs += static_cast<unsigned>(std::popcount(tab_marks));
   }
-  if (illegal) return false;
+  unsigned sum = 0;
+  for (; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if ((c < 32 || c > 140) && !(tab_allowed && c == '\t')) return false;
+    if (c != ' ' && !(c >= '\t' && c <= '\r')) sum ^= c;
+  }
+  for (int b = 0; b < 8; ++b) sum ^= static_cast<unsigned>(folded >> (8 * b)) & 0xFFu;
+  if (spaces & 1u) sum ^= ' ';
+  if (tabs & 1u) sum ^= '\t';
   run.checksum ^= static_cast<std::uint8_t>(sum);
   return true;
 }
@@ -143,7 +160,8 @@ void validate_record() {
     std::fprintf(files.exported, "%07lu%06lu", static_cast<unsigned long>(settings.batch_number),
                  static_cast<unsigned long>(run.line_number));
   }
-  for (handler.current_field = 0; handler.current_field < field_count(); ++handler.current_field) {
+  const std::uint32_t fields = field_count();
+  for (handler.current_field = 0; handler.current_field < fields; ++handler.current_field) {
     if (settings.database_mode) {
       write_export_field(dispatch_field());
     } else if (!settings.skip_validation) {

@@ -94,6 +94,25 @@ double text_double(std::string_view text) {
       end = j;
     }
   }
+  // Few digits and no exponent (every proportion and salary): the digits as a
+  // whole number divided by a power of ten is exact to the last bit, as the
+  // general conversion would give it.
+  if (end == i && digits <= 15) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t mantissa = 0;
+    std::size_t fraction = 0;
+    bool after_point = false;
+    for (std::size_t k = first_digit; k < end; ++k) {
+      if (text[k] == '.') {
+        after_point = true;
+        continue;
+      }
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[k] - '0');
+      if (after_point) ++fraction;
+    }
+    const double value = static_cast<double>(mantissa) / powers[fraction];
+    return text[sign] == '-' ? -value : value;
+  }
   double value = 0.0;
   const auto [ptr, ec] = std::from_chars(text.data() + first_digit, text.data() + end, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
@@ -186,9 +205,11 @@ bool matches_pattern(std::string_view pattern, std::string_view text) {
 
 std::optional<std::uint64_t> pack_code(std::string_view code) {
   if (code.size() > 7) return std::nullopt;
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, code.data(), code.size());
-  return (bytes << 8) | code.size();
+  std::uint64_t packed = code.size();
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(code[i])} << (8 * (i + 1));
+  }
+  return packed;
 }
 
 bool is_valid_entry(const FLD& list, std::string_view text) {

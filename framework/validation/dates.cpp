@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/tables.hpp"
 
 namespace rv {
 namespace {
@@ -88,7 +89,21 @@ bool parse_date(std::string_view t, Date* out) {
   return true;
 }
 
-bool is_valid_date(std::uint32_t index, Date* out) { return parse_date(field_value(index), out); }
+bool is_valid_date(std::uint32_t index, Date* out) {
+  // Rules ask about the same date field several times per record: it is read once.
+  KitTables::DateMemo& memo = tables.dates[index];
+  if (memo.line != run.line_serial || run.line_serial == 0) {
+    Date d{-1, -1, -1};
+    const bool valid = parse_date(field_value(index), &d);
+    memo.line = run.line_serial;
+    memo.form = valid ? 2 : (d.year == -1 ? 0 : 1);
+    memo.year = d.year;
+    memo.month = d.month;
+    memo.day = d.day;
+  }
+  if (out && memo.form != 0) *out = memo.form == 2 ? Date{memo.year, memo.month, memo.day} : Date{};
+  return memo.form == 2;
+}
 
 DateText date_text(std::uint32_t index) {
   Date d;

@@ -1,6 +1,7 @@
 #include "framework/validation/split.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/bytes.hpp"
@@ -94,19 +95,33 @@ bool split_plain_csv_line(char* line, std::uint32_t length, std::span<FLD> rows)
   if (bytes::find_either(line, 0, length, '"', '\0') != length) return false;
   const std::size_t wanted = rows.size();
   std::size_t found = 0;
-  std::uint32_t start = 0;
-  while (true) {
-    rows[found].offset = start;
-    const bool last = found + 1 == wanted;
-    const std::size_t end = last ? length : bytes::find_either(line, start, length, ',', ',');
+  std::size_t start = 0;
+  // Ends the field that starts at `start` at `end`; the next one starts after it.
+  const auto end_field = [&](std::size_t end) {
+    rows[found].offset = static_cast<std::uint32_t>(start);
     tables.values[found] = std::string_view(line + start, std::min(end - start, max_separated_text));
     ++found;
-    if (end == length) break;
     line[end] = '\0';
-    start = static_cast<std::uint32_t>(end + 1);
+    start = end + 1;
+  };
+  std::size_t i = 0;
+  // Word at a time where the bytes of a word stand in memory order.
+  const bool by_words = std::endian::native == std::endian::little;
+  for (; by_words && i + 8 <= length && found + 1 < wanted; i += 8) {
+    for (std::uint64_t commas = bytes::bytes_equal(bytes::load(line + i), ','); commas && found + 1 < wanted;
+         commas &= commas - 1) {
+      end_field(i + bytes::first_marked(commas));
+    }
   }
+  for (i = std::max(i, start); i < length && found + 1 < wanted; ++i) {
+    if (line[i] == ',') end_field(i);
+  }
+  // The last field found takes the rest of the line, commas and all.
+  rows[found].offset = static_cast<std::uint32_t>(start);
+  tables.values[found] = std::string_view(line + start, std::min(length - start, max_separated_text));
+  ++found;
   run.field_total = static_cast<std::int32_t>(found);
-  for (std::size_t i = found; i < wanted; ++i) tables.values[i] = {};
+  for (std::size_t k = found; k < wanted; ++k) tables.values[k] = {};
   return true;
 }
 
@@ -116,6 +131,7 @@ void split_current_line() {
   char* line = run.line_buffer.data();
   const std::uint32_t length = run.line_length;
   std::span<FLD> rows(tables.fields);
+  ++run.line_serial;
   if (settings.input_format == input_fixed) {
     run.field_total = count_full_fields(line, length, rows);
     index_field_values();

@@ -68,6 +68,7 @@ struct RunState {
   std::uint8_t checksum = 0;
   std::int32_t field_total = 0;
   std::string_view first_field_text;  // RECID of the current line, at most its width
+  std::uint64_t line_serial = 0;      // counts the lines split, so that readings of a line are known as its own
   std::string institution_id;
   std::string inf_file_name;    // empty until the run's files are opened
   std::string run_message;
@@ -94,6 +95,13 @@ struct KitTables {
   std::array<std::int16_t, 1000> rule_row{};  // rule number -> catalogue row, -1 none
   // Each field's text on the current line, found once when the line is split.
   std::vector<std::string_view> values;
+  // Each field's date reading, made at the first question of the line.
+  struct DateMemo {
+    std::uint64_t line = 0;  // `line_serial` the reading belongs to; 0 none
+    std::uint8_t form = 0;   // 0 not in a date form, 1 in a form but no date, 2 a date
+    std::int32_t year = 0, month = 0, day = 0;
+  };
+  std::vector<DateMemo> dates;
 };
 
 inline RunSettings settings;
