@@ -35,6 +35,16 @@ if [ -f "$case_dir/omit" ]; then
 fi
 [ -d "$case_dir/work" ] && cp -R "$case_dir/work/." "$work/"
 [ -d "$case_dir/parent" ] && cp -R "$case_dir/parent/." "$root/"
+# A case that holds `user` runs the program as that user (a number), to whom the
+# directories are given first: as root, permissions would not stop a read or a
+# write, so only another user can meet an unreadable file or a read-only directory.
+run_as=()
+if [ -f "$case_dir/user" ]; then
+  uid=$(tr -d '\n' < "$case_dir/user")
+  chmod 755 "$root"
+  chown -R "$uid:$uid" "$root"
+  run_as=(setpriv --reuid="$uid" --regid="$uid" --clear-groups)
+fi
 # Inputs too large or too odd to keep as files are made by the case's own script.
 [ -f "$case_dir/setup" ] && (cd "$work" && bash "$case_dir/setup")
 
@@ -54,7 +64,7 @@ stdin=/dev/null
 actual="$root.actual"
 mkdir -p "$actual/files"
 trap 'chmod -R u+w "$root" "$before" 2>/dev/null; rm -rf "$root" "$before" "$actual"' EXIT
-(cd "$work" && PATH="$build:$PATH" timeout 60 "$program" "${args[@]+"${args[@]}"}" \
+(cd "$work" && PATH="$build:$PATH" timeout 60 ${run_as[@]+"${run_as[@]}"} "$program" "${args[@]+"${args[@]}"}" \
   <"$stdin" >"$actual/stdout" 2>"$actual/stderr")
 echo $? > "$actual/status"
 

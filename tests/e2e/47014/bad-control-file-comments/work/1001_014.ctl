@@ -1,0 +1,5 @@
+; Control file for institution 1001
+; [Contact]
+; Name=A. Officer
+# Telephone=0123 456789
+;
