@@ -20,8 +20,8 @@ build=$root/build-bench
 data=$build/data
 gen=$build/generate_records
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRV_BENCH=ON >/dev/null
-cmake --build "$build" --target 47013 47014 47015 message_files generate_records micro peak_rss
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRV_BENCH=ON >&2
+cmake --build "$build" --target 47013 47014 47015 message_files generate_records micro peak_rss >&2
 
 if [ -x /usr/bin/time ]; then
   rss=(/usr/bin/time -f %M -o)
