@@ -72,13 +72,32 @@ void inf_read(const std::string& file_name) {
   }
 }
 
+namespace {
+
+void write_list(std::FILE* out) {
+  for (auto s = inf_list.sections.rbegin(); s != inf_list.sections.rend(); ++s) {
+    std::fprintf(out, "[%s]\n", s->name.c_str());
+    for (auto k = s->keys.rbegin(); k != s->keys.rend(); ++k) {
+      std::fprintf(out, "%s=%s\n", k->name.c_str(), k->value.c_str());
+    }
+    std::fputs("\n", out);
+  }
+}
+
+}  // namespace
+
 void inf_write(const std::string& file_name) {
   if (file_name.empty() || !inf_list.writable) return;
   // Write beside the file and rename over it, so that an interrupted run never
   // leaves a truncated file behind.
   std::string temp = directory_of(file_name) + ".inf-XXXXXX";
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return;
+  if (fd < 0) {
+    // A directory that takes no new file may still hold a file that can be
+    // written: rewrite it in place rather than leave an earlier run's facts.
+    if (File out = open_file(file_name.c_str(), "w")) write_list(out.get());
+    return;
+  }
   struct stat st {};
   if (stat(file_name.c_str(), &st) == 0) {
     fchmod(fd, st.st_mode & 07777);
@@ -93,13 +112,7 @@ void inf_write(const std::string& file_name) {
     unlink(temp.c_str());
     return;
   }
-  for (auto s = inf_list.sections.rbegin(); s != inf_list.sections.rend(); ++s) {
-    std::fprintf(out.get(), "[%s]\n", s->name.c_str());
-    for (auto k = s->keys.rbegin(); k != s->keys.rend(); ++k) {
-      std::fprintf(out.get(), "%s=%s\n", k->name.c_str(), k->value.c_str());
-    }
-    std::fputs("\n", out.get());
-  }
+  write_list(out.get());
   const bool written = std::fflush(out.get()) == 0 && !std::ferror(out.get());
   out.reset();
   if (!written || std::rename(temp.c_str(), file_name.c_str()) != 0) unlink(temp.c_str());

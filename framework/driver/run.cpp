@@ -1,6 +1,7 @@
 #include "framework/driver/run.hpp"
 
 #include <bit>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -226,7 +227,10 @@ void run_program(const Kit& kit, int argc, char** argv) {
     print_banner();
   }
   open_run_files();
-  std::remove(run.inf_file_name.c_str());
+  // Every run starts a fresh INF file; one that cannot be deleted is emptied.
+  if (std::remove(run.inf_file_name.c_str()) != 0 && errno != ENOENT) {
+    File stale = open_file(run.inf_file_name.c_str(), "w");
+  }
   load_reference_data();
   write_report_header();
   const KitConstants& k = kit_constants();

@@ -206,8 +206,9 @@ std::string_view long_message(std::uint32_t rule) {
   std::FILE* file = files.rule_list;
   if (file) {
     std::rewind(file);
-    LineReader reader(file, 1023);
-    std::array<char, 1024> line{};
+    constexpr std::size_t piece = 1023;
+    LineReader reader(file, piece);
+    std::array<char, piece + 3> line{};
     bool header = true;
     for (std::int64_t n; (n = reader.read(line.data())) >= 0;) {
       if (header) {

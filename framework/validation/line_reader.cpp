@@ -30,6 +30,11 @@ bool LineReader::refill() {
   return got > 0;
 }
 
+std::size_t LineReader::available(std::size_t wanted) {
+  if (end_ - begin_ < wanted) refill();
+  return end_ - begin_;
+}
+
 std::int64_t LineReader::read(char* out) {
   std::size_t n = 0;
   while (true) {
@@ -43,7 +48,22 @@ std::int64_t LineReader::read(char* out) {
     std::memcpy(out + n, from, take);
     n += take;
     begin_ += take;
-    if (lf || n == piece_) break;
+    if (lf) break;
+    if (n == piece_) {
+      // A line feed, or a carriage return and line feed, right after a full
+      // piece ends its line rather than making an empty line of its own.
+      const std::size_t left = available(2);
+      const char* next = buffer_.data() + begin_;
+      if (left >= 1 && next[0] == '\n') {
+        out[n++] = '\n';
+        begin_ += 1;
+      } else if (left >= 2 && next[0] == '\r' && next[1] == '\n' && out[n - 1] != '\r') {
+        out[n++] = '\r';
+        out[n++] = '\n';
+        begin_ += 2;
+      }
+      break;
+    }
   }
   if (n == 0) return -1;
   out[n] = '\0';

@@ -24,12 +24,16 @@ File open_file(const char* name, const char* mode);
 class LineReader {
  public:
   explicit LineReader(std::FILE* file, std::size_t piece);
-  // Reads the next piece into `out` (which needs room for piece + 1 bytes) and
-  // NUL-terminates it. Returns the number of characters read, or -1 at the end.
+  // Reads the next piece into `out` (which needs room for piece + 3 bytes) and
+  // NUL-terminates it. A line end that directly follows a full piece belongs to
+  // it, so that a line of exactly `piece` characters is one line. Returns the
+  // number of bytes read, or -1 at the end.
   std::int64_t read(char* out);
 
  private:
   bool refill();
+  // Bytes ready to be taken, after reading more when fewer than `wanted` are.
+  std::size_t available(std::size_t wanted);
   std::FILE* file_;
   std::size_t piece_;
   std::vector<char> buffer_;

@@ -54,9 +54,10 @@ struct RunSettings {
   std::string error_file_name;  // the kit's, or with -g6 its variant
 };
 
-inline constexpr std::size_t line_buffer_size = 4096;
 // A line longer than this arrives in pieces of this many characters.
 inline constexpr std::size_t line_piece = 4094;
+// A piece, the line end that may follow it, and the terminating NUL.
+inline constexpr std::size_t line_buffer_size = line_piece + 3;
 
 struct RunState {
   std::string program_name;

@@ -21,7 +21,7 @@ std::vector<std::string> pieces(const std::string& content, std::size_t piece = 
   std::vector<std::string> out;
   if (!file) return out;
   rv::LineReader reader(file.get(), piece);
-  std::vector<char> buffer(piece + 1, 'z');
+  std::vector<char> buffer(piece + 3, 'z');
   for (std::int64_t n; (n = reader.read(buffer.data())) >= 0;) {
     EXPECT_EQ(buffer[static_cast<std::size_t>(n)], '\0');
     out.emplace_back(buffer.data(), static_cast<std::size_t>(n));
@@ -36,6 +36,16 @@ TEST(LineReader, LinesKeepTheirEndsAndLongLinesArriveInPieces) {
       "abc\n", std::string(4094, 'x'), std::string(906, 'x') + "\n", nul_line, "\n", "last"};
   EXPECT_EQ(pieces("abc\n" + long_line + "\n" + nul_line + "\nlast"), expected);
   EXPECT_TRUE(pieces("").empty());
+}
+
+TEST(LineReader, ALineOfExactlyOnePieceKeepsItsLineEnd) {
+  const std::string full(4094, 'x');
+  const std::string one_short(4093, 'y');
+  const std::vector<std::string> expected{full + "\n", "next\n", one_short + "\r\n", full + "\r\n", "z"};
+  EXPECT_EQ(pieces(full + "\nnext\n" + one_short + "\r\n" + full + "\r\nz"), expected);
+  // A character after the full piece starts the next piece, as before.
+  const std::vector<std::string> longer{full, "xx\n"};
+  EXPECT_EQ(pieces(full + "xx\n"), longer);
 }
 
 TEST(LineReader, LinesAcrossTheReadBuffer) {
