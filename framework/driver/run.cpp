@@ -1,6 +1,5 @@
 #include "framework/driver/run.hpp"
 
-#include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -85,8 +84,8 @@ bool legal_line_checksum() {
     // Bytes above 127, or below 32 other than an allowed tab, need a closer look.
     if ((w & 0x8080808080808080ull) || (bytes::zero_bytes(w & 0xE0E0E0E0E0E0E0E0ull) & ~tab_marks)) return false;
     folded ^= w;
-    spaces += static_cast<unsigned>(std::popcount(bytes::bytes_equal(w, ' ')));
-    tabs += static_cast<unsigned>(std::popcount(tab_marks));
+    spaces += bytes::marked_count(bytes::bytes_equal(w, ' '));
+    tabs += bytes::marked_count(tab_marks);
   }
   unsigned sum = 0;
   for (; i < length; ++i) {

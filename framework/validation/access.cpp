@@ -122,9 +122,25 @@ double text_double(std::string_view text) {
   return text[sign] == '-' ? -value : value;
 }
 
-std::int32_t field_long(std::uint32_t index) { return text_long(field_text(index)); }
+// Salaries, proportions and dates are compared in several rules of a record;
+// each field's value is converted once per line.
+std::int32_t field_long(std::uint32_t index) {
+  KitTables::NumberMemo& memo = tables.numbers[index];
+  if (memo.whole_line != run.line_serial || run.line_serial == 0) {
+    memo.whole = text_long(field_text(index));
+    memo.whole_line = run.line_serial;
+  }
+  return memo.whole;
+}
 
-double field_double(std::uint32_t index) { return text_double(field_text(index)); }
+double field_double(std::uint32_t index) {
+  KitTables::NumberMemo& memo = tables.numbers[index];
+  if (memo.decimal_line != run.line_serial || run.line_serial == 0) {
+    memo.decimal = text_double(field_text(index));
+    memo.decimal_line = run.line_serial;
+  }
+  return memo.decimal;
+}
 
 std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count) {
   return text_at(std::size_t{tables.fields[index].offset} + start, count);

@@ -24,6 +24,12 @@ inline constexpr std::uint64_t zero_bytes(std::uint64_t w) { return ~(((w & low7
 // The high bit of each byte of `w` that equals `b`.
 inline constexpr std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) { return zero_bytes(w ^ (ones * b)); }
 
+// Number of bytes marked in `mask` (only high bits set), without a popcount
+// instruction that older processors lack.
+inline constexpr unsigned marked_count(std::uint64_t mask) {
+  return static_cast<unsigned>(((mask >> 7) * ones) >> 56);
+}
+
 // Index in the word of the first byte marked by `mask` (mask not 0).
 inline std::size_t first_marked(std::uint64_t mask) {
   if constexpr (std::endian::native == std::endian::little) {

@@ -19,6 +19,7 @@ void bind_kit(const Kit& kit) {
   tables.rules.assign(kit.rules.begin(), kit.rules.end());
   tables.values.assign(tables.fields.size(), std::string_view{});
   tables.dates.assign(tables.fields.size(), KitTables::DateMemo{});
+  tables.numbers.assign(tables.fields.size(), KitTables::NumberMemo{});
   settings.error_file_name = std::string(kit.constants.error_file_name);
   tables.rule_row.fill(-1);
   // The first row of a rule wins, as a search from the top of the catalogue would.

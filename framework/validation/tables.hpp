@@ -103,6 +103,13 @@ struct KitTables {
     std::int32_t year = 0, month = 0, day = 0;
   };
   std::vector<DateMemo> dates;
+  // Each field's decimal values, likewise read once per line.
+  struct NumberMemo {
+    std::uint64_t whole_line = 0, decimal_line = 0;  // `line_serial` of each reading
+    std::int32_t whole = 0;
+    double decimal = 0.0;
+  };
+  std::vector<NumberMemo> numbers;
 };
 
 inline RunSettings settings;
