@@ -30,6 +30,11 @@ if [ "$reference" != none ]; then
   done
   cp "$build/examples/$reference"/*.bin "$work/" 2>/dev/null
 fi
+# Example data files the case runs on, taken from the shipped examples so that
+# the examples and their expected reports cannot drift apart.
+if [ -f "$case_dir/examples" ]; then
+  while IFS= read -r name; do [ -n "$name" ] && cp "$source_dir/examples/$kit/$name" "$work/"; done < "$case_dir/examples"
+fi
 if [ -f "$case_dir/omit" ]; then
   while IFS= read -r name; do [ -n "$name" ] && rm -f "$work/$name"; done < "$case_dir/omit"
 fi
@@ -39,6 +44,10 @@ fi
 # directories are given first: as root, permissions would not stop a read or a
 # write, so only another user can meet an unreadable file or a read-only directory.
 run_as=()
+if [ -f "$case_dir/user" ] && [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: running as another user needs the superuser"
+  exit 77
+fi
 if [ -f "$case_dir/user" ]; then
   uid=$(tr -d '\n' < "$case_dir/user")
   chmod 755 "$root"
@@ -83,10 +92,19 @@ mask_console < "$actual/stdout" > "$actual/stdout.masked" && mv "$actual/stdout.
 done
 
 expected="$case_dir/expected"
+# `report` pairs a file the run writes with a shipped file it must equal:
+# "<file in the work directory> <path from the project root>".
+reports=()
+[ -f "$case_dir/report" ] && mapfile -t reports < "$case_dir/report"
+
 if [ "${E2E_UPDATE:-}" = 1 ]; then
   rm -rf "$expected"
   mkdir -p "$expected"
   cp -R "$actual/." "$expected/"
+  for pair in "${reports[@]+"${reports[@]}"}"; do
+    read -r produced shipped <<< "$pair"
+    [ -n "$produced" ] && mkdir -p "$(dirname "$source_dir/$shipped")" && cp "$work/$produced" "$source_dir/$shipped"
+  done
   echo "updated $expected"
   exit 0
 fi
@@ -106,4 +124,13 @@ if ! diff -r "$expected/files" "$actual/files" > "$root.diff" 2>&1; then
   failed=1
 fi
 rm -f "$root.diff"
+for pair in "${reports[@]+"${reports[@]}"}"; do
+  read -r produced shipped <<< "$pair"
+  [ -n "$produced" ] || continue
+  if ! cmp -s "$work/$produced" "$source_dir/$shipped"; then
+    echo "--- $produced differs from $shipped (shipped, produced):"
+    diff "$source_dir/$shipped" "$work/$produced" | head -40
+    failed=1
+  fi
+done
 exit $failed
