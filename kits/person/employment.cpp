@@ -8,30 +8,17 @@
 #include "framework/validation/dates.hpp"
 #include "framework/validation/reference.hpp"
 #include "framework/validation/tables.hpp"
+#include "kits/person/checks.hpp"
 #include "kits/person/handlers.hpp"
 #include "kits/person/person.hpp"
 
 namespace person {
-
-// Date tests shared with the date of birth (identity.cpp).
-bool is_open_date(Field field);
-bool is_eight_digit_date(Field field);
-bool has_date_form(Field field);
 
 namespace {
 
 using rv::field_long;
 using rv::field_value;
 using rv::report;
-
-bool is_one_of(std::string_view text, std::initializer_list<std::string_view> codes) {
-  for (std::string_view code : codes) {
-    if (text == code) return true;
-  }
-  return false;
-}
-
-bool is_valid_code(Field field) { return rv::is_valid_entry(rv::tables.fields[field], field_value(field)); }
 
 // A subject code of the JACS list, or XXXX for none.
 bool is_subject_or_none(Field field) {

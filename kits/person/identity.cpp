@@ -7,6 +7,7 @@
 #include "framework/validation/access.hpp"
 #include "framework/validation/dates.hpp"
 #include "framework/validation/tables.hpp"
+#include "kits/person/checks.hpp"
 #include "kits/person/handlers.hpp"
 #include "kits/person/person.hpp"
 #include "kits/shared/staffid.hpp"
@@ -15,34 +16,6 @@ namespace person {
 
 using rv::field_value;
 using rv::report;
-
-// The date tests that the date of birth shares with the dates of joining and
-// leaving (employment.cpp declares them).
-
-// The field reads as 31 December 9999, the stand-in date, in any date form.
-bool is_open_date(Field field) { return rv::date_text(field).view() == "31/12/9999"; }
-
-// The field is eight digits that make a date (yyyymmdd).
-bool is_eight_digit_date(Field field) {
-  return rv::matches_pattern("nnnnnnnn", field_value(field)) && rv::is_valid_date(field);
-}
-
-// The form accepted for a date of birth or of first employment in higher
-// education: a yyyymmdd date, or the stand-in date 99991231 in any date form.
-bool has_date_form(Field field) { return is_eight_digit_date(field) || is_open_date(field); }
-
-namespace {
-
-bool is_one_of(std::string_view text, std::initializer_list<std::string_view> codes) {
-  for (std::string_view code : codes) {
-    if (text == code) return true;
-  }
-  return false;
-}
-
-bool is_valid_code(Field field) { return rv::is_valid_entry(rv::tables.fields[field], field_value(field)); }
-
-}  // namespace
 
 std::uint32_t validate_recid() {
   rv::begin_field();
