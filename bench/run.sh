@@ -69,6 +69,7 @@ for kit in contract person grade; do
   work=$data/$kit
   mkdir -p "$work"
   for f in "$root/examples/$kit"/*; do
+    [ -f "$f" ] || continue
     case "$f" in *msg.txt|*data.*) ;; *) cp "$f" "$work/" ;; esac
   done
   cp "$build/examples/$kit/${code[$kit]}.bin" "$work/"
