@@ -102,6 +102,17 @@ struct Kit {
   std::span<const RULEDEF> rules;
 };
 
+// The fields follow each other without gaps in the fixed-length layout and
+// make a record of `record_length` characters.
+constexpr bool fixed_layout_is(std::span<const FieldDef> fields, std::uint32_t record_length) {
+  std::uint32_t end = 0;
+  for (const FieldDef& f : fields) {
+    if (f.offset != end) return false;
+    end += f.length;
+  }
+  return end == record_length;
+}
+
 // The applicability test of every field of the three kits.
 constexpr std::int32_t applies_always(std::int32_t value) { return value == 0 ? 1 : 0; }
 

@@ -163,15 +163,7 @@ constexpr std::array<RULEDEF, 100> rules{{
     {35, 383, E, 0, "PROF must contain a valid code."},
 }};
 
-// A valid record of fixed-length layout is as long as the sum of the widths.
-static_assert([] {
-  std::uint32_t end = 0;
-  for (const FieldDef& f : fields) {
-    if (f.offset != end) return false;
-    end += f.length;
-  }
-  return end == 138;
-}());
+static_assert(rv::fixed_layout_is(fields, 138));
 
 }  // namespace
 

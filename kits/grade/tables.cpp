@@ -70,15 +70,7 @@ constexpr std::array<RULEDEF, 31> rules{{
     {10, 674, E, 0, "MAXSAL must not be XXXXXXX when MAXSPINE is F99"},
 }};
 
-// A record of fixed-length layout is as long as the sum of the widths.
-static_assert([] {
-  std::uint32_t end = 0;
-  for (const FieldDef& f : fields) {
-    if (f.offset != end) return false;
-    end += f.length;
-  }
-  return end == 109;
-}());
+static_assert(rv::fixed_layout_is(fields, 109));
 
 }  // namespace
 

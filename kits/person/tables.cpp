@@ -103,15 +103,7 @@ constexpr std::array<RULEDEF, 51> rules{{
     {25, 363, E, 0, "DISABLE2 must be coded XX when DISABLE1 = 00 or 97."},
 }};
 
-// A record of fixed-length layout is as long as the sum of the widths.
-static_assert([] {
-  std::uint32_t end = 0;
-  for (const FieldDef& f : fields) {
-    if (f.offset != end) return false;
-    end += f.length;
-  }
-  return end == 90;
-}());
+static_assert(rv::fixed_layout_is(fields, 90));
 
 }  // namespace
 
