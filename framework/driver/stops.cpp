@@ -52,6 +52,8 @@ void open_database_files() {
   owned.data = open_file(settings.data_file_name.c_str(), "r");
   if (!owned.data) internal_error(IERR_FINPUT);
   files.data = owned.data.get();
+  // Every failure is a line on the standard error stream: buffer it.
+  std::setvbuf(stderr, nullptr, _IOFBF, std::size_t{1} << 16);
   files.error = stderr;
   if (!settings.export_file_name.empty()) owned.exported = open_file(settings.export_file_name.c_str(), "w");
   if (!owned.exported) internal_error(IERR_FINPUT);

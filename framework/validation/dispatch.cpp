@@ -1,5 +1,6 @@
 #include "framework/validation/dispatch.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -250,7 +251,11 @@ void write_export_field(std::uint32_t error_rule) {
     mask = '$';
   }
   if (mask != '\0') {
-    for (int i = 0; i < width; ++i) std::fputc(mask, out);
+    std::array<char, 64> run_of_masks;
+    run_of_masks.fill(mask);
+    for (int left = width; left > 0; left -= static_cast<int>(run_of_masks.size())) {
+      std::fwrite(run_of_masks.data(), 1, std::min<std::size_t>(static_cast<std::size_t>(left), run_of_masks.size()), out);
+    }
     return;
   }
   if (row.kind == kind_date) {
