@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -120,8 +121,9 @@ void inf_write(const std::string& file_name) {
 
 void inf_free() { inf_list = InfList{}; }
 
-void inf_set(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name) {
-  if (file_name.empty()) return;
+namespace {
+
+void set_key(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name) {
   inf_read(file_name);
   InfSection* s = find_section(section);
   if (!s) {
@@ -140,9 +142,27 @@ void inf_set(std::string_view section, std::string_view key, std::string_view va
   inf_free();
 }
 
+}  // namespace
+
+void inf_set(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name) {
+  if (file_name.empty()) return;
+  // Without memory for the file's lines the key is not written; the file keeps
+  // what it held.
+  try {
+    set_key(section, key, value, file_name);
+  } catch (const std::bad_alloc&) {
+    inf_free();
+  }
+}
+
 std::string inf_get(std::string_view section, std::string_view key, const std::string& file_name) {
-  inf_read(file_name);
   std::string result;
+  try {
+    inf_read(file_name);
+  } catch (const std::bad_alloc&) {
+    inf_free();
+    return result;
+  }
   if (InfSection* s = find_section(section)) {
     if (InfKey* k = find_key(*s, key)) result = k->value.substr(0, inf_get_limit);
   }
