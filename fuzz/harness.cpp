@@ -141,19 +141,13 @@ void run_records(const rv::Kit& kit, std::string_view kit_dir, const std::uint8_
   rv::run.line_number = 1;
   std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data + 1), size - 1, "rb");
   if (!in) return;
+  rv::files.data = in;
   try {
-    rv::LineReader reader(in, rv::line_piece);
-    char* buffer = rv::run.line_buffer.data();
-    std::size_t used = 0;
-    for (std::int64_t n; (n = reader.read(buffer)) >= 0;) {
-      const auto got = static_cast<std::size_t>(n);
-      if (used > got) std::memset(buffer + got, 0, used - got);
-      used = got + 1;
-      rv::process_line(got);
-    }
+    rv::record_loop();
   } catch (const Stopped&) {
     // A structure stop of database mode ends the run as it would the process.
   }
+  rv::files.data = nullptr;
   std::fclose(in);
 }
 

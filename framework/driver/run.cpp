@@ -178,20 +178,6 @@ void show_progress(std::uint32_t errors_before) {
   std::fputc(counters.error_count == errors_before ? '.' : 'X', stdout);
 }
 
-void record_loop() {
-  char* buffer = run.line_buffer.data();
-  LineReader reader(files.data, line_piece);
-  std::size_t used = 0;  // bytes of the buffer the previous line touched
-  for (std::int64_t n; (n = reader.read(buffer)) >= 0;) {
-    // Clearing what the previous line left beyond this one is clearing the buffer.
-    const auto got = static_cast<std::size_t>(n);
-    if (used > got) std::memset(buffer + got, 0, used - got);
-    used = got + 1;
-    if (settings.max_errors != 0 && counters.error_count >= settings.max_errors) break;
-    process_line(got);
-  }
-}
-
 }  // namespace
 
 void process_line(std::size_t got) {
@@ -212,6 +198,20 @@ void process_line(std::size_t got) {
     std::fputs("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n", stdout);
   }
   if (settings.database_mode) std::fputc('\n', files.exported);
+}
+
+void record_loop() {
+  char* buffer = run.line_buffer.data();
+  LineReader reader(files.data, line_piece);
+  std::size_t used = 0;  // bytes of the buffer the previous line touched
+  for (std::int64_t n; (n = reader.read(buffer)) >= 0;) {
+    // Clearing what the previous line left beyond this one is clearing the buffer.
+    const auto got = static_cast<std::size_t>(n);
+    if (used > got) std::memset(buffer + got, 0, used - got);
+    used = got + 1;
+    if (settings.max_errors != 0 && counters.error_count >= settings.max_errors) break;
+    process_line(got);
+  }
 }
 
 void run_program(const Kit& kit, int argc, char** argv) {

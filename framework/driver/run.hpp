@@ -11,6 +11,10 @@ namespace rv {
 // the process with the run's exit code.
 [[noreturn]] void run_program(const Kit& kit, int argc, char** argv);
 
+// Reads the data file (`files.data`) line by line through process_line, until
+// its end or the error limit.
+void record_loop();
+
 // Processes the line piece of `got` bytes that is in the line buffer: line end,
 // character and structure checks, every field, progress mark and error limit
 // notice. The record loop calls it for every line it reads.
