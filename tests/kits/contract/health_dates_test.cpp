@@ -1,59 +1,16 @@
 // Health service and contract date rules of the contract record.
-#include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include <gtest/gtest.h>
 
 #include "framework/validation/tables.hpp"
 #include "kits/contract/contract.hpp"
-#include "tests/support/record.hpp"
+#include "tests/kits/contract/contract_fixture.hpp"
 
+namespace contract_test {
 namespace {
-
-using contract::Field;
-
-struct Case {
-  const char* what;
-  Field field;  // the field whose handler runs
-  std::vector<std::pair<std::string, std::string>> changes;
-  std::uint32_t expected;  // rule reported, 0 for none
-  std::vector<std::uint32_t> ignored = {};
-  std::uint32_t format = rv::input_csv;
-};
-
-// A 2A contract in a clinical cost centre, on a health-service contract, that
-// passes every rule of these fields.
-rvtest::Record base_record() {
-  return rvtest::Record{{"RECID", "47014"},       {"TERMS", "1"},        {"ACT1", "2A"},  {"CCENTRE1", "05"},
-                        {"ACT2", "XX"},           {"CCENTRE2", "XX"},    {"ACT3", "XX"},  {"CCENTRE3", "XX"},
-                        {"NHSCON", "1"},          {"NHSCONGR", "01"},    {"HSPEC", "01"}, {"HEIJOINT", "XXXX"},
-                        {"STARTCON", "20080801"}, {"ENDCON", "20090731"}};
-}
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    rvtest::bind(contract::kit());
-    rvtest::add_entries("NHSCON", {"0", "1", "2", "3", "X"});
-    rvtest::add_entries("NHSCONGR", {"01", "02", "XX"});
-    rvtest::add_entries("HSPEC", {"01", "17", "18", "21", "XX"});
-    rvtest::add_entries("HEIJOINT", {"0001", "0158"});
-    rv::settings.ignored_rules = c.ignored;
-    rvtest::Record record = base_record();
-    for (const auto& [name, value] : c.changes) record.set(name, value);
-    record.load(c.format);
-
-    EXPECT_EQ(rvtest::run_handler(c.field), c.expected);
-    EXPECT_EQ(rv::handler.rule_level, c.expected == 0 ? 0u : rv::level_error);
-    EXPECT_EQ(rv::handler.rule_message.empty(), c.expected == 0);
-  }
-}
 
 TEST(ContractHealthService, Contract) {
   using contract::NHSCON;
-  run_cases({
+  check({
       {"not a code", NHSCON, {{"NHSCON", "7"}}, 491},
       {"none on a clinical 2A contract", NHSCON, {{"NHSCON", "X"}}, 493},
       {"none on a clinical 2A contract, terms 3", NHSCON, {{"NHSCON", "X"}, {"TERMS", "3"}}, 0},
@@ -84,7 +41,7 @@ TEST(ContractHealthService, Contract) {
 TEST(ContractHealthService, GradeAndSpeciality) {
   using contract::HSPEC;
   using contract::NHSCONGR;
-  run_cases({
+  check({
       {"grade: not a code", NHSCONGR, {{"NHSCONGR", "99"}}, 495},
       {"grade: none, contract 2, speciality 21", NHSCONGR, {{"NHSCONGR", "XX"}, {"NHSCON", "2"}, {"HSPEC", "21"}}, 616},
       {"grade: none, speciality 17", NHSCONGR, {{"NHSCONGR", "XX"}, {"HSPEC", "17"}}, 616},
@@ -108,7 +65,7 @@ TEST(ContractHealthService, GradeAndSpeciality) {
 
 TEST(ContractHealthService, JointAppointment) {
   using contract::HEIJOINT;
-  run_cases({
+  check({
       {"listed institution", HEIJOINT, {{"HEIJOINT", "0158"}}, 0},
       {"no joint appointment", HEIJOINT, {{"HEIJOINT", "XXXX"}}, 0},
       {"unlisted institution", HEIJOINT, {{"HEIJOINT", "9999"}}, 501},
@@ -120,7 +77,7 @@ TEST(ContractHealthService, JointAppointment) {
 
 TEST(ContractDates, StartDate) {
   using contract::STARTCON;
-  run_cases({
+  check({
       {"last day of the period", STARTCON, {{"STARTCON", "20090731"}}, 0},
       {"leap day", STARTCON, {{"STARTCON", "20080229"}}, 0},
       {"day after the period", STARTCON, {{"STARTCON", "20090801"}}, 626},
@@ -153,7 +110,7 @@ TEST(ContractDates, StartDate) {
 
 TEST(ContractDates, EndDate) {
   using contract::ENDCON;
-  run_cases({
+  check({
       {"last day of the period", ENDCON, {{"ENDCON", "20090731"}}, 0},
       {"day after the period", ENDCON, {{"ENDCON", "20090801"}}, 629},
       {"open-ended", ENDCON, {{"ENDCON", "99991231"}}, 0},
@@ -174,7 +131,7 @@ TEST(ContractDates, EndDate) {
       {"before an open-ended start", ENDCON, {{"STARTCON", "99991231"}, {"ENDCON", "20080731"}}, 0},
       {"start not a date", ENDCON, {{"STARTCON", "2008AB01"}, {"ENDCON", "20080731"}}, 0},
       {"631 ignored", ENDCON, {{"ENDCON", "20080731"}}, 0, {631}},
-      {"variant record code, a real date", ENDCON, {{"RECID", "47914"}}, 632},
+      {"variant record code, a real date", ENDCON, {{"RECID", "47914"}, {"ENDCON", "20090731"}}, 632},
       {"variant record code, open-ended", ENDCON, {{"RECID", "47914"}, {"ENDCON", "99991231"}}, 0},
       {"fixed: a day before the start", ENDCON, {{"ENDCON", "20080731"}}, 631, {}, rv::input_fixed},
       {"fixed: day after the period", ENDCON, {{"ENDCON", "20090801"}}, 629, {}, rv::input_fixed},
@@ -182,3 +139,4 @@ TEST(ContractDates, EndDate) {
 }
 
 }  // namespace
+}  // namespace contract_test

@@ -1,70 +1,27 @@
 // Salary and grade rules of the contract record: spine point, salary, grade
 // identifier and the clinical and professorial markers.
-#include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include <gtest/gtest.h>
 
 #include "framework/validation/tables.hpp"
 #include "kits/contract/contract.hpp"
-#include "tests/support/record.hpp"
+#include "tests/kits/contract/contract_fixture.hpp"
 
+namespace contract_test {
 namespace {
-
-using contract::Field;
-
-struct Case {
-  const char* what;
-  Field field;  // the field whose handler runs
-  std::vector<std::pair<std::string, std::string>> changes;
-  std::uint32_t expected;  // rule reported, 0 for none
-  std::vector<std::uint32_t> ignored = {};
-  std::uint32_t format = rv::input_csv;
-  bool wales = false;
-};
-
-// A 2A contract on the general spine, passing every rule of these fields.
-rvtest::Record base_record() {
-  return rvtest::Record{{"RECID", "47014"},       {"TERMS", "1"},         {"SPOINT", "F10"}, {"SALREF", "0030000"},
-                        {"STARTCON", "20080801"}, {"ENDCON", "20090731"}, {"ACT1", "2A"},    {"CCENTRE1", "05"},
-                        {"ACT2", "XX"},           {"CCENTRE2", "XX"},     {"ACT3", "XX"},    {"CCENTRE3", "XX"},
-                        {"GRADID", "100"},        {"CLINICAL", "1"},      {"PROF", "1"}};
-}
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    rvtest::bind(contract::kit());
-    rvtest::add_entries("CLINICAL", {"0", "1", "X"});
-    rvtest::add_entries("PROF", {"0", "1", "X"});
-    rv::settings.ignored_rules = c.ignored;
-    rv::settings.is_wales = c.wales;
-    rvtest::Record record = base_record();
-    for (const auto& [name, value] : c.changes) record.set(name, value);
-    record.load(c.format);
-
-    EXPECT_EQ(rvtest::run_handler(c.field), c.expected);
-    const std::uint32_t level = c.expected == 0 ? 0 : c.expected == 612 ? rv::level_warning : rv::level_error;
-    EXPECT_EQ(rv::handler.rule_level, level);
-    EXPECT_EQ(rv::handler.rule_message.empty(), c.expected == 0);
-  }
-}
 
 TEST(ContractSalary, SpinePoint) {
   using contract::SPOINT;
-  run_cases({
+  check({
       {"lowest general point", SPOINT, {{"SPOINT", "F01"}}, 0},
       {"highest general point", SPOINT, {{"SPOINT", "F51"}}, 0},
       {"below the general spine", SPOINT, {{"SPOINT", "F00"}}, 483},
       {"above the general spine", SPOINT, {{"SPOINT", "F52"}}, 483},
       {"top of the clinical spine outside Wales", SPOINT, {{"SPOINT", "C33"}}, 0},
       {"beyond the clinical spine outside Wales", SPOINT, {{"SPOINT", "C34"}}, 483},
-      {"C33 beyond the Welsh clinical spine", SPOINT, {{"SPOINT", "C33"}}, 483, {}, rv::input_csv, true},
-      {"C23 beyond the Welsh clinical spine", SPOINT, {{"SPOINT", "C23"}}, 483, {}, rv::input_csv, true},
-      {"top of the Welsh clinical spine", SPOINT, {{"SPOINT", "C22"}}, 0, {}, rv::input_csv, true},
-      {"general spine in Wales", SPOINT, {{"SPOINT", "F51"}}, 0, {}, rv::input_csv, true},
+      {"C33 beyond the Welsh clinical spine", SPOINT, {{"SPOINT", "C33"}}, 483, {}, rv::input_csv, wales},
+      {"C23 beyond the Welsh clinical spine", SPOINT, {{"SPOINT", "C23"}}, 483, {}, rv::input_csv, wales},
+      {"top of the Welsh clinical spine", SPOINT, {{"SPOINT", "C22"}}, 0, {}, rv::input_csv, wales},
+      {"general spine in Wales", SPOINT, {{"SPOINT", "F51"}}, 0, {}, rv::input_csv, wales},
       {"C00 is no clinical point", SPOINT, {{"SPOINT", "C00"}}, 483},
       {"lower-case spine letter", SPOINT, {{"SPOINT", "c01"}}, 483},
       {"another letter", SPOINT, {{"SPOINT", "X01"}}, 483},
@@ -88,7 +45,7 @@ TEST(ContractSalary, SpinePoint) {
 
 TEST(ContractSalary, Salary) {
   using contract::SALREF;
-  run_cases({
+  check({
       {"highest salary", SALREF, {{"SALREF", "0300000"}}, 0},
       {"one above the highest", SALREF, {{"SALREF", "0300001"}}, 488},
       {"not led by a zero", SALREF, {{"SALREF", "1000000"}}, 487},
@@ -99,9 +56,10 @@ TEST(ContractSalary, Salary) {
       {"eight digits cut to a value too high", SALREF, {{"SALREF", "03000019"}}, 488, {487}},
       {"withheld", SALREF, {{"SALREF", "XXXXXXX"}}, 0},
       {"zero", SALREF, {{"SALREF", "0000000"}}, 490},
-      {"one below the warning threshold", SALREF, {{"SALREF", "0006999"}}, 612},
+      {"one below the warning threshold", SALREF, {{"SALREF", "0006999"}},
+       612, {}, rv::input_csv, none, rv::level_warning},
       {"at the warning threshold", SALREF, {{"SALREF", "0007000"}}, 0},
-      {"empty, 487 ignored", SALREF, {{"SALREF", ""}}, 612, {487}},
+      {"empty, 487 ignored", SALREF, {{"SALREF", ""}}, 612, {487}, rv::input_csv, none, rv::level_warning},
       {"612 ignored", SALREF, {{"SALREF", "0006999"}}, 0, {612}},
       {"off-spine grade withheld, ended 31 July 2008", SALREF,
        {{"GRADID", "900"}, {"SALREF", "XXXXXXX"}, {"ENDCON", "20080731"}}, 0},
@@ -125,8 +83,9 @@ TEST(ContractSalary, Salary) {
       {"clinical spine with the highest salary", SALREF, {{"SPOINT", "C05"}, {"SALREF", "0300000"}}, 663},
       {"clinical spine withheld", SALREF, {{"SPOINT", "C05"}, {"SALREF", "XXXXXXX"}}, 0},
       {"clinical spine, low salary", SALREF, {{"SPOINT", "C05"}, {"SALREF", "0006999"}}, 663},
-      {"clinical spine, low salary, 663 ignored", SALREF, {{"SPOINT", "C05"}, {"SALREF", "0006999"}}, 612, {663}},
-      {"fixed: low salary", SALREF, {{"SALREF", "0006999"}}, 612, {}, rv::input_fixed},
+      {"clinical spine, low salary, 663 ignored", SALREF, {{"SPOINT", "C05"}, {"SALREF", "0006999"}}, 612, {663},
+       rv::input_csv, none, rv::level_warning},
+      {"fixed: low salary", SALREF, {{"SALREF", "0006999"}}, 612, {}, rv::input_fixed, none, rv::level_warning},
       {"fixed: padded off-spine grade withheld", SALREF,
        {{"GRADID", "900"}, {"SALREF", "XXXXXXX"}, {"ENDCON", "20090101"}}, 662, {}, rv::input_fixed},
   });
@@ -134,7 +93,7 @@ TEST(ContractSalary, Salary) {
 
 TEST(ContractSalary, GradeIdentifier) {
   using contract::GRADID;
-  run_cases({
+  check({
       {"ordinary grade", GRADID, {{"GRADID", "100"}}, 0},
       {"ten characters", GRADID, {{"GRADID", "ABCDEFGHIJ"}}, 0},
       {"no grade outside terms 3", GRADID, {{"GRADID", "XXXXXXXXXX"}}, 379},
@@ -158,7 +117,7 @@ TEST(ContractSalary, GradeIdentifier) {
 TEST(ContractSalary, ClinicalAndProfessorialMarkers) {
   using contract::CLINICAL;
   using contract::PROF;
-  run_cases({
+  check({
       {"clinical: not a code", CLINICAL, {{"CLINICAL", "2"}}, 381},
       {"clinical: lower case", CLINICAL, {{"CLINICAL", "x"}}, 381},
       {"clinical: trailing space", CLINICAL, {{"CLINICAL", "1 "}}, 381},
@@ -185,3 +144,4 @@ TEST(ContractSalary, ClinicalAndProfessorialMarkers) {
 }
 
 }  // namespace
+}  // namespace contract_test
