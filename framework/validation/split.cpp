@@ -92,36 +92,51 @@ constexpr std::size_t max_separated_text = 1023;
 // line): the same cut as split_csv_line, with each field's text found on the
 // way. False, with nothing changed, for any other line.
 bool split_plain_csv_line(char* line, std::uint32_t length, std::span<FLD> rows) {
-  if (bytes::find_either(line, 0, length, '"', '\0') != length) return false;
   const std::size_t wanted = rows.size();
+  FLD* const row = rows.data();
+  std::string_view* const values = tables.values.data();
   std::size_t found = 0;
   std::size_t start = 0;
   // Ends the field that starts at `start` at `end`; the next one starts after it.
   const auto end_field = [&](std::size_t end) {
-    rows[found].offset = static_cast<std::uint32_t>(start);
-    tables.values[found] = std::string_view(line + start, std::min(end - start, max_separated_text));
+    row[found].offset = static_cast<std::uint32_t>(start);
+    values[found] = std::string_view(line + start, std::min(end - start, max_separated_text));
     ++found;
     line[end] = '\0';
     start = end + 1;
   };
+  // Puts back the commas cut so far, for the comma splitter to start afresh.
+  const auto give_up = [&] {
+    for (std::size_t k = 1; k < found; ++k) line[row[k].offset - 1] = ',';
+    if (found > 0) line[start - 1] = ',';
+    return false;
+  };
   std::size_t i = 0;
   // Word at a time where the bytes of a word stand in memory order.
-  const bool by_words = std::endian::native == std::endian::little;
-  for (; by_words && i + 8 <= length && found + 1 < wanted; i += 8) {
-    for (std::uint64_t commas = bytes::bytes_equal(bytes::load(line + i), ','); commas && found + 1 < wanted;
-         commas &= commas - 1) {
-      end_field(i + bytes::first_marked(commas));
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= length; i += 8) {
+      const std::uint64_t w = bytes::load(line + i);
+      if (bytes::bytes_equal(w, '"') | bytes::zero_bytes(w)) return give_up();
+      for (std::uint64_t commas = bytes::bytes_equal(w, ','); commas && found + 1 < wanted; commas &= commas - 1) {
+        end_field(i + bytes::first_marked(commas));
+      }
     }
+  }
+  for (std::size_t k = std::max(i, start); k < length; ++k) {
+    if (line[k] == '"' || line[k] == '\0') return give_up();
   }
   for (i = std::max(i, start); i < length && found + 1 < wanted; ++i) {
     if (line[i] == ',') end_field(i);
   }
   // The last field found takes the rest of the line, commas and all.
-  rows[found].offset = static_cast<std::uint32_t>(start);
-  tables.values[found] = std::string_view(line + start, std::min(length - start, max_separated_text));
+  row[found].offset = static_cast<std::uint32_t>(start);
+  values[found] = std::string_view(line + start, std::min(length - start, max_separated_text));
   ++found;
   run.field_total = static_cast<std::int32_t>(found);
-  for (std::size_t k = found; k < wanted; ++k) tables.values[k] = {};
+  for (std::size_t k = found; k < wanted; ++k) {
+    row[k].offset = length;
+    values[k] = {};
+  }
   return true;
 }
 
@@ -137,10 +152,10 @@ void split_current_line() {
     index_field_values();
     return;
   }
+  if (settings.input_format == input_csv && !rows.empty() && split_plain_csv_line(line, length, rows)) return;
   // A field that the line does not contain reads as empty: it points at the
   // line's end until the splitter finds it.
   for (FLD& row : rows) row.offset = length;
-  if (settings.input_format == input_csv && !rows.empty() && split_plain_csv_line(line, length, rows)) return;
   if (settings.input_format == input_tab) {
     split_tab_line(line, length, rows);
   } else {
