@@ -57,6 +57,7 @@ DateText::DateText(const Date& d) {
   if (d.day < 0 || d.day > 99 || d.month < 0 || d.month > 99 || d.year < 0 || d.year > 9999) {
     const int n = std::snprintf(chars_.data(), chars_.size(), "%02i/%02i/%04i", d.day, d.month, d.year);
     size_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    day_count_ = canonical_day_number(view());
     return;
   }
   const auto put = [this](std::size_t at, std::int32_t value, int digits) {
@@ -68,10 +69,7 @@ DateText::DateText(const Date& d) {
   chars_[5] = '/';
   put(6, d.year, 4);
   size_ = 10;
-}
-
-bool is_leap_year(std::uint32_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  day_count_ = day_number(d.day, d.month, d.year);
 }
 
 bool parse_date(std::string_view t, Date* out) {
@@ -108,45 +106,6 @@ bool is_valid_date(std::uint32_t index, Date* out) {
 DateText date_text(std::uint32_t index) {
   Date d;
   return is_valid_date(index, &d) ? DateText(d) : DateText();
-}
-
-std::int32_t day_number(std::int32_t day, std::int32_t month, std::int32_t year) {
-  // Whole years from 1900: 365 days each, 366 for every year divisible by 4.
-  std::int32_t days = 0;
-  if (year > 1900) {
-    const std::int32_t years = year - 1900;
-    const std::int32_t fours = (year - 1 - 1900) / 4 + 1;  // 1900, 1904, ... below `year`
-    days = years * 365 + fours;
-  }
-  // Days of the year before each month; a month above 12 counts the whole year.
-  static constexpr std::array<std::int32_t, 13> before_month{0,   31,  59,  90,  120, 151, 181,
-                                                             212, 243, 273, 304, 334, 365};
-  if (month > 1) {
-    const std::int32_t whole = month > 13 ? 12 : month - 1;
-    days += before_month[static_cast<std::size_t>(whole)];
-    if (whole >= 2 && year >= 0 && is_leap_year(static_cast<std::uint32_t>(year))) ++days;
-  }
-  return days + day - 1;
-}
-
-namespace {
-
-// Reads a canonical "dd/mm/yyyy" text; anything else counts as day 0.
-std::int32_t canonical_day_number(std::string_view t) {
-  if (t.size() != 10 || t[2] != '/' || t[5] != '/') return 0;
-  std::int32_t v[8];
-  static constexpr std::size_t at[8] = {0, 1, 3, 4, 6, 7, 8, 9};
-  for (std::size_t k = 0; k < 8; ++k) {
-    v[k] = t[at[k]] - '0';
-    if (v[k] < 0 || v[k] > 9) return 0;
-  }
-  return day_number(v[0] * 10 + v[1], v[2] * 10 + v[3], ((v[4] * 10 + v[5]) * 10 + v[6]) * 10 + v[7]);
-}
-
-}  // namespace
-
-std::int32_t days_between(std::string_view first, std::string_view second) {
-  return canonical_day_number(second) - canonical_day_number(first);
 }
 
 }  // namespace rv

@@ -14,30 +14,65 @@ struct Date {
   std::int32_t day = 0;
 };
 
+constexpr bool is_leap_year(std::uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Days from 1 January 1900 (day 0), counting 1900 as a leap year. A month above
+// 12 counts the whole year, so 99/99/9999 falls after 31/12/9999.
+constexpr std::int32_t day_number(std::int32_t day, std::int32_t month, std::int32_t year) {
+  // Whole years from 1900: 365 days each, 366 for every year divisible by 4.
+  std::int32_t days = 0;
+  if (year > 1900) days = (year - 1900) * 365 + (year - 1 - 1900) / 4 + 1;
+  // Days of the year before each month; a month above 12 counts the whole year.
+  constexpr std::array<std::int32_t, 13> before_month{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+  if (month > 1) {
+    const std::int32_t whole = month > 13 ? 12 : month - 1;
+    days += before_month[static_cast<std::size_t>(whole)];
+    if (whole >= 2 && year >= 0 && is_leap_year(static_cast<std::uint32_t>(year))) ++days;
+  }
+  return days + day - 1;
+}
+
+// The day number of a canonical "dd/mm/yyyy" text; anything else counts as
+// day 0 (1 January 1900).
+constexpr std::int32_t canonical_day_number(std::string_view t) {
+  if (t.size() != 10 || t[2] != '/' || t[5] != '/') return 0;
+  std::int32_t v[8] = {};
+  constexpr std::size_t at[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+  for (std::size_t k = 0; k < 8; ++k) {
+    v[k] = t[at[k]] - '0';
+    if (v[k] < 0 || v[k] > 9) return 0;
+  }
+  return day_number(v[0] * 10 + v[1], v[2] * 10 + v[3], ((v[4] * 10 + v[5]) * 10 + v[6]) * 10 + v[7]);
+}
+
 // Canonical date text "dd/mm/yyyy", or empty for a field that is not a date.
+// It carries its day number, so that comparing it reads no text again.
 class DateText {
  public:
   DateText() = default;
   explicit DateText(const Date& d);
   std::string_view view() const { return {chars_.data(), size_}; }
   operator std::string_view() const { return view(); }
+  std::int32_t day_count() const { return day_count_; }
 
  private:
   std::array<char, 16> chars_{};
   std::size_t size_ = 0;
+  std::int32_t day_count_ = 0;  // the text's day number; 0 for the empty text
 };
 
-bool is_leap_year(std::uint32_t year);
 // 1 when field `index` holds a valid date; fills `out` as the date forms allow.
 bool is_valid_date(std::uint32_t index, Date* out = nullptr);
 // The date of a text in one of the date forms; the same checks as is_valid_date.
 bool parse_date(std::string_view text, Date* out = nullptr);
 DateText date_text(std::uint32_t index);
-// Days from 1 January 1900 (day 0), counting 1900 as a leap year. A month above
-// 12 counts the whole year, so 99/99/9999 falls after 31/12/9999.
-std::int32_t day_number(std::int32_t day, std::int32_t month, std::int32_t year);
 // Day number of `second` minus that of `first`. A text that is not a canonical
 // date, the empty text included, counts as day 0 (1 January 1900).
-std::int32_t days_between(std::string_view first, std::string_view second);
+constexpr std::int32_t days_between(std::string_view first, std::string_view second) {
+  return canonical_day_number(second) - canonical_day_number(first);
+}
+inline std::int32_t days_between(std::string_view first, const DateText& second) {
+  return second.day_count() - canonical_day_number(first);
+}
 
 }  // namespace rv

@@ -19,8 +19,11 @@ std::uint32_t validate_staffid(const StaffidRules& rules) {
   rv::begin_field();
   const std::uint32_t self = rv::handler.current_field;
   const std::string_view text = rv::field_value(self);
-  // Character k of the identifier, as the line holds it.
-  const auto at = [self](std::uint32_t k) { return field_part(self, k - 1, 1); };
+  // Character k of the identifier, as the line holds it: within the field's
+  // text that is the text's own character; beyond it the line says what follows.
+  const auto at = [self, text](std::uint32_t k) {
+    return k - 1 < text.size() ? text.substr(k - 1, 1) : field_part(self, k - 1, 1);
+  };
 
   if (!rv::matches_pattern("AAAAAAAAAAAAA", text) && rv::report(rules.alphanumeric)) return rules.alphanumeric;
 
@@ -28,7 +31,7 @@ std::uint32_t validate_staffid(const StaffidRules& rules) {
   const bool two_x = is(at(1), 'X') && is(at(2), 'X');
   if (!two_digits && !two_x && rv::report(rules.first_two)) return rules.first_two;
 
-  const bool in_table = rv::in_institution_table(field_part(self, 2, 4));
+  const bool in_table = rv::in_institution_table(text.size() >= 6 ? text.substr(2, 4) : field_part(self, 2, 4));
   const bool zero_prefixed = is(at(3), '0') && is(at(4), '0') && digit(at(5)) && digit(at(6));
   if (!in_table && !zero_prefixed && rv::report(rules.institution)) return rules.institution;
 
