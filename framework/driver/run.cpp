@@ -160,14 +160,7 @@ void validate_record() {
     std::fprintf(files.exported, "%07lu%06lu", static_cast<unsigned long>(settings.batch_number),
                  static_cast<unsigned long>(run.line_number));
   }
-  const std::uint32_t fields = field_count();
-  for (handler.current_field = 0; handler.current_field < fields; ++handler.current_field) {
-    if (settings.database_mode) {
-      write_export_field(dispatch_field());
-    } else if (!settings.skip_validation) {
-      dispatch_field();
-    }
-  }
+  if (settings.database_mode || !settings.skip_validation) dispatch_record();
 }
 
 void show_progress(std::uint32_t errors_before) {

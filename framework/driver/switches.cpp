@@ -97,6 +97,7 @@ void apply_switch(const char* arg) {
         internal_error(IERR_SWITCH);
       }
       tables.fields[n - 1].selected = true;
+      settings.fields_selected = true;
       break;
     }
     case 'j':

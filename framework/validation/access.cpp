@@ -228,17 +228,10 @@ std::optional<std::uint64_t> pack_code(std::string_view code) {
   return packed;
 }
 
-bool is_valid_entry(const FLD& list, std::string_view text) {
+bool is_valid_entry_slow(const FLD& list, std::string_view text) {
   const EntryIndex& index = list.index;
   if (!index.built) return std::find(list.entries.begin(), list.entries.end(), text) != list.entries.end();
-  if (const auto packed = pack_code(text)) {
-    const std::size_t last = index.short_codes.size() - 1;
-    for (std::size_t at = index.slot(*packed);; at = (at + 1) & last) {
-      const std::uint64_t code = index.short_codes[at];
-      if (code == *packed) return true;
-      if (code == EntryIndex::empty_slot) return false;
-    }
-  }
+  if (const auto packed = pack_code(text)) return index.has_short_code(*packed);
   return std::binary_search(index.long_codes.begin(), index.long_codes.end(), text);
 }
 

@@ -45,7 +45,18 @@ bool staffid_check_ok();
 // The text matches the pattern of class letters A, C, n, w and '?' escapes.
 bool matches_pattern(std::string_view pattern, std::string_view text);
 // The text equals one of the list holder's valid entries exactly.
-bool is_valid_entry(const FLD& list, std::string_view text);
+bool is_valid_entry_slow(const FLD& list, std::string_view text);
+inline bool is_valid_entry(const FLD& list, std::string_view text) {
+  // Codes are short: the common case is looked up here, without a call.
+  if (list.index.built && text.size() <= 7) {
+    std::uint64_t packed = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      packed |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i + 1));
+    }
+    return list.index.has_short_code(packed);
+  }
+  return is_valid_entry_slow(list, text);
+}
 // The text is an institution identifier plus 1000.
 bool in_institution_table(std::string_view text);
 

@@ -160,11 +160,10 @@ void write_normal_lines(const LineTexts& t) {
 
 }  // namespace
 
-std::uint32_t dispatch_field() {
-  const FLD& row = current_row();
-  if (row.selected != settings.invert_selection) return 0;
-  const std::uint32_t rule = row.validate ? row.validate() : 0;
-  const std::uint32_t level = handler.rule_level;
+namespace {
+
+// What follows a handler's verdict: the error line, the counts and the tally.
+std::uint32_t settle(std::uint32_t rule, std::uint32_t level) {
   // The texts of a line are gathered only when a line may be written.
   if (settings.database_mode ? level != 0 : (rule != 0 || settings.verbose)) {
     LineTexts t = line_texts();
@@ -187,6 +186,34 @@ std::uint32_t dispatch_field() {
   }
   if (settings.database_mode || level >= settings.warning_level) ++counters.warning_count;
   return 0;
+}
+
+}  // namespace
+
+std::uint32_t dispatch_field() {
+  const FLD& row = current_row();
+  if (row.selected != settings.invert_selection) return 0;
+  const std::uint32_t rule = row.validate ? row.validate() : 0;
+  return settle(rule, handler.rule_level);
+}
+
+void dispatch_record() {
+  const std::uint32_t fields = field_count();
+  // Nearly every run validates every field and writes only failures: then a
+  // passing field needs nothing beyond its handler.
+  if (!settings.database_mode && !settings.verbose && !settings.invert_selection && !settings.fields_selected) {
+    const FLD* rows = tables.fields.data();
+    for (handler.current_field = 0; handler.current_field < fields; ++handler.current_field) {
+      const FLD& row = rows[handler.current_field];
+      const std::uint32_t rule = row.validate ? row.validate() : 0;
+      if (rule != 0) settle(rule, handler.rule_level);
+    }
+    return;
+  }
+  for (handler.current_field = 0; handler.current_field < fields; ++handler.current_field) {
+    const std::uint32_t rule = dispatch_field();
+    if (settings.database_mode) write_export_field(rule);
+  }
 }
 
 std::string_view short_message(std::uint32_t rule) {

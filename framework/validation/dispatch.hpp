@@ -12,6 +12,11 @@ namespace rv {
 // an error, else 0 (passed, not selected, or a warning).
 std::uint32_t dispatch_field();
 
+// Validates every field of the current record in table order, as
+// dispatch_field does one; in database mode each result goes on to
+// write_export_field.
+void dispatch_record();
+
 // The rule's short text (at most 32 characters) from the message file, under -x.
 std::string_view short_message(std::uint32_t rule);
 

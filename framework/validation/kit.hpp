@@ -54,6 +54,14 @@ struct EntryIndex {
   std::size_t slot(std::uint64_t packed) const {
     return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> shift);
   }
+  bool has_short_code(std::uint64_t packed) const {
+    const std::size_t last = short_codes.size() - 1;
+    for (std::size_t at = slot(packed);; at = (at + 1) & last) {
+      const std::uint64_t code = short_codes[at];
+      if (code == packed) return true;
+      if (code == empty_slot) return false;
+    }
+  }
 };
 
 // One row of the run-time field table: the kit's row plus what the run fills in.

@@ -39,6 +39,7 @@ struct RunSettings {
   bool wide_data = false;
   std::vector<std::uint32_t> ignored_rules;
   bool invert_selection = false;
+  bool fields_selected = false;  // some field was named by -i
   std::string export_file_name;
   std::string reference_dir = "../";
   bool quiet = false;
