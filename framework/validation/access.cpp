@@ -75,14 +75,23 @@ std::int32_t text_long(std::string_view text) {
 double text_double(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
-  const std::size_t sign = i;
+  const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t first_digit = i;
+  // The digits as a whole number as they are read, while they fit exactly.
   std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  std::size_t fraction = 0;
+  std::uint64_t mantissa = 0;
+  const auto take_digits = [&](bool after_point) {
+    for (; i < text.size() && is_digit(text[i]); ++i, ++digits) {
+      if (digits < 16) mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+      if (after_point) ++fraction;
+    }
+  };
+  take_digits(false);
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    take_digits(true);
   }
   if (digits == 0) return 0.0;
   std::size_t end = i;
@@ -99,19 +108,8 @@ double text_double(std::string_view text) {
   // general conversion would give it.
   if (end == i && digits <= 15) {
     static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::uint64_t mantissa = 0;
-    std::size_t fraction = 0;
-    bool after_point = false;
-    for (std::size_t k = first_digit; k < end; ++k) {
-      if (text[k] == '.') {
-        after_point = true;
-        continue;
-      }
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[k] - '0');
-      if (after_point) ++fraction;
-    }
     const double value = static_cast<double>(mantissa) / powers[fraction];
-    return text[sign] == '-' ? -value : value;
+    return negative ? -value : value;
   }
   double value = 0.0;
   const auto [ptr, ec] = std::from_chars(text.data() + first_digit, text.data() + end, value, std::chars_format::general);
@@ -119,7 +117,7 @@ double text_double(std::string_view text) {
     // Beyond the range of a double: infinity or zero, as the exponent says.
     value = std::strtod(std::string(text.substr(first_digit, end - first_digit)).c_str(), nullptr);
   }
-  return text[sign] == '-' ? -value : value;
+  return negative ? -value : value;
 }
 
 // Salaries, proportions and dates are compared in several rules of a record;
