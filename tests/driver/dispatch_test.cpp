@@ -10,6 +10,7 @@
 #include "framework/validation/dispatch.hpp"
 #include "framework/validation/tables.hpp"
 #include "tests/support/record.hpp"
+#include "tests/support/test_kit.hpp"
 
 namespace {
 
@@ -36,19 +37,7 @@ constexpr std::array<rv::RULEDEF, 2> test_rules{{
     {2, 101, rv::level_error, 0, "CODE must be valid."},
     {2, 102, rv::level_warning, 0, "CODE should be usual."},
 }};
-const rv::Kit test_kit{{.kit_code = "47099",
-                        .record_type = 99,
-                        .key_field = 1,
-                        .contract_id_field = 0,
-                        .rules_version = "1.0",
-                        .date_written = "2009-01-01 00:00:00",
-                        .valid_entry_file = "47099va.csv",
-                        .error_file_name = "47099.err",
-                        .message_file = "47099.bin",
-                        .rule_list_file = "47099rl.csv",
-                        .loads_postcodes = false},
-                       test_fields,
-                       test_rules};
+const rv::Kit test_kit{rvtest::test_kit_constants, test_fields, test_rules};
 
 // Captures what the dispatch writes to one stream.
 class Capture {

@@ -10,6 +10,7 @@
 #include "framework/validation/dispatch.hpp"
 #include "framework/validation/tables.hpp"
 #include "tests/support/record.hpp"
+#include "tests/support/test_kit.hpp"
 
 namespace {
 
@@ -28,19 +29,7 @@ constexpr std::array<rv::FieldDef, 4> export_fields{{
     {4, "OWNONLY", 1, 2, 16, 1, no_rule, never_applies},
 }};
 constexpr std::array<rv::RULEDEF, 1> export_rules{{{1, 101, rv::level_error, 0, "ID must be valid."}}};
-const rv::Kit export_kit{{.kit_code = "47099",
-                          .record_type = 99,
-                          .key_field = 1,
-                          .contract_id_field = 0,
-                          .rules_version = "1.0",
-                          .date_written = "2009-01-01 00:00:00",
-                          .valid_entry_file = "47099va.csv",
-                          .error_file_name = "47099.err",
-                          .message_file = "47099.bin",
-                          .rule_list_file = "47099rl.csv",
-                          .loads_postcodes = false},
-                         export_fields,
-                         export_rules};
+const rv::Kit export_kit{rvtest::test_kit_constants, export_fields, export_rules};
 
 class Export : public ::testing::Test {
  protected:
