@@ -14,6 +14,7 @@
 #include "framework/driver/switches.hpp"
 #include "framework/validation/access.hpp"
 #include "framework/validation/bytes.hpp"
+#include "framework/validation/chars.hpp"
 #include "framework/validation/dispatch.hpp"
 #include "framework/validation/line_reader.hpp"
 #include "framework/validation/reference.hpp"
@@ -41,7 +42,6 @@ void set_message(const char* format, ...) {
 
 std::time_t now() { return std::time(nullptr); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void print_banner() {
   const KitConstants& k = kit_constants();

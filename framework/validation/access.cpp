@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/validation/bytes.hpp"
+#include "framework/validation/chars.hpp"
 #include "framework/validation/tables.hpp"
 
 namespace rv {
@@ -16,11 +17,6 @@ namespace {
 
 constexpr std::size_t max_separated_text = 1023;
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // At most `limit` characters from `offset`, ending at the first NUL.
 std::string_view text_at(std::size_t offset, std::size_t limit) {

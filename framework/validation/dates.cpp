@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/chars.hpp"
 #include "framework/validation/tables.hpp"
 
 namespace rv {
@@ -17,7 +18,6 @@ std::int32_t digits_value(std::string_view text) {
 
 constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The date forms: eight digits yyyymmdd, or day and month of one or two digits
 // and a four-digit year, all separated by '/' or all by '-' (the patterns

@@ -5,18 +5,10 @@
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/bytes.hpp"
+#include "framework/validation/chars.hpp"
 #include "framework/validation/tables.hpp"
 
 namespace rv {
-namespace {
-
-constexpr bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-
-}  // namespace
-
 std::int32_t split_csv_line(char* line, std::uint32_t length, std::span<FLD> rows) {
   if (rows.empty()) return 0;
   const std::uint32_t wanted = static_cast<std::uint32_t>(rows.size());

@@ -1,0 +1,13 @@
+// The character classes of the data: digits, ASCII letters and white space
+// (space, tab, line feed, vertical tab, form feed, carriage return).
+#pragma once
+
+namespace rv {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace rv
