@@ -15,7 +15,6 @@
 namespace rv {
 namespace {
 
-constexpr std::size_t max_separated_text = 1023;
 
 
 // At most `limit` characters from `offset`, ending at the first NUL.
@@ -213,19 +212,10 @@ bool matches_pattern(std::string_view pattern, std::string_view text) {
   return true;
 }
 
-std::optional<std::uint64_t> pack_code(std::string_view code) {
-  if (code.size() > 7) return std::nullopt;
-  std::uint64_t packed = code.size();
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    packed |= std::uint64_t{static_cast<unsigned char>(code[i])} << (8 * (i + 1));
-  }
-  return packed;
-}
-
 bool is_valid_entry_slow(const FLD& list, std::string_view text) {
   const EntryIndex& index = list.index;
   if (!index.built) return std::find(list.entries.begin(), list.entries.end(), text) != list.entries.end();
-  if (const auto packed = pack_code(text)) return index.has_short_code(*packed);
+  // Short codes were answered from the table; a longer one is among the sorted texts.
   return std::binary_search(index.long_codes.begin(), index.long_codes.end(), text);
 }
 

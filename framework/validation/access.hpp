@@ -44,25 +44,30 @@ bool is_tenths_value(std::uint32_t low);
 bool staffid_check_ok();
 // The text matches the pattern of class letters A, C, n, w and '?' escapes.
 bool matches_pattern(std::string_view pattern, std::string_view text);
+// A code of at most 7 bytes as one number (its bytes and its length), for the
+// entry index; no value for a longer code.
+inline std::optional<std::uint64_t> pack_code(std::string_view code) {
+  if (code.size() > 7) return std::nullopt;
+  std::uint64_t packed = code.size();
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(code[i])} << (8 * (i + 1));
+  }
+  return packed;
+}
+
 // The text equals one of the list holder's valid entries exactly.
+// is_valid_entry_slow answers what the table does not: a list not yet
+// indexed, or a code longer than 7 bytes.
 bool is_valid_entry_slow(const FLD& list, std::string_view text);
 inline bool is_valid_entry(const FLD& list, std::string_view text) {
   // Codes are short: the common case is looked up here, without a call.
-  if (list.index.built && text.size() <= 7) {
-    std::uint64_t packed = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      packed |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i + 1));
-    }
-    return list.index.has_short_code(packed);
+  if (list.index.built) {
+    if (const auto packed = pack_code(text)) return list.index.has_short_code(*packed);
   }
   return is_valid_entry_slow(list, text);
 }
 // The text is an institution identifier plus 1000.
 bool in_institution_table(std::string_view text);
-
-// A code of at most 7 bytes as one number (its bytes and its length), for the
-// entry index; no value for a longer code.
-std::optional<std::uint64_t> pack_code(std::string_view code);
 
 // Decimal conversions as field_long and field_double apply them.
 std::int32_t text_long(std::string_view text);

@@ -9,6 +9,7 @@
 #include "framework/validation/tables.hpp"
 
 namespace rv {
+
 std::int32_t split_csv_line(char* line, std::uint32_t length, std::span<FLD> rows) {
   if (rows.empty()) return 0;
   const std::uint32_t wanted = static_cast<std::uint32_t>(rows.size());
@@ -77,8 +78,6 @@ std::int32_t count_full_fields(char* line, std::uint32_t length, std::span<FLD> 
 }
 
 namespace {
-
-constexpr std::size_t max_separated_text = 1023;
 
 // A comma-separated line without quotes and without NUL bytes (nearly every
 // line): the same cut as split_csv_line, with each field's text found on the

@@ -57,6 +57,8 @@ struct RunSettings {
 
 // A line longer than this arrives in pieces of this many characters.
 inline constexpr std::size_t line_piece = 4094;
+// A field of separated input reads as at most this many characters.
+inline constexpr std::size_t max_separated_text = 1023;
 // A piece, the line end that may follow it, and the terminating NUL.
 inline constexpr std::size_t line_buffer_size = line_piece + 3;
 
