@@ -1,5 +1,7 @@
 #include "framework/driver/run.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -68,34 +70,31 @@ void force_database_settings() {
 }
 
 // Folds the line into the checksum when every character is legal; false, with
-// the checksum untouched, when one is not. Printable ASCII is checked a word at
-// a time: it is legal but for nothing, and its checksum is the exclusive-or of
-// its bytes without the blanks (spaces, and tabs in tab-separated input).
+// the checksum untouched, when one is not. Printable ASCII is checked sixteen
+// bytes at a time: it is legal but for nothing, and its checksum is the
+// exclusive-or of its bytes without the blanks (spaces, and tabs in
+// tab-separated input).
 bool legal_line_checksum() {
   const char* line = run.line_buffer.data();
   const bool tab_allowed = settings.input_format == input_tab;
   const std::size_t length = run.line_length;
   std::uint64_t folded = 0;
-  unsigned spaces = 0, tabs = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    const std::uint64_t w = bytes::load(line + i);
-    const std::uint64_t tab_marks = tab_allowed ? bytes::bytes_equal(w, '\t') : 0;
+  std::uint32_t spaces = 0, tabs = 0;  // exclusive-or of the marks: the parity of their counts
+  for (std::size_t i = 0; i < length; i += bytes::Block::size) {
+    const std::size_t n = std::min<std::size_t>(length - i, bytes::Block::size);
+    const bytes::Block block = n == bytes::Block::size ? bytes::Block(line + i) : bytes::Block(line + i, n);
+    const std::uint32_t in_line = bytes::first_bytes(n);
+    const std::uint32_t tab_marks = tab_allowed ? block.equal('\t') : 0;
     // Bytes above 127, or below 32 other than an allowed tab, need a closer look.
-    if ((w & 0x8080808080808080ull) || (bytes::zero_bytes(w & 0xE0E0E0E0E0E0E0E0ull) & ~tab_marks)) return false;
-    folded ^= w;
-    spaces += bytes::marked_count(bytes::bytes_equal(w, ' '));
-    tabs += bytes::marked_count(tab_marks);
+    if (block.not_printable_ascii() & ~tab_marks & in_line) return false;
+    folded ^= block.folded();  // the NULs after a short block change nothing
+    spaces ^= block.equal(' ');
+    tabs ^= tab_marks;
   }
   unsigned sum = 0;
-  for (; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if ((c < 32 || c > 140) && !(tab_allowed && c == '\t')) return false;
-    if (c != ' ' && !(c >= '\t' && c <= '\r')) sum ^= c;
-  }
   for (int b = 0; b < 8; ++b) sum ^= static_cast<unsigned>(folded >> (8 * b)) & 0xFFu;
-  if (spaces & 1u) sum ^= ' ';
-  if (tabs & 1u) sum ^= '\t';
+  if (std::popcount(spaces & 0xFFFFu) & 1) sum ^= ' ';
+  if (std::popcount(tabs) & 1) sum ^= '\t';
   run.checksum ^= static_cast<std::uint8_t>(sum);
   return true;
 }

@@ -37,6 +37,13 @@ constexpr bool institution_plus_1000(int code) {
 // bound far beyond any field, so that it never wraps round to a small one.
 std::int64_t whole_value(std::string_view text) {
   constexpr std::int64_t bound = std::int64_t{1} << 62;
+  // Dates, salaries and codes: nothing but up to nine digits, read without the bound.
+  if (!text.empty() && text.size() <= 9 && is_digit(text[0]) && is_digit(text.back())) {
+    std::int64_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+    if (i == text.size()) return value;
+  }
   std::size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
   bool negative = false;
@@ -68,6 +75,12 @@ std::int32_t text_long(std::string_view text) {
 }
 
 double text_double(std::string_view text) {
+  // Proportions and full-time equivalences are written nnn.n: their tenths over ten.
+  if (text.size() == 5 && text[3] == '.' && is_digit(text[0]) && is_digit(text[1]) && is_digit(text[2]) &&
+      is_digit(text[4])) {
+    const int tenths = ((text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0')) * 10 + (text[4] - '0');
+    return static_cast<double>(tenths) / 1e1;
+  }
   std::size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
   const bool negative = i < text.size() && text[i] == '-';
@@ -141,9 +154,7 @@ std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint3
 
 std::int32_t field_part_long(std::uint32_t index) { return text_long(field_part(index, 1, 2)); }
 
-bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint32_t high) {
-  const std::string_view t = field_value(index);
-  if (t.size() != tables.fields[index].length || t.empty()) return false;
+bool is_wide_number_in_range(std::string_view t, std::uint32_t low, std::uint32_t high) {
   std::uint64_t small = 0;
   for (const char c : t) {
     if (!is_digit(c)) return false;

@@ -34,8 +34,22 @@ std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint3
 // Integer value of the field's second and third characters.
 std::int32_t field_part_long(std::uint32_t index);
 
+// A text of more than nine digits from low to high (see is_number_in_range).
+bool is_wide_number_in_range(std::string_view text, std::uint32_t low, std::uint32_t high);
 // The field text is exactly as wide as the field, all digits, from low to high.
-bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint32_t high);
+inline bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint32_t high) {
+  const std::string_view t = field_value(index);
+  if (t.size() != tables.fields[index].length || t.empty()) return false;
+  if (t.size() > 9) return is_wide_number_in_range(t, low, high);
+  // Codes and salaries are short: nine digits and fewer fit 32 bits.
+  std::uint32_t value = 0;
+  for (const char c : t) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+  }
+  return low <= value && value <= high;
+}
 // The current field holds 1 to max_length characters, each from 32 to 127.
 bool is_printable_text(std::uint32_t max_length);
 // The current field is "nnn.n" with a value in tenths from low to 1000.
@@ -65,6 +79,14 @@ inline bool is_valid_entry(const FLD& list, std::string_view text) {
     if (const auto packed = pack_code(text)) return list.index.has_short_code(*packed);
   }
   return is_valid_entry_slow(list, text);
+}
+// The text is exactly `count` digits.
+inline bool is_digits(std::string_view text, std::size_t count) {
+  if (text.size() != count) return false;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(static_cast<unsigned char>(c) - '0') > 9) return false;
+  }
+  return true;
 }
 // The text is an institution identifier plus 1000.
 bool in_institution_table(std::string_view text);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rv::bytes {
 
 inline constexpr std::uint64_t ones = 0x0101010101010101ull;
@@ -63,6 +67,63 @@ inline std::size_t text_length(const char* s, std::size_t room) {
   }
   while (i < room && s[i] != '\0') ++i;
   return i;
+}
+
+// Sixteen bytes of a line looked at all at once. Each mask has bit k set for
+// byte k of the block.
+class Block {
+ public:
+  static constexpr std::size_t size = 16;
+
+  explicit Block(const char* p) { std::memcpy(&v_, p, size); }
+  // The first `n` bytes at `p` (n below 16); the bytes after them read as NUL.
+  Block(const char* p, std::size_t n) {
+    char padded[size] = {};
+    std::memcpy(padded, p, n);
+    std::memcpy(&v_, padded, size);
+  }
+
+  // The bytes equal to `c`.
+  std::uint32_t equal(char c) const {
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v_, _mm_set1_epi8(c))));
+#else
+    std::uint32_t mask = 0;
+    for (std::size_t k = 0; k < size; ++k) mask |= std::uint32_t{v_[k] == static_cast<unsigned char>(c)} << k;
+    return mask;
+#endif
+  }
+
+  // The bytes below 32 or above 127: the ones that printable ASCII has not.
+  std::uint32_t not_printable_ascii() const {
+#if defined(__SSE2__)
+    // Bytes above 127 compare as negative, so below 32 as well.
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v_, _mm_set1_epi8(32))));
+#else
+    std::uint32_t mask = 0;
+    for (std::size_t k = 0; k < size; ++k) mask |= std::uint32_t{v_[k] < 32 || v_[k] > 127} << k;
+    return mask;
+#endif
+  }
+
+  // The exclusive-or of the block's two halves, as one word.
+  std::uint64_t folded() const {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v_, size);
+    return halves[0] ^ halves[1];
+  }
+
+ private:
+#if defined(__SSE2__)
+  __m128i v_;
+#else
+  unsigned char v_[size];
+#endif
+};
+
+// The bits of a block's mask that belong to its first `n` bytes.
+inline constexpr std::uint32_t first_bytes(std::size_t n) {
+  return n >= Block::size ? 0xFFFFu : (std::uint32_t{1} << n) - 1;
 }
 
 }  // namespace rv::bytes

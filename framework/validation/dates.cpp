@@ -98,9 +98,15 @@ bool is_valid_date(std::uint32_t index, Date* out) {
     memo.year = d.year;
     memo.month = d.month;
     memo.day = d.day;
+    memo.day_count = valid ? day_number(d.day, d.month, d.year) : 0;
   }
   if (out && memo.form != 0) *out = memo.form == 2 ? Date{memo.year, memo.month, memo.day} : Date{};
   return memo.form == 2;
+}
+
+std::int32_t date_day_count(std::uint32_t index) {
+  is_valid_date(index);
+  return tables.dates[index].day_count;
 }
 
 DateText date_text(std::uint32_t index) {

@@ -66,6 +66,9 @@ bool is_valid_date(std::uint32_t index, Date* out = nullptr);
 // The date of a text in one of the date forms; the same checks as is_valid_date.
 bool parse_date(std::string_view text, Date* out = nullptr);
 DateText date_text(std::uint32_t index);
+// The day number of field `index` as date_text gives it: 0 for a field that is
+// not a date.
+std::int32_t date_day_count(std::uint32_t index);
 // Day number of `second` minus that of `first`. A text that is not a canonical
 // date, the empty text included, counts as day 0 (1 January 1900).
 constexpr std::int32_t days_between(std::string_view first, std::string_view second) {

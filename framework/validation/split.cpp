@@ -83,48 +83,37 @@ namespace {
 // line): the same cut as split_csv_line, with each field's text found on the
 // way. False, with nothing changed, for any other line.
 bool split_plain_csv_line(char* line, std::uint32_t length, std::span<FLD> rows) {
-  const std::size_t wanted = rows.size();
+  const std::size_t last = rows.size() - 1;  // the field that takes the rest of the line
   FLD* const row = rows.data();
   std::string_view* const values = tables.values.data();
   std::size_t found = 0;
   std::size_t start = 0;
-  // Ends the field that starts at `start` at `end`; the next one starts after it.
-  const auto end_field = [&](std::size_t end) {
-    row[found].offset = static_cast<std::uint32_t>(start);
-    values[found] = std::string_view(line + start, std::min(end - start, max_separated_text));
-    ++found;
-    line[end] = '\0';
-    start = end + 1;
-  };
   // Puts back the commas cut so far, for the comma splitter to start afresh.
   const auto give_up = [&] {
     for (std::size_t k = 1; k < found; ++k) line[row[k].offset - 1] = ',';
     if (found > 0) line[start - 1] = ',';
     return false;
   };
-  std::size_t i = 0;
-  // Word at a time where the bytes of a word stand in memory order.
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= length; i += 8) {
-      const std::uint64_t w = bytes::load(line + i);
-      if (bytes::bytes_equal(w, '"') | bytes::zero_bytes(w)) return give_up();
-      for (std::uint64_t commas = bytes::bytes_equal(w, ','); commas && found + 1 < wanted; commas &= commas - 1) {
-        end_field(i + bytes::first_marked(commas));
-      }
+  for (std::size_t i = 0; i < length; i += bytes::Block::size) {
+    const std::size_t n = std::min<std::size_t>(length - i, bytes::Block::size);
+    const bytes::Block block = n == bytes::Block::size ? bytes::Block(line + i) : bytes::Block(line + i, n);
+    const std::uint32_t in_line = bytes::first_bytes(n);
+    if ((block.equal('"') | block.equal('\0')) & in_line) return give_up();
+    for (std::uint32_t commas = block.equal(',') & in_line; commas != 0 && found < last; commas &= commas - 1) {
+      const std::size_t end = i + static_cast<std::size_t>(std::countr_zero(commas));
+      row[found].offset = static_cast<std::uint32_t>(start);
+      values[found] = std::string_view(line + start, std::min(end - start, max_separated_text));
+      ++found;
+      line[end] = '\0';
+      start = end + 1;
     }
-  }
-  for (std::size_t k = std::max(i, start); k < length; ++k) {
-    if (line[k] == '"' || line[k] == '\0') return give_up();
-  }
-  for (i = std::max(i, start); i < length && found + 1 < wanted; ++i) {
-    if (line[i] == ',') end_field(i);
   }
   // The last field found takes the rest of the line, commas and all.
   row[found].offset = static_cast<std::uint32_t>(start);
   values[found] = std::string_view(line + start, std::min(length - start, max_separated_text));
   ++found;
   run.field_total = static_cast<std::int32_t>(found);
-  for (std::size_t k = found; k < wanted; ++k) {
+  for (std::size_t k = found; k <= last; ++k) {
     row[k].offset = length;
     values[k] = {};
   }

@@ -104,6 +104,7 @@ struct KitTables {
     std::uint64_t line = 0;  // `line_serial` the reading belongs to; 0 none
     std::uint8_t form = 0;   // 0 not in a date form, 1 in a form but no date, 2 a date
     std::int32_t year = 0, month = 0, day = 0;
+    std::int32_t day_count = 0;  // day number of a date, 0 otherwise
   };
   std::vector<DateMemo> dates;
   // Each field's decimal values, likewise read once per line.

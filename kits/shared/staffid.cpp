@@ -13,12 +13,31 @@ using rv::field_part;
 bool digit(std::string_view c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }
 bool is(std::string_view c, char want) { return c.size() == 1 && c[0] == want; }
 
+// Nearly every identifier is thirteen digits that pass every test; that is
+// settled here in one pass. Any other text takes the tests one by one.
+bool passes_as_digits(std::string_view text) {
+  if (text.size() != 13) return false;
+  static constexpr int weights[4] = {1, 3, 7, 9};
+  int sum = 0;
+  bool all_zeroes = true;
+  for (std::size_t i = 0; i < 13; ++i) {
+    const int d = static_cast<unsigned char>(text[i]) - '0';
+    if (d < 0 || d > 9) return false;
+    if (i < 12) sum += d * weights[i % 4];
+    all_zeroes = all_zeroes && d == 0;
+  }
+  const int r = sum % 10;
+  if (text[12] != static_cast<char>('0' + (r == 0 ? 0 : 10 - r)) || all_zeroes) return false;
+  return rv::in_institution_table(text.substr(2, 4)) || (text[2] == '0' && text[3] == '0');
+}
+
 }  // namespace
 
 std::uint32_t validate_staffid(const StaffidRules& rules) {
   rv::begin_field();
   const std::uint32_t self = rv::handler.current_field;
   const std::string_view text = rv::field_value(self);
+  if (passes_as_digits(text)) return 0;
   // Character k of the identifier, as the line holds it: within the field's
   // text that is the text's own character; beyond it the line says what follows.
   const auto at = [self, text](std::uint32_t k) {
