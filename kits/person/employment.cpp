@@ -9,6 +9,7 @@
 #include "framework/validation/reference.hpp"
 #include "framework/validation/tables.hpp"
 #include "kits/person/checks.hpp"
+#include "kits/person/date_fields.hpp"
 #include "kits/person/handlers.hpp"
 #include "kits/person/person.hpp"
 
@@ -33,12 +34,14 @@ bool qualification_has_no_subject() { return is_one_of(field_value(HQHELD), {"31
 
 std::uint32_t validate_datefhei() {
   rv::begin_field();
-  if (!has_date_form(DATEFHEI) && report(575)) return 575;
-  const bool open = is_open_date(DATEFHEI);
+  const DateReading joined = read_date(DATEFHEI);
+  if (!has_date_form(joined) && report(575)) return 575;
+  if (joined.open) return 0;
   // The reporting period ends on 31 July 2009.
-  if (!open && rv::days_between("01/08/2009", rv::date_text(DATEFHEI)) >= 0 && report(576)) return 576;
+  if (joined.day_count >= day_of("01/08/2009") && report(576)) return 576;
   // yyyymmdd dates order as whole numbers.
-  if (!open && !is_open_date(BIRTHDTE) && !(field_long(BIRTHDTE) < field_long(DATEFHEI)) && report(577)) return 577;
+  const DateReading birth = read_date(BIRTHDTE);
+  if (!birth.open && !(birth.number < joined.number) && report(577)) return 577;
   return 0;
 }
 
@@ -91,18 +94,21 @@ std::uint32_t validate_regbody() {
 
 std::uint32_t validate_dateleft() {
   rv::begin_field();
-  if (!is_eight_digit_date(DATELEFT) && report(433)) return 433;
-  const bool open = is_open_date(DATELEFT);
+  const DateReading left = read_date(DATELEFT);
+  if (!left.eight_digit_date && report(433)) return 433;
   // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
-  const rv::DateText left = rv::date_text(DATELEFT);
-  const bool in_periods = rv::days_between("31/07/2007", left) >= 0 && rv::days_between("31/07/2009", left) <= 0;
-  if (!in_periods && !open && report(586)) return 586;
-  // These leaving destinations say the member of staff has left.
-  const std::string_view ledest = field_value(LEDEST);
-  const bool has_left = rv::is_number_in_range(LEDEST, 1, 15) || rv::is_number_in_range(LEDEST, 21, 22) ||
-                        ledest == "31" || ledest == "99";
-  if (has_left && open && report(587)) return 587;
-  if (!open && !is_open_date(DATEFHEI) && field_long(DATELEFT) < field_long(DATEFHEI) && report(588)) return 588;
+  const bool in_periods = left.day_count >= day_of("31/07/2007") && left.day_count <= day_of("31/07/2009");
+  if (!in_periods && !left.open && report(586)) return 586;
+  if (left.open) {
+    // These leaving destinations say the member of staff has left.
+    const std::string_view ledest = field_value(LEDEST);
+    const bool has_left = rv::is_number_in_range(LEDEST, 1, 15) || rv::is_number_in_range(LEDEST, 21, 22) ||
+                          ledest == "31" || ledest == "99";
+    if (has_left && report(587)) return 587;
+    return 0;
+  }
+  const DateReading joined = read_date(DATEFHEI);
+  if (!joined.open && left.number < joined.number && report(588)) return 588;
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "framework/validation/dates.hpp"
 #include "framework/validation/tables.hpp"
 #include "kits/person/checks.hpp"
+#include "kits/person/date_fields.hpp"
 #include "kits/person/handlers.hpp"
 #include "kits/person/person.hpp"
 #include "kits/shared/staffid.hpp"
@@ -36,13 +37,13 @@ std::uint32_t validate_staffid() {
 
 std::uint32_t validate_birthdte() {
   rv::begin_field();
-  if (!has_date_form(BIRTHDTE) && report(448)) return 448;
-  const rv::DateText birth = rv::date_text(BIRTHDTE);
-  const bool open = is_open_date(BIRTHDTE);
-  if (!open && rv::days_between("01/08/1993", birth) >= 0 && report(449)) return 449;
-  // Both stand-in dates of birth, 99991231 and 19010101, are exempt from the earliest date.
-  if (open || birth.view() == "01/01/1901") return 0;
-  if (rv::days_between("31/07/1918", birth) <= 0 && report(450)) return 450;
+  const DateReading birth = read_date(BIRTHDTE);
+  if (!has_date_form(birth) && report(448)) return 448;
+  if (!birth.open && birth.day_count >= day_of("01/08/1993") && report(449)) return 449;
+  // Both stand-in dates of birth, 99991231 and 19010101, are exempt from the
+  // earliest date (each date has a day number of its own).
+  if (birth.open || birth.day_count == day_of("01/01/1901")) return 0;
+  if (birth.day_count <= day_of("31/07/1918") && report(450)) return 450;
   return 0;
 }
 
