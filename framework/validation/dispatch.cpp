@@ -203,11 +203,13 @@ void dispatch_record() {
   // passing field needs nothing beyond its handler.
   if (!settings.database_mode && !settings.verbose && !settings.invert_selection && !settings.fields_selected) {
     const FLD* rows = tables.fields.data();
-    for (handler.current_field = 0; handler.current_field < fields; ++handler.current_field) {
-      const FLD& row = rows[handler.current_field];
-      const std::uint32_t rule = row.validate ? row.validate() : 0;
+    for (std::uint32_t field = 0; field < fields; ++field) {
+      handler.current_field = field;
+      const RuleHandler validate = rows[field].validate;
+      const std::uint32_t rule = validate ? validate() : 0;
       if (rule != 0) settle(rule, handler.rule_level);
     }
+    handler.current_field = fields;
     return;
   }
   for (handler.current_field = 0; handler.current_field < fields; ++handler.current_field) {

@@ -6,7 +6,11 @@ namespace rv {
 
 void bind_kit(const Kit& kit) {
   settings = RunSettings{};
+  // The line serial goes on counting across bindings, so that a reading that a
+  // kit keeps of its own never passes for one of a line read since.
+  const std::uint64_t line_serial = run.line_serial;
   run = RunState{};
+  run.line_serial = line_serial;
   counters = Counters{};
   handler = HandlerState{};
   tables.kit = &kit;

@@ -2,41 +2,57 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/tables.hpp"
 #include "kits/contract/contract.hpp"
 
 namespace contract {
 
 inline constexpr std::array<Field, 3> activities{ACT1, ACT2, ACT3};
 
-// At least one activity of the contract is 2A.
-inline bool is_2a() {
-  for (Field f : activities) {
-    if (rv::field_value(f) == "2A") return true;
+// One of the 13 activity codes other than 2A: 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6,
+// 7, 8, 9 and XX.
+constexpr bool is_non_2a_code(std::string_view code) {
+  if (code.size() == 1) return code[0] == '1' || (code[0] >= '5' && code[0] <= '9');
+  if (code.size() != 2) return false;
+  switch (code[0]) {
+    case '2': return code[1] == 'B';
+    case '3': return code[1] >= 'A' && code[1] <= 'C';
+    case '4': return code[1] == 'A' || code[1] == 'B';
+    case 'X': return code[1] == 'X';
+    default: return false;
   }
-  return false;
 }
 
-// Every activity is one of the 13 non-2A codes. Tested ACT1, ACT2, ACT3 in turn,
-// each against the set in its order; the test stops at the first activity that
-// matches no member.
-inline bool all_non_2a() {
-  static constexpr std::array<std::string_view, 13> non_2a{"1",  "2B", "3A", "3B", "3C", "4A", "4B",
-                                                           "5",  "6",  "7",  "8",  "9",  "XX"};
-  for (Field f : activities) {
-    const std::string_view code = rv::field_value(f);
-    bool member = false;
-    for (std::string_view c : non_2a) {
-      if (code == c) {
-        member = true;
-        break;
-      }
+// What a dozen rules of a record ask of its three activities, read once per line.
+struct ActivityFacts {
+  bool any_2a = false;      // at least one activity is 2A
+  bool all_non_2a = false;  // every activity is one of the non-2A codes
+};
+
+inline const ActivityFacts& activity_facts() {
+  static ActivityFacts facts;
+  static std::uint64_t line = 0;
+  if (line != rv::run.line_serial || rv::run.line_serial == 0) {
+    facts = {};
+    facts.all_non_2a = true;
+    for (Field f : activities) {
+      const std::string_view code = rv::field_value(f);
+      facts.any_2a = facts.any_2a || code == "2A";
+      facts.all_non_2a = facts.all_non_2a && is_non_2a_code(code);
     }
-    if (!member) return false;
+    line = rv::run.line_serial;
   }
-  return true;
+  return facts;
 }
+
+// At least one activity of the contract is 2A.
+inline bool is_2a() { return activity_facts().any_2a; }
+
+// Every activity is one of the 13 non-2A codes.
+inline bool all_non_2a() { return activity_facts().all_non_2a; }
 
 }  // namespace contract

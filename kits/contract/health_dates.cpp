@@ -22,9 +22,9 @@ namespace {
 
 constexpr std::array<Field, 3> cost_centres{CCENTRE1, CCENTRE2, CCENTRE3};
 
-// The open-ended date and the last day of the reporting period, as date texts.
-constexpr std::string_view open_ended = "31/12/9999";
-constexpr std::string_view period_end = "31/07/2009";
+// The day numbers of the open-ended date and of the last day of the reporting period.
+constexpr std::int32_t open_ended = rv::canonical_day_number("31/12/9999");
+constexpr std::int32_t period_end = rv::canonical_day_number("31/07/2009");
 
 bool terms_3() { return field_value(TERMS) == "3"; }
 
@@ -58,11 +58,12 @@ struct DateRules {
 // The format and reporting-period rules that the start and the end date share.
 // The open-ended date passes both in any date form.
 std::uint32_t check_contract_date(Field date, const DateRules& rules) {
-  const rv::DateText text = rv::date_text(date);
-  const bool open = rv::days_between(open_ended, text) == 0;
-  const bool yyyymmdd = rv::matches_pattern("nnnnnnnn", field_value(date)) && rv::is_valid_date(date);
+  // A field that is no date counts as day 0, which is neither of the two.
+  const std::int32_t day = rv::date_day_count(date);
+  const bool open = day == open_ended;
+  const bool yyyymmdd = rv::is_digits(field_value(date), 8) && rv::is_valid_date(date);
   if (!yyyymmdd && !open && report(rules.format)) return rules.format;
-  if (!open && rv::days_between(period_end, text) > 0 && report(rules.period)) return rules.period;
+  if (!open && day > period_end && report(rules.period)) return rules.period;
   return 0;
 }
 

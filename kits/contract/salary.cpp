@@ -36,26 +36,25 @@ bool off_spine_grade() { return is_one_of(field_value(GRADID), off_spine_grades)
 bool clinical_grade() { return is_one_of(field_value(GRADID), clinical_grades); }
 
 // The spine point is on the clinical spine; an empty one never is.
-bool clinical_spine() { return field_part(SPOINT, 0, 1) == "C"; }
+bool clinical_spine() {
+  const std::string_view spoint = field_value(SPOINT);
+  return !spoint.empty() && spoint[0] == 'C';
+}
 
 bool terms_3() { return field_value(TERMS) == "3"; }
 
-// The spine letter followed by a number within the spine's range, the number
-// compared as a 2-character text.
-bool spine_point_in(std::string_view spine, std::string_view low, std::string_view high) {
-  const std::string_view number = field_part(SPOINT, 1, 2);
-  return field_part(SPOINT, 0, 1) == spine && number >= low && number <= high;
-}
-
 // A point of the general or the clinical spine, or none; Welsh institutions
-// have a shorter clinical spine.
+// have a shorter clinical spine. A point is its spine's letter and a number of
+// two digits.
 bool valid_spine_point() {
-  if (rv::matches_pattern("Cnn", field_value(SPOINT))) {
-    if (spine_point_in("F", "01", "51")) return true;
-    if (!rv::settings.is_wales && spine_point_in("C", "01", "33")) return true;
-    if (rv::settings.is_wales && spine_point_in("C", "01", "22")) return true;
+  const std::string_view spoint = field_value(SPOINT);
+  if (rv::matches_pattern("Cnn", spoint)) {
+    const int number = (spoint[1] - '0') * 10 + (spoint[2] - '0');
+    const int last_clinical = rv::settings.is_wales ? 22 : 33;
+    if (spoint[0] == 'F' && number >= 1 && number <= 51) return true;
+    if (spoint[0] == 'C' && number >= 1 && number <= last_clinical) return true;
   }
-  return field_value(SPOINT) == "XXX";
+  return spoint == "XXX";
 }
 
 // A whole number of seven digits with a leading zero, or the salary withheld.
@@ -84,7 +83,8 @@ std::uint32_t validate_salref() {
   if (salref == "0000000" && report(490)) return 490;
   if (off_spine_grade()) {
     // An off-spine grade returns its salary unless the contract ended before 1 August 2008.
-    const bool ended_before_august_2008 = rv::days_between("01/08/2008", rv::date_text(ENDCON)) < 0;
+    constexpr std::int32_t august_2008 = rv::canonical_day_number("01/08/2008");
+    const bool ended_before_august_2008 = rv::date_day_count(ENDCON) < august_2008;
     if (!ended_before_august_2008 && salref == "XXXXXXX" && report(662)) return 662;
   }
   if (clinical_spine() && salref != "XXXXXXX" && report(663)) return 663;
