@@ -38,7 +38,7 @@ std::uint32_t validate_datefhei() {
   if (!has_date_form(joined) && report(575)) return 575;
   if (joined.open) return 0;
   // The reporting period ends on 31 July 2009.
-  if (joined.day_count >= day_of("01/08/2009") && report(576)) return 576;
+  if (joined.date >= 20090801 && report(576)) return 576;
   // yyyymmdd dates order as whole numbers.
   const DateReading birth = read_date(BIRTHDTE);
   if (!birth.open && !(birth.number < joined.number) && report(577)) return 577;
@@ -97,7 +97,7 @@ std::uint32_t validate_dateleft() {
   const DateReading left = read_date(DATELEFT);
   if (!left.eight_digit_date && report(433)) return 433;
   // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
-  const bool in_periods = left.day_count >= day_of("31/07/2007") && left.day_count <= day_of("31/07/2009");
+  const bool in_periods = left.date >= 20070731 && left.date <= 20090731;
   if (!in_periods && !left.open && report(586)) return 586;
   if (left.open) {
     // These leaving destinations say the member of staff has left.

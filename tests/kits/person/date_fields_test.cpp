@@ -1,10 +1,13 @@
 // The one-pass reading of an eight-digit date field against the general date
 // checks it stands in for, on the texts where the two could part: the bounds of
 // months, years and leap days, the stand-in and special dates, and texts that
-// only look like dates.
+// only look like dates; and the order of yyyymmdd numbers, on which the date
+// rules' comparisons rest.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/dates.hpp"
@@ -17,11 +20,9 @@ namespace {
 
 using namespace person;
 
-// What the general checks say of the field, as the date rules used to ask it.
-DateReading general_reading(Field field) {
-  const rv::DateText date = rv::date_text(field);
-  return {rv::matches_pattern("nnnnnnnn", rv::field_value(field)) && rv::is_valid_date(field),
-          date.view() == "31/12/9999", date.day_count(), rv::field_long(field)};
+// The day number of a reading's yyyymmdd date, 0 (1 January 1900) for no date.
+std::int32_t day_number_of(const DateReading& reading) {
+  return rv::day_number(reading.date % 100, reading.date / 100 % 100, reading.date / 10000);
 }
 
 TEST_F(PersonRules, DateReadingAgreesWithTheGeneralDateChecks) {
@@ -36,13 +37,40 @@ TEST_F(PersonRules, DateReadingAgreesWithTheGeneralDateChecks) {
     for (const char* text : texts) {
       valid_record().set("BIRTHDTE", text).load(format);
       const DateReading fast = read_date(BIRTHDTE);
-      const DateReading general = general_reading(BIRTHDTE);
+      const rv::DateText general = rv::date_text(BIRTHDTE);
       const std::string what = std::string("\"") + text + "\", format " + std::to_string(format);
-      EXPECT_EQ(fast.eight_digit_date, general.eight_digit_date) << what;
-      EXPECT_EQ(fast.open, general.open) << what;
-      EXPECT_EQ(fast.day_count, general.day_count) << what;
-      EXPECT_EQ(fast.number, general.number) << what;
+      EXPECT_EQ(fast.eight_digit_date,
+                rv::matches_pattern("nnnnnnnn", rv::field_value(BIRTHDTE)) && rv::is_valid_date(BIRTHDTE))
+          << what;
+      EXPECT_EQ(fast.open, general.view() == "31/12/9999") << what;
+      EXPECT_EQ(day_number_of(fast), general.day_count()) << what;
+      EXPECT_EQ(fast.number, rv::field_long(BIRTHDTE)) << what;
     }
+  }
+}
+
+TEST(PersonDates, YyyymmddNumbersOrderAsDayNumbers) {
+  // Every date of two centuries and of the last years, then the special date.
+  std::vector<std::string> texts;
+  const auto add_year = [&](int year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 31; ++day) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+        if (rv::parse_date(text)) texts.emplace_back(text);
+      }
+    }
+  };
+  for (int year = 1900; year <= 2100; ++year) add_year(year);
+  for (int year = 9990; year <= 9999; ++year) add_year(year);
+  texts.emplace_back("99999999");
+  std::int32_t previous = -1;
+  for (const std::string& text : texts) {
+    rv::Date d;
+    ASSERT_TRUE(rv::parse_date(text, &d)) << text;
+    const std::int32_t day = rv::DateText(d).day_count();
+    EXPECT_GT(day, previous) << text;
+    previous = day;
   }
 }
 
