@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -30,21 +31,43 @@ struct DateReading {
 
 namespace date_detail {
 
-// Eight characters, every one a digit: in a word of the eight bytes, the high
-// half of each byte is 3, and stays 3 when 6 is added to it.
-inline bool is_eight_digits(std::string_view t) {
-  if (t.size() != 8) return false;
+// The eight bytes of the text as one word, in the text's order.
+inline std::uint64_t word_of(std::string_view eight) {
   std::uint64_t word;
-  std::memcpy(&word, t.data(), sizeof word);
+  std::memcpy(&word, eight.data(), sizeof word);
+  return word;
+}
+
+// Every byte a digit: the high half of each byte is 3, and stays 3 when 6 is
+// added to the byte.
+constexpr bool is_eight_digits(std::uint64_t word) {
   constexpr std::uint64_t high_halves = 0xF0F0F0F0F0F0F0F0ull;
   constexpr std::uint64_t sixes = 0x0606060606060606ull;
   return ((word & high_halves) | (((word + sixes) & high_halves) >> 4)) == 0x3333333333333333ull;
 }
 
-constexpr std::int32_t digits(std::string_view t, std::size_t from, std::size_t count) {
-  std::int32_t value = 0;
-  for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (t[i] - '0');
-  return value;
+struct Ymd {
+  std::int32_t year, month, day;
+};
+
+// The year, month and day of eight digits yyyymmdd (the word is theirs, known
+// to be digits). Where the text's first byte is the word's lowest, the four
+// pairs of digits are joined at once; elsewhere digit by digit.
+inline Ymd ymd_of(std::uint64_t word, std::string_view eight) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t digits = word - 0x3030303030303030ull;
+    // Each even byte: ten times its digit and the next one (at most 99).
+    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFull;
+    const auto pair = [pairs](int k) { return static_cast<std::int32_t>((pairs >> (16 * k)) & 0xFF); };
+    return {pair(0) * 100 + pair(1), pair(2), pair(3)};
+  } else {
+    const auto value = [eight](std::size_t from, std::size_t count) {
+      std::int32_t v = 0;
+      for (std::size_t i = from; i < from + count; ++i) v = v * 10 + (eight[i] - '0');
+      return v;
+    };
+    return {value(0, 4), value(4, 2), value(6, 2)};
+  }
 }
 
 inline constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -66,11 +89,11 @@ DateReading read_date_generally(Field field);
 
 inline DateReading read_date(Field field) {
   const std::string_view t = rv::field_value(field);
-  if (!date_detail::is_eight_digits(t)) return date_detail::read_date_generally(field);
-  const std::int32_t number = date_detail::digits(t, 0, 8);
-  const std::int32_t year = number / 10000;
-  const std::int32_t month = number / 100 % 100;
-  const std::int32_t day = number % 100;
+  if (t.size() != 8) return date_detail::read_date_generally(field);
+  const std::uint64_t word = date_detail::word_of(t);
+  if (!date_detail::is_eight_digits(word)) return date_detail::read_date_generally(field);
+  const auto [year, month, day] = date_detail::ymd_of(word, t);
+  const std::int32_t number = (year * 100 + month) * 100 + day;
   if (!date_detail::is_date(year, month, day)) return {false, false, no_date, number};
   return {true, number == 99991231, number, number};
 }
