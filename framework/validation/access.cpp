@@ -38,6 +38,9 @@ constexpr bool institution_plus_1000(int code) {
 std::int64_t whole_value(std::string_view text) {
   constexpr std::int64_t bound = std::int64_t{1} << 62;
   // Dates, salaries and codes: nothing but up to nine digits, read without the bound.
+  if (text.size() == 8) {
+    if (const std::int64_t value = bytes::eight_digits(text.data()); value >= 0) return value;
+  }
   if (!text.empty() && text.size() <= 9 && is_digit(text[0]) && is_digit(text.back())) {
     std::int64_t value = 0;
     std::size_t i = 0;
@@ -231,8 +234,13 @@ bool is_valid_entry_slow(const FLD& list, std::string_view text) {
 }
 
 bool in_institution_table(std::string_view text) {
-  if (text.size() != 4 || !std::all_of(text.begin(), text.end(), is_digit)) return false;
-  return institution_plus_1000(text_long(text));
+  if (text.size() != 4) return false;
+  int code = 0;
+  for (const char c : text) {
+    if (!is_digit(c)) return false;
+    code = code * 10 + (c - '0');
+  }
+  return institution_plus_1000(code);
 }
 
 }  // namespace rv

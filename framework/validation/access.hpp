@@ -3,7 +3,9 @@
 // the line buffer and stay valid until the next line is read.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -69,15 +71,28 @@ inline std::optional<std::uint64_t> pack_code(std::string_view code) {
   return packed;
 }
 
+// pack_code of a code of at most 7 bytes. A code on the current line is read
+// as one word: the line buffer holds at least 8 bytes from any of its fields.
+inline std::uint64_t pack_short_code(std::string_view code) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto at = reinterpret_cast<std::uintptr_t>(code.data()) - reinterpret_cast<std::uintptr_t>(run.line_buffer.data());
+    if (at + sizeof(std::uint64_t) <= run.line_buffer.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, code.data(), sizeof word);
+      const std::uint64_t kept = code.empty() ? 0 : ~std::uint64_t{0} >> (64 - 8 * code.size());
+      return code.size() | (word & kept) << 8;
+    }
+  }
+  return *pack_code(code);
+}
+
 // The text equals one of the list holder's valid entries exactly.
 // is_valid_entry_slow answers what the table does not: a list not yet
 // indexed, or a code longer than 7 bytes.
 bool is_valid_entry_slow(const FLD& list, std::string_view text);
 inline bool is_valid_entry(const FLD& list, std::string_view text) {
   // Codes are short: the common case is looked up here, without a call.
-  if (list.index.built) {
-    if (const auto packed = pack_code(text)) return list.index.has_short_code(*packed);
-  }
+  if (list.index.built && text.size() <= 7) return list.index.has_short_code(pack_short_code(text));
   return is_valid_entry_slow(list, text);
 }
 // The text is exactly `count` digits.

@@ -69,6 +69,27 @@ inline std::size_t text_length(const char* s, std::size_t room) {
   return i;
 }
 
+// The number that the eight characters at `p` write in decimal, or -1 when one
+// of them is not a digit (dates are written yyyymmdd).
+inline std::int64_t eight_digits(const char* p) {
+  std::uint64_t w = load(p);
+  const bool digits = (w & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull &&
+                      ((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull;
+  if (!digits) return -1;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Pairs, then fours, then all eight digits combined by multiplication.
+    w -= 0x3030303030303030ull;
+    w = w * 10 + (w >> 8);
+    w = ((w & 0x000000FF000000FFull) * 0x000F424000000064ull +
+         ((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull) >> 32;
+    return static_cast<std::int64_t>(w & 0xFFFFFFFFull);
+  } else {
+    std::int64_t value = 0;
+    for (int k = 0; k < 8; ++k) value = value * 10 + (p[k] - '0');
+    return value;
+  }
+}
+
 // Sixteen bytes of a line looked at all at once. Each mask has bit k set for
 // byte k of the block.
 class Block {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/bytes.hpp"
 #include "framework/validation/chars.hpp"
 #include "framework/validation/tables.hpp"
 
@@ -24,11 +25,14 @@ constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31
 // "nn?/nn?/nnnn", "n?/n?/nnnn", ... and "nnnnnnnn"). A text can match at most
 // one form, so no order of trying them is needed. Fills day, month and year.
 bool read_date_form(std::string_view t, Date& d) {
-  if (t.size() == 8 && std::all_of(t.begin(), t.end(), is_digit)) {
-    d.year = digits_value(t.substr(0, 4));
-    d.month = digits_value(t.substr(4, 2));
-    d.day = digits_value(t.substr(6, 2));
-    return true;
+  if (t.size() == 8) {
+    const std::int64_t yyyymmdd = bytes::eight_digits(t.data());
+    if (yyyymmdd >= 0) {
+      d.year = static_cast<std::int32_t>(yyyymmdd / 10000);
+      d.month = static_cast<std::int32_t>(yyyymmdd / 100 % 100);
+      d.day = static_cast<std::int32_t>(yyyymmdd % 100);
+      return true;
+    }
   }
   std::size_t i = 0;
   const auto one_or_two_digits = [&](std::int32_t& value) {

@@ -28,9 +28,19 @@ constexpr std::int32_t period_end = rv::canonical_day_number("31/07/2009");
 
 bool terms_3() { return field_value(TERMS) == "3"; }
 
+// A cost centre's number: its two digits (a cost centre is two characters
+// wide), or -1 for any other text.
+int centre_number(Field centre) {
+  const std::string_view code = field_value(centre);
+  if (!rv::is_digits(code, 2)) return -1;
+  return (code[0] - '0') * 10 + (code[1] - '0');
+}
+
 // A clinical activity: 2A in one of the cost centres 01 to 08 or 29.
 bool clinical_pair(Field activity, Field centre) {
-  return field_value(activity) == "2A" && (is_number_in_range(centre, 1, 8) || field_value(centre) == "29");
+  if (field_value(activity) != "2A") return false;
+  const int number = centre_number(centre);
+  return (number >= 1 && number <= 8) || number == 29;
 }
 
 bool any_clinical_pair() {
@@ -40,8 +50,10 @@ bool any_clinical_pair() {
   return false;
 }
 
+// A cost centre 10 to 28 or 30 to 57, or none.
 bool non_clinical_centre(Field centre) {
-  return is_number_in_range(centre, 10, 28) || is_number_in_range(centre, 30, 57) || field_value(centre) == "XX";
+  const int number = centre_number(centre);
+  return (number >= 10 && number <= 28) || (number >= 30 && number <= 57) || field_value(centre) == "XX";
 }
 
 bool health_service_contract() { return is_number_in_range(NHSCON, 1, 3); }

@@ -164,6 +164,8 @@ constexpr std::array<RULEDEF, 100> rules{{
 }};
 
 static_assert(rv::fixed_layout_is(fields, 138));
+// The cost-centre rules read a centre's number from its two characters.
+static_assert(fields[CCENTRE1].length == 2 && fields[CCENTRE2].length == 2 && fields[CCENTRE3].length == 2);
 
 }  // namespace
 

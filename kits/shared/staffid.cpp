@@ -13,21 +13,30 @@ using rv::field_part;
 bool digit(std::string_view c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }
 bool is(std::string_view c, char want) { return c.size() == 1 && c[0] == want; }
 
-// Nearly every identifier is thirteen digits that pass every test; that is
-// settled here in one pass. Any other text takes the tests one by one.
-bool passes_as_digits(std::string_view text) {
+// Nearly every identifier is thirteen digits, or XX and eleven digits, that
+// pass every test; that is settled here in one pass. Any other text takes the
+// tests one by one.
+bool passes_in_one_pass(std::string_view text) {
   if (text.size() != 13) return false;
-  static constexpr int weights[4] = {1, 3, 7, 9};
-  int sum = 0;
-  bool all_zeroes = true;
-  for (std::size_t i = 0; i < 13; ++i) {
-    const int d = static_cast<unsigned char>(text[i]) - '0';
-    if (d < 0 || d > 9) return false;
-    if (i < 12) sum += d * weights[i % 4];
-    all_zeroes = all_zeroes && d == 0;
+  const auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0'); };
+  static constexpr unsigned weights[4] = {1, 3, 7, 9};
+  unsigned sum = 0;
+  unsigned digits_or = 0;  // zero while every digit is a zero
+  // The two X count nothing towards the check character.
+  if (text[0] != 'X' || text[1] != 'X') {
+    if (digit(0) > 9 || digit(1) > 9) return false;
+    sum = digit(0) * weights[0] + digit(1) * weights[1];
+    digits_or = digit(0) | digit(1);
+  } else {
+    digits_or = 1;
   }
-  const int r = sum % 10;
-  if (text[12] != static_cast<char>('0' + (r == 0 ? 0 : 10 - r)) || all_zeroes) return false;
+  for (std::size_t i = 2; i < 12; ++i) {
+    if (digit(i) > 9) return false;
+    sum += digit(i) * weights[i % 4];
+    digits_or |= digit(i);
+  }
+  const unsigned r = sum % 10;
+  if (digit(12) != (r == 0 ? 0 : 10 - r) || (digits_or | digit(12)) == 0) return false;
   return rv::in_institution_table(text.substr(2, 4)) || (text[2] == '0' && text[3] == '0');
 }
 
@@ -37,7 +46,7 @@ std::uint32_t validate_staffid(const StaffidRules& rules) {
   rv::begin_field();
   const std::uint32_t self = rv::handler.current_field;
   const std::string_view text = rv::field_value(self);
-  if (passes_as_digits(text)) return 0;
+  if (passes_in_one_pass(text)) return 0;
   // Character k of the identifier, as the line holds it: within the field's
   // text that is the text's own character; beyond it the line says what follows.
   const auto at = [self, text](std::uint32_t k) {

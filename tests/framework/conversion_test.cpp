@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/chars.hpp"
 
 namespace {
 
@@ -27,6 +28,30 @@ TEST(DecimalConversion, ShortNumbersReadAsTheGeneralConversionReadsThem) {
     }
     const double general = std::strtod(text.c_str(), nullptr);
     ASSERT_EQ(rv::text_double(text), general) << text;
+  }
+}
+
+// Whole numbers of eight characters (dates) are read a word at a time; every
+// byte value in every position must read as the plain digit-by-digit reading.
+TEST(WholeConversion, EightCharactersReadAsDigitByDigit) {
+  const auto plain = [](const std::string& t) {
+    std::size_t i = 0;
+    while (i < t.size() && rv::is_blank(t[i])) ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    long long value = 0;
+    for (; i < t.size() && rv::is_digit(t[i]); ++i) value = value * 10 + (t[i] - '0');
+    return static_cast<std::int32_t>(negative ? -value : value);
+  };
+  for (const std::string base : {"20090731", "00000000", "99999999", "19000101"}) {
+    ASSERT_EQ(rv::text_long(base), plain(base)) << base;
+    for (std::size_t at = 0; at < base.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text = base;
+        text[at] = static_cast<char>(byte);
+        ASSERT_EQ(rv::text_long(text), plain(text)) << "byte " << byte << " at " << at;
+      }
+    }
   }
 }
 
