@@ -1,7 +1,6 @@
 // Staff person employment history rules: first employment in higher education,
 // previous employment and institution, highest qualification and its subjects,
 // registration, leaving, research activity, unit of assessment and total salary.
-#include <initializer_list>
 #include <string_view>
 
 #include "framework/validation/access.hpp"
@@ -17,18 +16,31 @@ namespace person {
 
 namespace {
 
-using rv::field_long;
 using rv::field_value;
 using rv::report;
 
 // A subject code of the JACS list, or XXXX for none.
 bool is_subject_or_none(Field field) {
   const std::string_view code = field_value(field);
-  return code == "XXXX" || rv::is_valid_entry(rv::reference.jacs_list, code);
+  return is_code(code, "XXXX") || rv::is_valid_entry(rv::reference.jacs_list, code);
+}
+
+// Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no
+// previous institution.
+bool names_no_institution(std::string_view prevemp) {
+  const std::int32_t employment = two_digit_value(prevemp);
+  return (employment >= 2 && employment <= 15) || employment == 99 || is_code(prevemp, "XX");
+}
+
+// These leaving destinations say the member of staff has left.
+bool has_left(std::string_view ledest) {
+  const std::int32_t destination = two_digit_value(ledest);
+  return (destination >= 1 && destination <= 15) || destination == 21 || destination == 22 || destination == 31 ||
+         destination == 99;
 }
 
 // Highest qualifications that carry no academic subject.
-bool qualification_has_no_subject() { return is_one_of(field_value(HQHELD), {"31", "32", "97", "98", "99", "XX"}); }
+bool qualification_has_no_subject() { return is_one_of(field_value(HQHELD), "31", "32", "97", "98", "99", "XX"); }
 
 }  // namespace
 
@@ -49,18 +61,17 @@ std::uint32_t validate_prevemp() {
   rv::begin_field();
   const std::string_view prevemp = field_value(PREVEMP);
   if (!is_valid_code(PREVEMP) && report(417)) return 417;
-  if (field_value(PREVHEI) != "XXXX" && !is_one_of(prevemp, {"01", "21"}) && report(418)) return 418;
+  if (!is_code(field_value(PREVHEI), "XXXX") && !is_one_of(prevemp, "01", "21") && report(418)) return 418;
   return 0;
 }
 
 std::uint32_t validate_prevhei() {
   rv::begin_field();
   const std::string_view prevhei = field_value(PREVHEI);
-  if (!is_valid_code(PREVHEI) && prevhei != "XXXX" && prevhei != "4001" && report(420)) return 420;
-  // Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no previous institution.
-  const std::string_view prevemp = field_value(PREVEMP);
-  const bool outside_he = rv::is_number_in_range(PREVEMP, 2, 15) || prevemp == "99" || prevemp == "XX";
-  if (outside_he && prevhei != "XXXX" && report(583)) return 583;
+  // XXXX, no previous institution, is the common entry and needs no look-up.
+  const bool no_institution = is_code(prevhei, "XXXX");
+  if (!no_institution && !is_code(prevhei, "4001") && !is_valid_code(PREVHEI) && report(420)) return 420;
+  if (!no_institution && names_no_institution(field_value(PREVEMP)) && report(583)) return 583;
   return 0;
 }
 
@@ -73,7 +84,7 @@ std::uint32_t validate_hqheld() {
 std::uint32_t validate_accdis1() {
   rv::begin_field();
   if (!is_subject_or_none(ACCDIS1) && report(422)) return 422;
-  if (qualification_has_no_subject() && field_value(ACCDIS1) != "XXXX" && report(423)) return 423;
+  if (qualification_has_no_subject() && !is_code(field_value(ACCDIS1), "XXXX") && report(423)) return 423;
   return 0;
 }
 
@@ -81,8 +92,8 @@ std::uint32_t validate_accdis2() {
   rv::begin_field();
   const std::string_view accdis2 = field_value(ACCDIS2);
   if (!is_subject_or_none(ACCDIS2) && report(426)) return 426;
-  if (field_value(ACCDIS1) == "XXXX" && accdis2 != "XXXX" && report(584)) return 584;
-  if (qualification_has_no_subject() && accdis2 != "XXXX" && report(585)) return 585;
+  if (is_code(field_value(ACCDIS1), "XXXX") && !is_code(accdis2, "XXXX") && report(584)) return 584;
+  if (qualification_has_no_subject() && !is_code(accdis2, "XXXX") && report(585)) return 585;
   return 0;
 }
 
@@ -100,11 +111,7 @@ std::uint32_t validate_dateleft() {
   const bool in_periods = left.date >= 20070731 && left.date <= 20090731;
   if (!in_periods && !left.open && report(586)) return 586;
   if (left.open) {
-    // These leaving destinations say the member of staff has left.
-    const std::string_view ledest = field_value(LEDEST);
-    const bool has_left = rv::is_number_in_range(LEDEST, 1, 15) || rv::is_number_in_range(LEDEST, 21, 22) ||
-                          ledest == "31" || ledest == "99";
-    if (has_left && report(587)) return 587;
+    if (has_left(field_value(LEDEST)) && report(587)) return 587;
     return 0;
   }
   const DateReading joined = read_date(DATEFHEI);
@@ -120,19 +127,19 @@ std::uint32_t validate_ledest() {
 
 std::uint32_t validate_resact() {
   rv::begin_field();
-  if (field_value(RESACT) != "X" && report(590)) return 590;
+  if (!is_code(field_value(RESACT), "X") && report(590)) return 590;
   return 0;
 }
 
 std::uint32_t validate_uoa() {
   rv::begin_field();
-  if (field_value(UOA) != "XXX" && report(437)) return 437;
+  if (!is_code(field_value(UOA), "XXX") && report(437)) return 437;
   return 0;
 }
 
 std::uint32_t validate_totsal() {
   rv::begin_field();
-  if (field_value(TOTSAL) != "9999999" && report(438)) return 438;
+  if (!is_code(field_value(TOTSAL), "9999999") && report(438)) return 438;
   return 0;
 }
 

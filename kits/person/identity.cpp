@@ -1,7 +1,6 @@
 // Staff person identity and personal rules: who the member of staff is (record
 // code, institution, staff identifier, date of birth, gender, nationality,
 // ethnicity, national identity, disability and Welsh speaking).
-#include <initializer_list>
 #include <string_view>
 
 #include "framework/validation/access.hpp"
@@ -20,7 +19,7 @@ using rv::report;
 
 std::uint32_t validate_recid() {
   rv::begin_field();
-  if (field_value(RECID) != "47013" && report(413)) return 413;
+  if (!is_code(field_value(RECID), "47013") && report(413)) return 413;
   return 0;
 }
 
@@ -64,8 +63,8 @@ std::uint32_t validate_ethnic() {
   const std::string_view ethnic = field_value(ETHNIC);
   if (!is_valid_code(ETHNIC) && report(455)) return 455;
   // Code 13 is Scottish only, code 14 Northern Irish only.
-  if ((s.is_england || s.is_wales || s.is_northern_ireland) && ethnic == "13" && report(578)) return 578;
-  if ((s.is_england || s.is_wales || s.is_scotland) && ethnic == "14" && report(579)) return 579;
+  if ((s.is_england || s.is_wales || s.is_northern_ireland) && is_code(ethnic, "13") && report(578)) return 578;
+  if ((s.is_england || s.is_wales || s.is_scotland) && is_code(ethnic, "14") && report(579)) return 579;
   return 0;
 }
 
@@ -74,10 +73,10 @@ std::uint32_t validate_natid1() {
   const rv::RunSettings& s = rv::settings;
   const std::string_view natid1 = field_value(NATID1);
   if (!is_valid_code(NATID1) && report(458)) return 458;
-  if (s.is_wales && natid1 == "X" && report(459)) return 459;
-  const bool second_identity_given = is_one_of(field_value(NATID2), {"B", "E", "I", "O", "S", "W"});
-  if (second_identity_given && is_one_of(natid1, {"X", "R", "U"}) && report(581)) return 581;
-  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && natid1 != "X" && report(582)) return 582;
+  if (s.is_wales && is_code(natid1, "X") && report(459)) return 459;
+  const bool second_identity_given = is_one_of(field_value(NATID2), "B", "E", "I", "O", "S", "W");
+  if (second_identity_given && is_one_of(natid1, "X", "R", "U") && report(581)) return 581;
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(natid1, "X") && report(582)) return 582;
   return 0;
 }
 
@@ -86,14 +85,14 @@ std::uint32_t validate_natid2() {
   const std::string_view natid2 = field_value(NATID2);
   if (!is_valid_code(NATID2) && report(460)) return 460;
   // National identity is collected in Wales only; no country switch counts as outside Wales.
-  if (!rv::settings.is_wales && natid2 != "X" && report(461)) return 461;
-  if (is_one_of(field_value(NATID1), {"X", "R", "U"}) && natid2 != "X" && report(462)) return 462;
+  if (!rv::settings.is_wales && !is_code(natid2, "X") && report(461)) return 461;
+  if (is_one_of(field_value(NATID1), "X", "R", "U") && !is_code(natid2, "X") && report(462)) return 462;
   return 0;
 }
 
 std::uint32_t validate_disabled() {
   rv::begin_field();
-  if (field_value(DISABLED) != "X" && report(573)) return 573;
+  if (!is_code(field_value(DISABLED), "X") && report(573)) return 573;
   return 0;
 }
 
@@ -101,7 +100,7 @@ std::uint32_t validate_ablwelsh() {
   rv::begin_field();
   const rv::RunSettings& s = rv::settings;
   if (!is_valid_code(ABLWELSH) && report(428)) return 428;
-  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && field_value(ABLWELSH) != "X" && report(429)) {
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(field_value(ABLWELSH), "X") && report(429)) {
     return 429;
   }
   return 0;
@@ -117,8 +116,8 @@ std::uint32_t validate_disable2() {
   rv::begin_field();
   if (!is_valid_code(DISABLE2) && report(362)) return 362;
   // No disability (00) or not known (97) leaves no second disability to code.
-  const bool no_first = is_one_of(field_value(DISABLE1), {"00", "97"});
-  if (no_first && field_value(DISABLE2) != "XX" && report(363)) return 363;
+  const bool no_first = is_one_of(field_value(DISABLE1), "00", "97");
+  if (no_first && !is_code(field_value(DISABLE2), "XX") && report(363)) return 363;
   return 0;
 }
 
