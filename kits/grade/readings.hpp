@@ -1,0 +1,53 @@
+// What the grade rules read from a record's spine and salary fields. A field
+// is compared with the others of its record whatever their own handlers
+// report, so every field is read, valid or not.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/validation/tables.hpp"
+#include "kits/grade/grade.hpp"
+
+namespace grade {
+
+// A spine field (MINSPINE, CONSPINE, MAXSPINE).
+struct SpinePoint {
+  bool none = false;       // XXX: the grade has no point on the spine there
+  bool on_spine = false;   // a point of the framework salary spine, F01 to F51
+  bool off_spine = false;  // F99, a point off the spine
+  // The point's number, read from the field's second and third characters as
+  // field_part_long reads them: F05 is 5, F99 is 99, XXX is 0, G10 is 10.
+  std::uint32_t number = 0;
+};
+
+// A salary field (MINSAL, CONSAL, MAXSAL).
+struct Salary {
+  bool none = false;   // XXXXXXX: the grade has no salary there
+  bool valid = false;  // whole pounds written with all seven digits
+  double value = 0;    // the field's decimal value, as field_double reads it
+};
+
+SpinePoint read_spine_point(Field f);
+Salary read_salary(Field f);
+
+// The three spine points and three salaries of a grade.
+struct GradeReading {
+  SpinePoint min_spine, con_spine, max_spine;
+  Salary min_salary, con_salary, max_salary;
+};
+
+GradeReading read_grade();
+
+// The current line's reading. Most handlers compare several of these fields,
+// so they are read at the first handler of a line and kept for the others.
+inline const GradeReading& grade_reading() {
+  static GradeReading reading;
+  static std::uint64_t line = 0;
+  if (line != rv::run.line_serial || rv::run.line_serial == 0) {
+    reading = read_grade();
+    line = rv::run.line_serial;
+  }
+  return reading;
+}
+
+}  // namespace grade
