@@ -98,6 +98,28 @@ inline DateReading read_date(Field field) {
   return {true, number == 99991231, number, number};
 }
 
+// What the rules that order two date fields ask of the other one.
+struct DateValue {
+  bool open = false;        // as DateReading::open
+  std::int32_t number = 0;  // as DateReading::number
+};
+
+// The same answers as read_date, without asking whether eight digits make a
+// date: eight digits are the stand-in date only as 99991231, which is one.
+inline DateValue read_date_value(Field field) {
+  const std::string_view t = rv::field_value(field);
+  if (t.size() == 8) {
+    const std::uint64_t word = date_detail::word_of(t);
+    if (date_detail::is_eight_digits(word)) {
+      const auto [year, month, day] = date_detail::ymd_of(word, t);
+      const std::int32_t number = (year * 100 + month) * 100 + day;
+      return {number == 99991231, number};
+    }
+  }
+  const DateReading reading = date_detail::read_date_generally(field);
+  return {reading.open, reading.number};
+}
+
 // The form accepted for a date of birth or of first employment in higher
 // education: a yyyymmdd date, or the stand-in date 99991231 in any date form.
 constexpr bool has_date_form(const DateReading& date) { return date.eight_digit_date || date.open; }

@@ -52,7 +52,7 @@ std::uint32_t validate_datefhei() {
   // The reporting period ends on 31 July 2009.
   if (joined.date >= 20090801 && report(576)) return 576;
   // yyyymmdd dates order as whole numbers.
-  const DateReading birth = read_date(BIRTHDTE);
+  const DateValue birth = read_date_value(BIRTHDTE);
   if (!birth.open && !(birth.number < joined.number) && report(577)) return 577;
   return 0;
 }
@@ -114,7 +114,7 @@ std::uint32_t validate_dateleft() {
     if (has_left(field_value(LEDEST)) && report(587)) return 587;
     return 0;
   }
-  const DateReading joined = read_date(DATEFHEI);
+  const DateValue joined = read_date_value(DATEFHEI);
   if (!joined.open && left.number < joined.number && report(588)) return 588;
   return 0;
 }

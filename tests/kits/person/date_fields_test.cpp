@@ -45,6 +45,9 @@ TEST_F(PersonRules, DateReadingAgreesWithTheGeneralDateChecks) {
       EXPECT_EQ(fast.open, general.view() == "31/12/9999") << what;
       EXPECT_EQ(day_number_of(fast), general.day_count()) << what;
       EXPECT_EQ(fast.number, rv::field_long(BIRTHDTE)) << what;
+      const DateValue value = read_date_value(BIRTHDTE);
+      EXPECT_EQ(value.open, fast.open) << what;
+      EXPECT_EQ(value.number, fast.number) << what;
     }
   }
 }
