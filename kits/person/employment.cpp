@@ -92,8 +92,11 @@ std::uint32_t validate_accdis2() {
   rv::begin_field();
   const std::string_view accdis2 = field_value(ACCDIS2);
   if (!is_subject_or_none(ACCDIS2) && report(426)) return 426;
-  if (is_code(field_value(ACCDIS1), "XXXX") && !is_code(accdis2, "XXXX") && report(584)) return 584;
-  if (qualification_has_no_subject() && !is_code(accdis2, "XXXX") && report(585)) return 585;
+  // A second subject is rare: the tests of the first subject and the
+  // qualification follow only for one.
+  const bool second_subject = !is_code(accdis2, "XXXX");
+  if (second_subject && is_code(field_value(ACCDIS1), "XXXX") && report(584)) return 584;
+  if (second_subject && qualification_has_no_subject() && report(585)) return 585;
   return 0;
 }
 

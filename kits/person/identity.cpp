@@ -86,7 +86,7 @@ std::uint32_t validate_natid2() {
   if (!is_valid_code(NATID2) && report(460)) return 460;
   // National identity is collected in Wales only; no country switch counts as outside Wales.
   if (!rv::settings.is_wales && !is_code(natid2, "X") && report(461)) return 461;
-  if (is_one_of(field_value(NATID1), "X", "R", "U") && !is_code(natid2, "X") && report(462)) return 462;
+  if (!is_code(natid2, "X") && is_one_of(field_value(NATID1), "X", "R", "U") && report(462)) return 462;
   return 0;
 }
 
@@ -117,7 +117,7 @@ std::uint32_t validate_disable2() {
   if (!is_valid_code(DISABLE2) && report(362)) return 362;
   // No disability (00) or not known (97) leaves no second disability to code.
   const bool no_first = is_one_of(field_value(DISABLE1), "00", "97");
-  if (no_first && !is_code(field_value(DISABLE2), "XX") && report(363)) return 363;
+  if (!is_code(field_value(DISABLE2), "XX") && no_first && report(363)) return 363;
   return 0;
 }
 
