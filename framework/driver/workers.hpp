@@ -15,7 +15,7 @@ namespace rv {
 
 // How many worker processes validate at once and how many records each part
 // holds; from the environment (VALIDATOR_WORKERS, VALIDATOR_PART_RECORDS), by
-// default as many workers as there are processors for this process, at most 4.
+// default as many workers as there are processors for this process, at most 8.
 struct WorkerSettings {
   std::uint32_t workers = 1;
   std::uint32_t part_records = 16384;
