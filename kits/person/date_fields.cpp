@@ -1,3 +1,4 @@
+// Date fields in any form but eight digits, read through the general date checks.
 #include "kits/person/date_fields.hpp"
 
 namespace person::date_detail {
