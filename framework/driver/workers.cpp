@@ -48,6 +48,7 @@ std::uint32_t processors() {
 
 // A part of the data file: whole line pieces from a byte offset.
 struct Part {
+  std::uint32_t index = 0;      // parts before it
   long offset = 0;              // where its first piece starts
   std::uint32_t first_line = 0; // the line number of its first piece
 };
@@ -129,7 +130,7 @@ void append(std::FILE* from, std::FILE* to) {
 
 // Waits for the worker and takes its part into the run, as if the main process
 // had read it: false, with nothing taken, for a part it must read itself.
-bool take_part(Worker& w) {
+bool take_part(Worker& w, std::uint32_t expected_records) {
   if (w.pid <= 0) return false;
   int status = 0;
   while (waitpid(w.pid, &status, 0) < 0) {
@@ -141,7 +142,8 @@ bool take_part(Worker& w) {
   std::rewind(facts);
   PartCounts counts;
   std::uint32_t institution_size = 0;
-  if (std::fread(&counts, sizeof counts, 1, facts) != 1 ||
+  // A part that read otherwise than counted (a file changed under the run) is read again.
+  if (std::fread(&counts, sizeof counts, 1, facts) != 1 || counts.records != expected_records ||
       std::fread(&institution_size, sizeof institution_size, 1, facts) != 1 || institution_size > max_separated_text) {
     return false;
   }
@@ -220,11 +222,15 @@ void validate_data_file(const WorkerSettings& workers) {
     return;
   }
   std::deque<Worker> running;
+  std::uint32_t parts = 1;    // parts found so far
+  std::uint32_t in_part = 0;  // pieces counted in the last of them
   // Takes the oldest part back; false when the main process reads on from it.
-  const auto take_oldest = [&running] {
+  // Every part but the last found holds the full number of pieces.
+  const auto take_oldest = [&] {
     Worker w = std::move(running.front());
     running.pop_front();
-    if (take_part(w)) return true;
+    const bool last = w.part.index + 1 == parts;
+    if (take_part(w, last ? in_part : workers.part_records)) return true;
     stop_workers(running);
     read_on_from(w.part);
     return false;
@@ -239,17 +245,15 @@ void validate_data_file(const WorkerSettings& workers) {
   // goes out as soon as its start is known.
   LineReader counter(files.data, line_piece);
   std::vector<char> piece(line_buffer_size);
-  std::uint32_t parts = 1;
-  std::uint32_t in_part = 0;
   std::uint32_t line = 1;
   long offset = 0;
   for (std::int64_t n; (n = counter.read(piece.data())) >= 0;) {
     if (in_part == workers.part_records) {
       // The first part goes out once the file is known to hold a second.
-      if (parts == 1 && !hand_out(Part{0, 1})) return;
-      if (!hand_out(Part{offset, line})) return;
+      if (parts == 1 && !hand_out(Part{0, 0, 1})) return;
       ++parts;
       in_part = 0;
+      if (!hand_out(Part{parts - 1, offset, line})) return;
     }
     ++in_part;
     ++line;
