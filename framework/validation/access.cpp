@@ -172,10 +172,15 @@ bool is_wide_number_in_range(std::string_view t, std::uint32_t low, std::uint32_
 bool is_printable_text(std::uint32_t max_length) {
   const std::string_view t = field_value(handler.current_field);
   if (t.empty() || t.size() > max_length) return false;
-  return std::all_of(t.begin(), t.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 32 && u <= 127;
-  });
+  // Sixteen characters at a time; the last block is cut to the text.
+  for (std::size_t i = 0; i < t.size(); i += bytes::Block::size) {
+    const std::size_t n = std::min(t.size() - i, bytes::Block::size);
+    const char* p = t.data() + i;
+    const bool whole = n == bytes::Block::size || in_line_buffer(p, bytes::Block::size);
+    const bytes::Block block = whole ? bytes::Block(p) : bytes::Block(p, n);
+    if (block.not_printable_ascii() & bytes::first_bytes(n)) return false;
+  }
+  return true;
 }
 
 bool is_tenths_value(std::uint32_t low) {

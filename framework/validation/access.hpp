@@ -71,12 +71,18 @@ inline std::optional<std::uint64_t> pack_code(std::string_view code) {
   return packed;
 }
 
+// The `count` bytes from `p` lie in the line buffer, so that a text there may
+// be read a word or a block at a time beyond its end.
+inline bool in_line_buffer(const char* p, std::size_t count) {
+  const auto at = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(run.line_buffer.data());
+  return at + count <= run.line_buffer.size();
+}
+
 // pack_code of a code of at most 7 bytes. A code on the current line is read
-// as one word: the line buffer holds at least 8 bytes from any of its fields.
+// as one word.
 inline std::uint64_t pack_short_code(std::string_view code) {
   if constexpr (std::endian::native == std::endian::little) {
-    const auto at = reinterpret_cast<std::uintptr_t>(code.data()) - reinterpret_cast<std::uintptr_t>(run.line_buffer.data());
-    if (at + sizeof(std::uint64_t) <= run.line_buffer.size()) {
+    if (in_line_buffer(code.data(), sizeof(std::uint64_t))) {
       std::uint64_t word;
       std::memcpy(&word, code.data(), sizeof word);
       const std::uint64_t kept = code.empty() ? 0 : ~std::uint64_t{0} >> (64 - 8 * code.size());

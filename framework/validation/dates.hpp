@@ -16,14 +16,15 @@ struct Date {
 
 constexpr bool is_leap_year(std::uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
+// Days of the year before each month; a month above 12 counts the whole year.
+inline constexpr std::array<std::int32_t, 13> before_month{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
 // Days from 1 January 1900 (day 0), counting 1900 as a leap year. A month above
 // 12 counts the whole year, so 99/99/9999 falls after 31/12/9999.
 constexpr std::int32_t day_number(std::int32_t day, std::int32_t month, std::int32_t year) {
   // Whole years from 1900: 365 days each, 366 for every year divisible by 4.
   std::int32_t days = 0;
   if (year > 1900) days = (year - 1900) * 365 + (year - 1 - 1900) / 4 + 1;
-  // Days of the year before each month; a month above 12 counts the whole year.
-  constexpr std::array<std::int32_t, 13> before_month{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
   if (month > 1) {
     const std::int32_t whole = month > 13 ? 12 : month - 1;
     days += before_month[static_cast<std::size_t>(whole)];
