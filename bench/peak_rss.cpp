@@ -1,5 +1,6 @@
-// Runs a command and writes the peak resident memory of the child in KiB to a
-// file, as "/usr/bin/time -f %M -o FILE" does, for machines without GNU time:
+// Runs a command and writes the peak resident memory of the child in KiB and
+// its user and system seconds (worker processes included) to a file, as
+// "/usr/bin/time -f '%M %U %S' -o FILE" does, for machines without GNU time:
 //   peak_rss -o FILE <program> [arguments...]
 // The command's own exit status is passed on.
 #include <cstdio>
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 2;
   }
-  std::fprintf(out, "%ld\n", usage.ru_maxrss);  // KiB on Linux
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  std::fprintf(out, "%ld %.2f %.2f\n", usage.ru_maxrss, seconds(usage.ru_utime), seconds(usage.ru_stime));  // KiB on Linux
   std::fclose(out);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

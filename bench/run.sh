@@ -24,7 +24,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRV_BENCH=ON >
 cmake --build "$build" --target 47013 47014 47015 message_files generate_records micro peak_rss >&2
 
 if [ -x /usr/bin/time ]; then
-  rss=(/usr/bin/time -f %M -o)
+  rss=(/usr/bin/time -f '%M %U %S' -o)
 else
   rss=("$build/bench/peak_rss" -o)
 fi
@@ -46,17 +46,21 @@ done
 
 now_ns() { date +%s%N; }
 
-# best_of_3 <command...>: sets best_s (seconds, best wall time of 3 runs) and
-# peak_kb (largest peak resident memory of the runs).
+# best_of_3 <command...>: sets best_s (seconds, best wall time of 3 runs),
+# cpu_s (user and system seconds of that run, worker processes included) and
+# peak_kb (largest peak resident memory of one process over the runs).
 best_of_3() {
-  local best_ns="" peak=0 t0 t1 ns kb
+  local best_ns="" peak=0 t0 t1 ns kb user sys
   for _ in 1 2 3; do
     t0=$(now_ns)
     "${rss[@]}" "$data/rss.txt" "$@" >/dev/null 2>&1 || true
     t1=$(now_ns)
     ns=$((t1 - t0))
-    kb=$(tail -n 1 "$data/rss.txt")
-    if [ -z "$best_ns" ] || [ "$ns" -lt "$best_ns" ]; then best_ns=$ns; fi
+    read -r kb user sys < <(tail -n 1 "$data/rss.txt")
+    if [ -z "$best_ns" ] || [ "$ns" -lt "$best_ns" ]; then
+      best_ns=$ns
+      cpu_s=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+    fi
     if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
   done
   best_s=$(awk -v ns="$best_ns" 'BEGIN { printf "%.4f", ns / 1e9 }')
@@ -76,8 +80,8 @@ for kit in contract person grade; do
 done
 
 rows=()
-header=$(printf '%-8s %-5s %7s %9s %7s %8s %11s %8s %9s %8s %7s %7s' \
-  kit input flt/100 records MB seconds records/s MB/s peak_MiB errors x_wc x_awk)
+header=$(printf '%-8s %-5s %7s %9s %7s %3s %8s %11s %8s %6s %9s %8s %7s %7s %8s %11s %7s' \
+  kit input flt/100 records MB wkr seconds records/s MB/s cpu_s peak_MiB errors x_wc x_awk 1w_s 1w_rec/s 1w_awk)
 
 # case_row <kit> <format> <faults per 100> <records>
 case_row() {
@@ -91,22 +95,36 @@ case_row() {
   cd "$data/$kit"
   local args=("$file" -q -e0)
   if [ "$format" = fixed ]; then args+=(-tf); fi
+  # As the program chooses (worker processes for a file of several parts),
+  # then in one process.
   best_of_3 "$build/${code[$kit]}" "${args[@]}"
-  local v_s=$best_s v_kb=$peak_kb
+  local v_s=$best_s v_cpu=$cpu_s v_kb=$peak_kb
   errors=$(sed -n 's/^NumberOfErrors=//p' "${code[$kit]}.INF" | tr -d '\r')
+  VALIDATOR_WORKERS=1 best_of_3 "$build/${code[$kit]}" "${args[@]}"
+  local one_s=$best_s
+  [ "$peak_kb" -gt "$v_kb" ] && v_kb=$peak_kb
+  local parts=$(( (n + part_records - 1) / part_records ))
+  local wkr=$(( parts > 1 ? (workers < parts ? workers : parts) : 1 ))
   best_of_3 wc -l "$file"
   local wc_s=$best_s
   best_of_3 awk -F, '{n+=NF} END{print n}' "$file"
   local awk_s=$best_s
   cd "$root"
 
-  rows+=("$(awk -v kit="$kit" -v fmt="$format" -v f="$faults" -v n="$n" -v mb="$mb" -v v="$v_s" \
-    -v kb="$v_kb" -v e="$errors" -v w="$wc_s" -v a="$awk_s" 'BEGIN {
-      printf "%-8s %-5s %7s %9d %7.1f %8.3f %11.0f %8.1f %9.1f %8s %7.1f %7.1f",
-        kit, fmt, f, n, mb, v, n / v, mb / v, kb / 1024, e, v / w, v / a }')")
+  rows+=("$(awk -v kit="$kit" -v fmt="$format" -v f="$faults" -v n="$n" -v mb="$mb" -v wk="$wkr" -v v="$v_s" \
+    -v c="$v_cpu" -v kb="$v_kb" -v e="$errors" -v w="$wc_s" -v a="$awk_s" -v o="$one_s" 'BEGIN {
+      printf "%-8s %-5s %7s %9d %7.1f %3d %8.3f %11.0f %8.1f %6.2f %9.1f %8s %7.1f %7.2f %8.3f %11.0f %7.2f",
+        kit, fmt, f, n, mb, wk, v, n / v, mb / v, c, kb / 1024, e, v / w, v / a, o, n / o, o / a }')")
   printf '%s\n' "${rows[-1]}" >&2
   last_kb=$v_kb
 }
+
+# The workers the programs start by themselves: one per processor, at most 8,
+# for a file of more than one part (VALIDATOR_WORKERS and
+# VALIDATOR_PART_RECORDS change both, for the programs and for this table).
+cpus=$(nproc)
+workers=${VALIDATOR_WORKERS:-$((cpus < 8 ? cpus : 8))}
+part_records=${VALIDATOR_PART_RECORDS:-16384}
 
 echo "Validators on $records records (best of 3 runs; progress on stderr)" >&2
 for kit in contract person grade; do
@@ -121,7 +139,7 @@ case_row contract csv 0 "$small"
 small_kb=$last_kb
 
 echo
-echo "Validators: $records records of each kit ($(nproc) CPUs, $(uname -m)); wc and awk ($(readlink -f "$(command -v awk)" | xargs basename)) on the same files"
+echo "Validators: $records records of each kit ($cpus CPUs, $(uname -m)); wc and awk ($(readlink -f "$(command -v awk)" | xargs basename)) on the same files"
 echo "$header"
 printf '%s\n' "${rows[@]:0:12}"
 echo
