@@ -35,18 +35,8 @@ constexpr bool institution_plus_1000(int code) {
 
 // Leading blanks, a sign and digits. A number too long for 64 bits stays at a
 // bound far beyond any field, so that it never wraps round to a small one.
-std::int64_t whole_value(std::string_view text) {
+[[gnu::noinline]] std::int64_t general_whole(std::string_view text) {
   constexpr std::int64_t bound = std::int64_t{1} << 62;
-  // Dates, salaries and codes: nothing but up to nine digits, read without the bound.
-  if (text.size() == 8) {
-    if (const std::int64_t value = bytes::eight_digits(text.data()); value >= 0) return value;
-  }
-  if (!text.empty() && text.size() <= 9 && is_digit(text[0]) && is_digit(text.back())) {
-    std::int64_t value = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) value = value * 10 + (text[i] - '0');
-    if (i == text.size()) return value;
-  }
   std::size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
   bool negative = false;
@@ -57,6 +47,20 @@ std::int64_t whole_value(std::string_view text) {
     value = value <= (bound - 9) / 10 ? value * 10 + digit : bound;
   }
   return negative ? -value : value;
+}
+
+// general_whole, by a short route for dates, salaries and codes: nothing but
+// up to nine digits.
+std::int64_t whole_value(std::string_view text) {
+  if (text.size() == 8) {
+    if (const std::int64_t value = bytes::eight_digits(text.data()); value >= 0) return value;
+  } else if (!text.empty() && text.size() <= 9) {
+    std::int64_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+    if (i == text.size()) return value;
+  }
+  return general_whole(text);
 }
 
 }  // namespace
@@ -77,13 +81,11 @@ std::int32_t text_long(std::string_view text) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
-double text_double(std::string_view text) {
-  // Proportions and full-time equivalences are written nnn.n: their tenths over ten.
-  if (text.size() == 5 && text[3] == '.' && is_digit(text[0]) && is_digit(text[1]) && is_digit(text[2]) &&
-      is_digit(text[4])) {
-    const int tenths = ((text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0')) * 10 + (text[4] - '0');
-    return static_cast<double>(tenths) / 1e1;
-  }
+namespace {
+
+// Every decimal form beyond nnn.n. Kept apart, so that the short route pays
+// nothing for its conversions.
+[[gnu::noinline]] double general_double(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
   const bool negative = i < text.size() && text[i] == '-';
@@ -129,6 +131,18 @@ double text_double(std::string_view text) {
     value = std::strtod(std::string(text.substr(first_digit, end - first_digit)).c_str(), nullptr);
   }
   return negative ? -value : value;
+}
+
+}  // namespace
+
+double text_double(std::string_view text) {
+  // Proportions and full-time equivalences are written nnn.n: their tenths over ten.
+  if (text.size() == 5 && text[3] == '.' && is_digit(text[0]) && is_digit(text[1]) && is_digit(text[2]) &&
+      is_digit(text[4])) {
+    const int tenths = ((text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0')) * 10 + (text[4] - '0');
+    return static_cast<double>(tenths) / 1e1;
+  }
+  return general_double(text);
 }
 
 // Salaries, proportions and dates are compared in several rules of a record;

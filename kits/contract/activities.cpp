@@ -37,7 +37,7 @@ struct ProportionRules {
 std::uint32_t validate_activity(Field activity, std::uint32_t rule) {
   rv::begin_field();
   const bool valid = rv::is_valid_entry(rv::current_row(), field_value(activity));
-  if ((!valid || rv::field_part(activity, 0, 1) == " ") && report(rule)) return rule;
+  if ((!valid || field_value(activity).starts_with(' ')) && report(rule)) return rule;
   return 0;
 }
 

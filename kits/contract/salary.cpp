@@ -14,7 +14,6 @@
 
 namespace contract {
 
-using rv::field_part;
 using rv::field_value;
 using rv::report;
 
@@ -59,7 +58,7 @@ bool valid_spine_point() {
 
 // A whole number of seven digits with a leading zero, or the salary withheld.
 bool valid_salary() {
-  if (rv::is_number_in_range(SALREF, 0, 9999999) && field_part(SALREF, 0, 1) == "0") return true;
+  if (rv::is_number_in_range(SALREF, 0, 9999999) && field_value(SALREF).starts_with('0')) return true;
   return field_value(SALREF) == "XXXXXXX";
 }
 
@@ -98,7 +97,7 @@ std::uint32_t validate_gradid() {
   if (!terms_3() && gradid == "XXXXXXXXXX" && report(379)) return 379;
   if (is_2a() && terms_3() && gradid == "XXXXXXXXXX" && report(380)) return 380;
   if (clinical_spine() && !clinical_grade() && report(664)) return 664;
-  if ((!rv::is_printable_text(10) || field_part(GRADID, 0, 1) == " ") && report(858)) return 858;
+  if ((!rv::is_printable_text(10) || field_value(GRADID).starts_with(' ')) && report(858)) return 858;
   return 0;
 }
 
