@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/bytes.hpp"
@@ -94,20 +95,27 @@ bool split_plain_csv_line(char* line, std::uint32_t length, std::span<FLD> rows)
     if (found > 0) line[start - 1] = ',';
     return false;
   };
-  for (std::size_t i = 0; i < length; i += bytes::Block::size) {
-    const std::size_t n = std::min<std::size_t>(length - i, bytes::Block::size);
-    const bytes::Block block = n == bytes::Block::size ? bytes::Block(line + i) : bytes::Block(line + i, n);
-    const std::uint32_t in_line = bytes::first_bytes(n);
-    if ((block.equal('"') | block.equal('\0')) & in_line) return give_up();
-    for (std::uint32_t commas = block.equal(',') & in_line; commas != 0 && found < last; commas &= commas - 1) {
-      const std::size_t end = i + static_cast<std::size_t>(std::countr_zero(commas));
-      row[found].offset = static_cast<std::uint32_t>(start);
-      values[found] = std::string_view(line + start, std::min(end - start, max_separated_text));
-      ++found;
-      line[end] = '\0';
-      start = end + 1;
+  // A line no longer than a field's limit has no field to cut to it.
+  const auto cut_fields = [&](auto short_line) {
+    for (std::size_t i = 0; i < length; i += bytes::Block::size) {
+      const std::size_t n = std::min<std::size_t>(length - i, bytes::Block::size);
+      const bytes::Block block = n == bytes::Block::size ? bytes::Block(line + i) : bytes::Block(line + i, n);
+      const std::uint32_t in_line = bytes::first_bytes(n);
+      if ((block.equal('"') | block.equal('\0')) & in_line) return false;
+      for (std::uint32_t commas = block.equal(',') & in_line; commas != 0 && found < last; commas &= commas - 1) {
+        const std::size_t end = i + static_cast<std::size_t>(std::countr_zero(commas));
+        row[found].offset = static_cast<std::uint32_t>(start);
+        const std::size_t size = end - start;
+        values[found] = std::string_view(line + start, short_line ? size : std::min(size, max_separated_text));
+        ++found;
+        line[end] = '\0';
+        start = end + 1;
+      }
     }
-  }
+    return true;
+  };
+  const bool plain = length <= max_separated_text ? cut_fields(std::true_type{}) : cut_fields(std::false_type{});
+  if (!plain) return give_up();
   // The last field found takes the rest of the line, commas and all.
   row[found].offset = static_cast<std::uint32_t>(start);
   values[found] = std::string_view(line + start, std::min(length - start, max_separated_text));
