@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,26 @@ grade::Salary general_salary(Field f) {
   return salary;
 }
 
+// Puts each text into each of the fields of an otherwise valid grade, in every
+// input format (with `prepare` to change the record further), and runs `check`
+// on the line.
+template <typename Prepare, typename Check>
+void in_every_place(std::span<const char* const> texts, std::span<const Field> fields, Prepare prepare, Check check) {
+  for (const char* text : texts) {
+    for (const Field f : fields) {
+      for (const std::uint32_t format : all_formats) {
+        SCOPED_TRACE("\"" + std::string(text) + "\" in field " + std::to_string(f + 1) + ", format " +
+                     std::to_string(format));
+        rvtest::Record record = valid_grade();
+        record.set(std::string(rv::tables.fields[f].name), text);
+        prepare(record, f);
+        record.load(format);
+        check(f);
+      }
+    }
+  }
+}
+
 class GradeReadings : public ::testing::Test {
  protected:
   void SetUp() override { rvtest::bind(grade::kit()); }
@@ -62,25 +83,18 @@ TEST_F(GradeReadings, SpinePointsReadAsTheGeneralConversionsReadThem) {
       "F\xB9" "9", "F9\xBA",
   };
   const Field fields[] = {grade::MINSPINE, grade::CONSPINE, grade::MAXSPINE};
-  for (const char* text : texts) {
-    for (const Field f : fields) {
-      for (const std::uint32_t format : all_formats) {
-        SCOPED_TRACE("\"" + std::string(text) + "\" in field " + std::to_string(f + 1) + ", format " +
-                     std::to_string(format));
-        // The field after a spine field holds digits, for a short text to read on into.
-        rvtest::Record record = valid_grade();
-        record.set(std::string(rv::tables.fields[f].name), text);
-        record.set(std::string(rv::tables.fields[f + 1].name), "123");
-        record.load(format);
-        const grade::SpinePoint read = grade::read_spine_point(f);
-        const grade::SpinePoint general = general_spine_point(f);
-        EXPECT_EQ(read.none, general.none);
-        EXPECT_EQ(read.on_spine, general.on_spine);
-        EXPECT_EQ(read.off_spine, general.off_spine);
-        EXPECT_EQ(read.number, general.number);
-      }
-    }
-  }
+  // The field after a spine field holds digits, for a short text to read on into.
+  const auto digits_after = [](rvtest::Record& record, Field f) {
+    record.set(std::string(rv::tables.fields[f + 1].name), "123");
+  };
+  in_every_place(texts, fields, digits_after, [](Field f) {
+    const grade::SpinePoint read = grade::read_spine_point(f);
+    const grade::SpinePoint general = general_spine_point(f);
+    EXPECT_EQ(read.none, general.none);
+    EXPECT_EQ(read.on_spine, general.on_spine);
+    EXPECT_EQ(read.off_spine, general.off_spine);
+    EXPECT_EQ(read.number, general.number);
+  });
 }
 
 TEST_F(GradeReadings, SalariesReadAsTheGeneralConversionsReadThem) {
@@ -91,23 +105,14 @@ TEST_F(GradeReadings, SalariesReadAsTheGeneralConversionsReadThem) {
       "\xFF" "000000", "000000\x80", "abc",
   };
   const Field fields[] = {grade::MINSAL, grade::CONSAL, grade::MAXSAL};
-  for (const char* text : texts) {
-    for (const Field f : fields) {
-      for (const std::uint32_t format : all_formats) {
-        SCOPED_TRACE("\"" + std::string(text) + "\" in field " + std::to_string(f + 1) + ", format " +
-                     std::to_string(format));
-        rvtest::Record record = valid_grade();
-        record.set(std::string(rv::tables.fields[f].name), text);
-        record.load(format);
-        const grade::Salary read = grade::read_salary(f);
-        const grade::Salary general = general_salary(f);
-        EXPECT_EQ(read.none, general.none);
-        EXPECT_EQ(read.valid, general.valid);
-        // The same double, bit for bit: the rules compare these with each other.
-        EXPECT_EQ(read.value, general.value);
-      }
-    }
-  }
+  in_every_place(texts, fields, [](rvtest::Record&, Field) {}, [](Field f) {
+    const grade::Salary read = grade::read_salary(f);
+    const grade::Salary general = general_salary(f);
+    EXPECT_EQ(read.none, general.none);
+    EXPECT_EQ(read.valid, general.valid);
+    // The same double, bit for bit: the rules compare these with each other.
+    EXPECT_EQ(read.value, general.value);
+  });
 }
 
 // A reading belongs to the line it was made on: the next line is read afresh,
