@@ -21,7 +21,7 @@ data=$build/data
 gen=$build/generate_records
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRV_BENCH=ON >&2
-cmake --build "$build" --target 47013 47014 47015 message_files generate_records micro peak_rss >&2
+cmake --build "$build" --target 47013 47014 47015 message_files generate_records micro peak_rss tree_memory >&2
 
 if [ -x /usr/bin/time ]; then
   rss=(/usr/bin/time -f '%M %U %S' -o)
@@ -149,6 +149,24 @@ printf '%s\n' "${rows[0]}" "${rows[12]}"
 diff_kb=$((big_kb > small_kb ? big_kb - small_kb : small_kb - big_kb))
 echo "peak resident memory: $small records $small_kb KiB, $records records $big_kb KiB," \
   "difference $diff_kb KiB ($([ "$diff_kb" -le 1024 ] && echo within || echo NOT within) 1 MiB)"
+
+# The memory of a whole run: the main process and its workers together.
+echo
+echo "Memory of a run with its workers: contract, comma-separated, $records records, largest of 3 runs"
+for faults in 0 20; do
+  name=$([ "$faults" -eq 0 ] && echo valid || echo faulty)
+  best_pss=0 best_line=""
+  for _ in 1 2 3; do
+    (cd "$data/contract" && "$build/bench/tree_memory" -o "$data/tree.txt" "$build/47014" "contract-$name-$records.csv" -q -e0 >/dev/null 2>&1) || true
+    read -r procs pss rss < "$data/tree.txt"
+    if [ "$pss" -ge "$best_pss" ]; then
+      best_pss=$pss
+      best_line="$(printf '%-6s processes %2d, summed proportional set %6.1f MiB, summed resident sets %6.1f MiB' \
+        "$name" "$procs" "$(awk -v k="$pss" 'BEGIN { print k / 1024 }')" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')")"
+    fi
+  done
+  echo "$best_line"
+done
 
 echo
 echo "Micro-benchmarks (bench/micro.cpp, median of 3 repetitions)"
