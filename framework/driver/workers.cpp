@@ -82,9 +82,18 @@ void write_facts(std::FILE* out, const PartCounts& counts) {
 
 // The worker's side: validates up to `part_records` pieces from the part's
 // offset into its own files and ends the process.
+// The data file opened again for a reading position of the worker's own: the
+// file the main process holds open where the system can name it, so that a
+// file renamed or replaced during the run is still the one read.
+File reopen_data_file() {
+  const std::string held = "/proc/self/fd/" + std::to_string(fileno(files.data));
+  if (File same = open_file(held.c_str(), "r")) return same;
+  return open_file(settings.data_file_name.c_str(), "r");
+}
+
 [[noreturn]] void work_on(const Worker& w, std::uint32_t part_records) {
   run.in_worker = true;
-  File data = open_file(settings.data_file_name.c_str(), "r");
+  File data = reopen_data_file();
   if (!data || std::fseek(data.get(), w.part.offset, SEEK_SET) != 0) give_part_back();
   files.data = data.get();
   files.error = w.report.get();
@@ -199,7 +208,7 @@ void read_on_from(const Part& part) {
 
 bool parts_possible(const WorkerSettings& workers) {
   if (workers.workers < 2 || settings.database_mode || !files.data) return false;
-  // Workers open the file again by its name and read from an offset.
+  // Workers open the file again and read from an offset.
   struct stat st {};
   return fstat(fileno(files.data), &st) == 0 && S_ISREG(st.st_mode);
 }
