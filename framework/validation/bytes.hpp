@@ -71,11 +71,16 @@ inline std::size_t text_length(const char* s, std::size_t room) {
 
 // The number that the eight characters at `p` write in decimal, or -1 when one
 // of them is not a digit (dates are written yyyymmdd).
+// Every byte of the word a digit: the high half of each byte is 3, and stays 3
+// when 6 is added to the byte.
+inline constexpr bool all_digits(std::uint64_t w) {
+  return (w & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull &&
+         ((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull;
+}
+
 inline std::int64_t eight_digits(const char* p) {
   std::uint64_t w = load(p);
-  const bool digits = (w & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull &&
-                      ((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull;
-  if (!digits) return -1;
+  if (!all_digits(w)) return -1;
   if constexpr (std::endian::native == std::endian::little) {
     // Pairs, then fours, then all eight digits combined by multiplication.
     w -= 0x3030303030303030ull;

@@ -17,7 +17,6 @@ std::int32_t digits_value(std::string_view text) {
   return v;
 }
 
-constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 
 // The date forms: eight digits yyyymmdd, or day and month of one or two digits
@@ -51,7 +50,6 @@ bool read_date_form(std::string_view t, Date& d) {
   return true;
 }
 
-bool is_special(const Date& d) { return d.day == 99 && d.month == 99 && d.year == 9999; }
 
 }  // namespace
 
@@ -80,13 +78,7 @@ bool parse_date(std::string_view t, Date* out) {
   Date d;
   if (!read_date_form(t, d)) return false;
   if (out) *out = Date{};
-  if (d.year < 1900 || d.year > 9999) return false;
-  if (!is_special(d)) {
-    if (d.month < 1 || d.month > 12) return false;
-    std::int32_t length = month_days[static_cast<std::size_t>(d.month - 1)];
-    if (d.month == 2 && is_leap_year(static_cast<std::uint32_t>(d.year))) length = 29;
-    if (d.day < 1 || d.day > length) return false;
-  }
+  if (!is_calendar_date(d.year, d.month, d.day)) return false;
   if (out) *out = d;
   return true;
 }

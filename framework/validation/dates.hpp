@@ -16,6 +16,16 @@ struct Date {
 
 constexpr bool is_leap_year(std::uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
+// A day of the calendar from 1900 to 9999, or 99/99/9999, the special date.
+constexpr bool is_calendar_date(std::int32_t year, std::int32_t month, std::int32_t day) {
+  if (year < 1900 || year > 9999) return false;
+  if (day == 99 && month == 99 && year == 9999) return true;
+  if (month < 1 || month > 12 || day < 1) return false;
+  constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap_day = month == 2 && is_leap_year(static_cast<std::uint32_t>(year));
+  return day <= month_days[static_cast<std::size_t>(month - 1)] + (leap_day ? 1 : 0);
+}
+
 // Days of the year before each month; a month above 12 counts the whole year.
 inline constexpr std::array<std::int32_t, 13> before_month{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 

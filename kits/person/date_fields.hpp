@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/bytes.hpp"
 #include "framework/validation/dates.hpp"
 #include "kits/person/person.hpp"
 
@@ -38,13 +39,8 @@ inline std::uint64_t word_of(std::string_view eight) {
   return word;
 }
 
-// Every byte a digit: the high half of each byte is 3, and stays 3 when 6 is
-// added to the byte.
-constexpr bool is_eight_digits(std::uint64_t word) {
-  constexpr std::uint64_t high_halves = 0xF0F0F0F0F0F0F0F0ull;
-  constexpr std::uint64_t sixes = 0x0606060606060606ull;
-  return ((word & high_halves) | (((word + sixes) & high_halves) >> 4)) == 0x3333333333333333ull;
-}
+// Every byte a digit.
+constexpr bool is_eight_digits(std::uint64_t word) { return rv::bytes::all_digits(word); }
 
 struct Ymd {
   std::int32_t year, month, day;
@@ -70,16 +66,10 @@ inline Ymd ymd_of(std::uint64_t word, std::string_view eight) {
   }
 }
 
-inline constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
 // A day of the calendar from 1900 on, or eight nines, the special date that
 // lies after every other.
 constexpr bool is_date(std::int32_t year, std::int32_t month, std::int32_t day) {
-  if (year < 1900) return false;
-  if (year == 9999 && month == 99 && day == 99) return true;
-  if (month < 1 || month > 12 || day < 1) return false;
-  const bool leap_day = month == 2 && rv::is_leap_year(static_cast<std::uint32_t>(year));
-  return day <= month_days[static_cast<std::size_t>(month - 1)] + (leap_day ? 1 : 0);
+  return rv::is_calendar_date(year, month, day);
 }
 
 // Any other text: slashes or hyphens, blanks, letters, a longer separated text.
