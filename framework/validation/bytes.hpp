@@ -69,8 +69,6 @@ inline std::size_t text_length(const char* s, std::size_t room) {
   return i;
 }
 
-// The number that the eight characters at `p` write in decimal, or -1 when one
-// of them is not a digit (dates are written yyyymmdd).
 // Every byte of the word a digit: the high half of each byte is 3, and stays 3
 // when 6 is added to the byte.
 inline constexpr bool all_digits(std::uint64_t w) {
@@ -78,19 +76,29 @@ inline constexpr bool all_digits(std::uint64_t w) {
          ((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull;
 }
 
+// The number that eight digits write, the first digit in the word's lowest
+// byte: pairs, then fours, then all eight combined by multiplication.
+inline constexpr std::uint32_t eight_digit_value(std::uint64_t w) {
+  w -= 0x3030303030303030ull;
+  w = w * 10 + (w >> 8);
+  w = ((w & 0x000000FF000000FFull) * 0x000F424000000064ull + ((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull) >> 32;
+  return static_cast<std::uint32_t>(w);
+}
+
+static_assert(eight_digit_value(0x3130393032393931ull) == 19920901u);  // "19920901"
+
+// The number that the eight characters at `p` write in decimal, or -1 when one
+// of them is not a digit (dates are written yyyymmdd).
 inline std::int64_t eight_digits(const char* p) {
-  std::uint64_t w = load(p);
-  if (!all_digits(w)) return -1;
   if constexpr (std::endian::native == std::endian::little) {
-    // Pairs, then fours, then all eight digits combined by multiplication.
-    w -= 0x3030303030303030ull;
-    w = w * 10 + (w >> 8);
-    w = ((w & 0x000000FF000000FFull) * 0x000F424000000064ull +
-         ((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull) >> 32;
-    return static_cast<std::int64_t>(w & 0xFFFFFFFFull);
+    const std::uint64_t w = load(p);
+    return all_digits(w) ? std::int64_t{eight_digit_value(w)} : -1;
   } else {
     std::int64_t value = 0;
-    for (int k = 0; k < 8; ++k) value = value * 10 + (p[k] - '0');
+    for (int k = 0; k < 8; ++k) {
+      if (p[k] < '0' || p[k] > '9') return -1;
+      value = value * 10 + (p[k] - '0');
+    }
     return value;
   }
 }

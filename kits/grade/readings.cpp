@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/bytes.hpp"
 #include "framework/validation/chars.hpp"
 
 namespace grade {
@@ -50,27 +51,13 @@ std::uint64_t first_seven(std::string_view text) {
   return chars;
 }
 
-constexpr std::uint64_t zero_chars = 0x0030303030303030;     // '0' in each of the seven bytes
 constexpr std::uint64_t no_salary_chars = 0x0058585858585858;  // XXXXXXX
-constexpr std::uint64_t top_bits = 0x0080808080808080;
 
-// Each of the seven characters is a digit. Taking '0' away sets the top bit of
-// a byte below '0', adding 0x46 that of a byte above '9' (or, past 0xB9, the
-// subtraction does). A byte's result is upset only by a carry or borrow from
-// a byte below it, which then fails itself, so no top bit set means seven digits.
-constexpr bool seven_digits(std::uint64_t chars) {
-  constexpr std::uint64_t past_nine = 0x0046464646464646;
-  return (((chars - zero_chars) | (chars + past_nine)) & top_bits) == 0;
-}
-
-// The value of seven digits: with a leading 0 they are eight, joined in pairs,
-// then fours, then all eight, each step in every lane of the word at once.
+// Seven digits are eight with a leading 0.
+constexpr std::uint64_t with_leading_zero(std::uint64_t chars) { return chars << 8 | '0'; }
+constexpr bool seven_digits(std::uint64_t chars) { return rv::bytes::all_digits(with_leading_zero(chars)); }
 constexpr std::uint32_t seven_digit_value(std::uint64_t chars) {
-  std::uint64_t v = (chars - zero_chars) << 8;
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
-  return static_cast<std::uint32_t>(v);
+  return rv::bytes::eight_digit_value(with_leading_zero(chars));
 }
 
 static_assert(seven_digit_value(0x0039393939393939) == 9999999);  // "9999999"
