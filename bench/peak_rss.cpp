@@ -4,26 +4,15 @@
 //   peak_rss -o FILE <program> [arguments...]
 // The command's own exit status is passed on.
 #include <cstdio>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/spawn.hpp"
+
 int main(int argc, char** argv) {
-  if (argc < 4 || std::strcmp(argv[1], "-o") != 0) {
-    std::fprintf(stderr, "Usage: %s -o FILE <program> [arguments...]\n", argv[0]);
-    return 2;
-  }
-  const pid_t child = fork();
-  if (child < 0) {
-    std::perror("fork");
-    return 2;
-  }
-  if (child == 0) {
-    execvp(argv[3], argv + 3);
-    std::perror(argv[3]);
-    _exit(127);
-  }
+  const pid_t child = bench::spawn_measured(argc, argv);
+  if (child < 0) return 2;
   int status = 0;
   if (waitpid(child, &status, 0) < 0) {
     std::perror("waitpid");

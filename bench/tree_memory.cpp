@@ -10,11 +10,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/spawn.hpp"
 
 namespace {
 
@@ -52,20 +53,8 @@ std::vector<pid_t> children(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || std::strcmp(argv[1], "-o") != 0) {
-    std::fprintf(stderr, "Usage: %s -o FILE <program> [arguments...]\n", argv[0]);
-    return 2;
-  }
-  const pid_t child = fork();
-  if (child < 0) {
-    std::perror("fork");
-    return 2;
-  }
-  if (child == 0) {
-    execvp(argv[3], argv + 3);
-    std::perror(argv[3]);
-    _exit(127);
-  }
+  const pid_t child = bench::spawn_measured(argc, argv);
+  if (child < 0) return 2;
   Memory largest;
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
