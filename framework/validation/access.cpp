@@ -54,11 +54,8 @@ constexpr bool institution_plus_1000(int code) {
 std::int64_t whole_value(std::string_view text) {
   if (text.size() == 8) {
     if (const std::int64_t value = bytes::eight_digits(text.data()); value >= 0) return value;
-  } else if (!text.empty() && text.size() <= 9) {
-    std::int64_t value = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) value = value * 10 + (text[i] - '0');
-    if (i == text.size()) return value;
+  } else if (const std::int32_t value = digits_number(text, text.size()); value >= 0) {
+    return value;
   }
   return general_whole(text);
 }
@@ -253,13 +250,8 @@ bool is_valid_entry_slow(const FLD& list, std::string_view text) {
 }
 
 bool in_institution_table(std::string_view text) {
-  if (text.size() != 4) return false;
-  int code = 0;
-  for (const char c : text) {
-    if (!is_digit(c)) return false;
-    code = code * 10 + (c - '0');
-  }
-  return institution_plus_1000(code);
+  const std::int32_t code = digits_number(text, 4);
+  return code >= 0 && institution_plus_1000(code);
 }
 
 }  // namespace rv

@@ -36,21 +36,28 @@ std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint3
 // Integer value of the field's second and third characters.
 std::int32_t field_part_long(std::uint32_t index);
 
+// The number that a text of exactly `width` digits writes, for a width of one
+// to nine (codes, dates, salaries: they fit 32 bits); -1 for any other text.
+inline std::int32_t digits_number(std::string_view text, std::size_t width) {
+  if (text.size() != width || width - 1 >= 9) return -1;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    const std::uint32_t digit = static_cast<unsigned char>(c) - std::uint32_t{'0'};
+    if (digit > 9) return -1;
+    value = value * 10 + digit;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
 // A text of more than nine digits from low to high (see is_number_in_range).
 bool is_wide_number_in_range(std::string_view text, std::uint32_t low, std::uint32_t high);
 // The field text is exactly as wide as the field, all digits, from low to high.
 inline bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint32_t high) {
   const std::string_view t = field_value(index);
-  if (t.size() != tables.fields[index].length || t.empty()) return false;
+  if (t.size() != tables.fields[index].length) return false;
   if (t.size() > 9) return is_wide_number_in_range(t, low, high);
-  // Codes and salaries are short: nine digits and fewer fit 32 bits.
-  std::uint32_t value = 0;
-  for (const char c : t) {
-    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
-    if (digit > 9) return false;
-    value = value * 10 + digit;
-  }
-  return low <= value && value <= high;
+  const std::int32_t value = digits_number(t, t.size());
+  return value >= 0 && low <= static_cast<std::uint32_t>(value) && static_cast<std::uint32_t>(value) <= high;
 }
 // The current field holds 1 to max_length characters, each from 32 to 127.
 bool is_printable_text(std::uint32_t max_length);
@@ -101,14 +108,8 @@ inline bool is_valid_entry(const FLD& list, std::string_view text) {
   if (list.index.built && text.size() <= 7) return list.index.has_short_code(pack_short_code(text));
   return is_valid_entry_slow(list, text);
 }
-// The text is exactly `count` digits.
-inline bool is_digits(std::string_view text, std::size_t count) {
-  if (text.size() != count) return false;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(static_cast<unsigned char>(c) - '0') > 9) return false;
-  }
-  return true;
-}
+// The text is exactly `count` digits (one to nine).
+inline bool is_digits(std::string_view text, std::size_t count) { return digits_number(text, count) >= 0; }
 // The text is an institution identifier plus 1000.
 bool in_institution_table(std::string_view text);
 

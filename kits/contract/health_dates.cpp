@@ -30,11 +30,7 @@ bool terms_3() { return field_value(TERMS) == "3"; }
 
 // A cost centre's number: its two digits (a cost centre is two characters
 // wide), or -1 for any other text.
-int centre_number(Field centre) {
-  const std::string_view code = field_value(centre);
-  if (!rv::is_digits(code, 2)) return -1;
-  return (code[0] - '0') * 10 + (code[1] - '0');
-}
+int centre_number(Field centre) { return rv::digits_number(field_value(centre), 2); }
 
 // A clinical activity: 2A in one of the cost centres 01 to 08 or 29.
 bool clinical_pair(Field activity, Field centre) {

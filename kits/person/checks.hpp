@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "framework/validation/access.hpp"
-#include "framework/validation/chars.hpp"
 #include "kits/person/person.hpp"
 
 namespace person {
@@ -23,13 +22,6 @@ inline bool is_code(std::string_view text, const char (&code)[N]) {
 template <std::size_t... N>
 inline bool is_one_of(std::string_view text, const char (&... codes)[N]) {
   return (is_code(text, codes) || ...);
-}
-
-// A two-digit code's value, or -1 for any other text: what
-// rv::is_number_in_range asks of PREVEMP and LEDEST, both two characters wide.
-inline std::int32_t two_digit_value(std::string_view text) {
-  if (text.size() != 2 || !rv::is_digit(text[0]) || !rv::is_digit(text[1])) return -1;
-  return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
 // The field's text is one of its own valid entries.

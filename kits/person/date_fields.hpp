@@ -5,10 +5,8 @@
 // date checks.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "framework/validation/access.hpp"
@@ -31,16 +29,6 @@ struct DateReading {
 };
 
 namespace date_detail {
-
-// The eight bytes of the text as one word, in the text's order.
-inline std::uint64_t word_of(std::string_view eight) {
-  std::uint64_t word;
-  std::memcpy(&word, eight.data(), sizeof word);
-  return word;
-}
-
-// Every byte a digit.
-constexpr bool is_eight_digits(std::uint64_t word) { return rv::bytes::all_digits(word); }
 
 struct Ymd {
   std::int32_t year, month, day;
@@ -66,12 +54,6 @@ inline Ymd ymd_of(std::uint64_t word, std::string_view eight) {
   }
 }
 
-// A day of the calendar from 1900 on, or eight nines, the special date that
-// lies after every other.
-constexpr bool is_date(std::int32_t year, std::int32_t month, std::int32_t day) {
-  return rv::is_calendar_date(year, month, day);
-}
-
 // Any other text: slashes or hyphens, blanks, letters, a longer separated text.
 DateReading read_date_generally(Field field);
 
@@ -80,11 +62,11 @@ DateReading read_date_generally(Field field);
 inline DateReading read_date(Field field) {
   const std::string_view t = rv::field_value(field);
   if (t.size() != 8) return date_detail::read_date_generally(field);
-  const std::uint64_t word = date_detail::word_of(t);
-  if (!date_detail::is_eight_digits(word)) return date_detail::read_date_generally(field);
+  const std::uint64_t word = rv::bytes::load(t.data());
+  if (!rv::bytes::all_digits(word)) return date_detail::read_date_generally(field);
   const auto [year, month, day] = date_detail::ymd_of(word, t);
   const std::int32_t number = (year * 100 + month) * 100 + day;
-  if (!date_detail::is_date(year, month, day)) return {false, false, no_date, number};
+  if (!rv::is_calendar_date(year, month, day)) return {false, false, no_date, number};
   return {true, number == 99991231, number, number};
 }
 
@@ -99,8 +81,8 @@ struct DateValue {
 inline DateValue read_date_value(Field field) {
   const std::string_view t = rv::field_value(field);
   if (t.size() == 8) {
-    const std::uint64_t word = date_detail::word_of(t);
-    if (date_detail::is_eight_digits(word)) {
+    const std::uint64_t word = rv::bytes::load(t.data());
+    if (rv::bytes::all_digits(word)) {
       const auto [year, month, day] = date_detail::ymd_of(word, t);
       const std::int32_t number = (year * 100 + month) * 100 + day;
       return {number == 99991231, number};

@@ -28,13 +28,13 @@ bool is_subject_or_none(Field field) {
 // Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no
 // previous institution.
 bool names_no_institution(std::string_view prevemp) {
-  const std::int32_t employment = two_digit_value(prevemp);
+  const std::int32_t employment = rv::digits_number(prevemp, 2);
   return (employment >= 2 && employment <= 15) || employment == 99 || is_code(prevemp, "XX");
 }
 
 // These leaving destinations say the member of staff has left.
 bool has_left(std::string_view ledest) {
-  const std::int32_t destination = two_digit_value(ledest);
+  const std::int32_t destination = rv::digits_number(ledest, 2);
   return (destination >= 1 && destination <= 15) || destination == 21 || destination == 22 || destination == 31 ||
          destination == 99;
 }

@@ -104,7 +104,7 @@ constexpr std::array<RULEDEF, 51> rules{{
 }};
 
 static_assert(rv::fixed_layout_is(fields, 90));
-// two_digit_value stands in for rv::is_number_in_range on these two fields.
+// rv::digits_number(text, 2) stands in for rv::is_number_in_range on these two fields.
 static_assert(fields[PREVEMP].length == 2 && fields[LEDEST].length == 2);
 
 }  // namespace

@@ -199,6 +199,21 @@ TEST_F(Access, ValidEntriesAreWholeCaseSensitiveTexts) {
   EXPECT_FALSE(rv::is_valid_entry(rv::tables.fields[MOEMP], "1"));  // a field with no list
 }
 
+TEST(DigitsNumber, ExactWidthsOfOneToNineDigits) {
+  struct Case {
+    std::string_view text;
+    std::size_t width;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"07", 2, 7},       {"7", 2, -1},        {"007", 2, -1},       {"", 0, -1},
+      {"0", 1, 0},        {"999999999", 9, 999999999},                {"1234567890", 10, -1},
+      {"1/", 2, -1},      {"1:", 2, -1},       {" 1", 2, -1},        {"-1", 2, -1},
+      {"1\xB1", 2, -1},   {"XX", 2, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rv::digits_number(c.text, c.width), c.expected) << c.text;
+}
+
 TEST(InstitutionTable, IdentifiersPlus1000) {
   for (const char* yes : {"1001", "1004", "1006", "1092", "1210", "3001"}) {
     EXPECT_TRUE(rv::in_institution_table(yes)) << yes;
