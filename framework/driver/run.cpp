@@ -94,7 +94,7 @@ bool legal_line_checksum() {
   }
   unsigned sum = 0;
   for (int b = 0; b < 8; ++b) sum ^= static_cast<unsigned>(folded >> (8 * b)) & 0xFFu;
-  if (std::popcount(spaces & 0xFFFFu) & 1) sum ^= ' ';
+  if (std::popcount(spaces) & 1) sum ^= ' ';
   if (std::popcount(tabs) & 1) sum ^= '\t';
   run.checksum ^= static_cast<std::uint8_t>(sum);
   return true;

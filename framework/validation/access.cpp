@@ -1,7 +1,6 @@
 #include "framework/validation/access.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -212,14 +211,11 @@ bool staffid_check_ok() {
     if (!is_digit(t[i]) && !(i < 2 && t[i] == 'X')) return false;
   }
   if (t.size() != tables.fields[handler.current_field].length || t.empty()) return false;
-  static constexpr std::array<int, 4> weights{1, 3, 7, 9};
-  int sum = 0;
+  unsigned sum = 0;
   for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-    if (is_digit(t[i])) sum += (t[i] - '0') * weights[i % weights.size()];
+    if (is_digit(t[i])) sum += static_cast<unsigned>(t[i] - '0') * staffid_weights[i % 4];
   }
-  const int r = sum % 10;
-  const char expected = static_cast<char>('0' + (r == 0 ? 0 : 10 - r));
-  return t.back() == expected;
+  return t.back() == static_cast<char>('0' + staffid_check_digit(sum));
 }
 
 bool matches_pattern(std::string_view pattern, std::string_view text) {

@@ -65,6 +65,13 @@ bool is_printable_text(std::uint32_t max_length);
 bool is_tenths_value(std::uint32_t low);
 // The current field's staff identifier check character is right.
 bool staffid_check_ok();
+// The weights of the staff identifier's digits towards its check character,
+// by position modulo 4, and the check digit that the weighted sum calls for.
+inline constexpr unsigned staffid_weights[4] = {1, 3, 7, 9};
+constexpr unsigned staffid_check_digit(unsigned weighted_sum) {
+  const unsigned r = weighted_sum % 10;
+  return r == 0 ? 0 : 10 - r;
+}
 // The text matches the pattern of class letters A, C, n, w and '?' escapes.
 bool matches_pattern(std::string_view pattern, std::string_view text);
 // A code of at most 7 bytes as one number (its bytes and its length), for the

@@ -19,24 +19,22 @@ bool is(std::string_view c, char want) { return c.size() == 1 && c[0] == want; }
 bool passes_in_one_pass(std::string_view text) {
   if (text.size() != 13) return false;
   const auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0'); };
-  static constexpr unsigned weights[4] = {1, 3, 7, 9};
   unsigned sum = 0;
   unsigned digits_or = 0;  // zero while every digit is a zero
   // The two X count nothing towards the check character.
   if (text[0] != 'X' || text[1] != 'X') {
     if (digit(0) > 9 || digit(1) > 9) return false;
-    sum = digit(0) * weights[0] + digit(1) * weights[1];
+    sum = digit(0) * rv::staffid_weights[0] + digit(1) * rv::staffid_weights[1];
     digits_or = digit(0) | digit(1);
   } else {
     digits_or = 1;
   }
   for (std::size_t i = 2; i < 12; ++i) {
     if (digit(i) > 9) return false;
-    sum += digit(i) * weights[i % 4];
+    sum += digit(i) * rv::staffid_weights[i % 4];
     digits_or |= digit(i);
   }
-  const unsigned r = sum % 10;
-  if (digit(12) != (r == 0 ? 0 : 10 - r) || (digits_or | digit(12)) == 0) return false;
+  if (digit(12) != rv::staffid_check_digit(sum) || (digits_or | digit(12)) == 0) return false;
   return rv::in_institution_table(text.substr(2, 4)) || (text[2] == '0' && text[3] == '0');
 }
 
