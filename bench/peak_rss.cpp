@@ -1,5 +1,5 @@
 // Runs a command and writes the peak resident memory of the child in KiB and
-// its user and system seconds (worker processes included) to a file, as
+// its user and system seconds to a file, as
 // "/usr/bin/time -f '%M %U %S' -o FILE" does, for machines without GNU time:
 //   peak_rss -o FILE <program> [arguments...]
 // The command's own exit status is passed on.

@@ -21,7 +21,7 @@ data=$build/data
 gen=$build/generate_records
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRV_BENCH=ON >&2
-cmake --build "$build" --target 47013 47014 47015 message_files generate_records micro peak_rss tree_memory >&2
+cmake --build "$build" --target 47013 47014 47015 message_files generate_records micro peak_rss >&2
 
 if [ -x /usr/bin/time ]; then
   rss=(/usr/bin/time -f '%M %U %S' -o)
@@ -47,8 +47,8 @@ done
 now_ns() { date +%s%N; }
 
 # best_of_3 <command...>: sets best_s (seconds, best wall time of 3 runs),
-# cpu_s (user and system seconds of that run, worker processes included) and
-# peak_kb (largest peak resident memory of one process over the runs).
+# cpu_s (user and system seconds of that run) and peak_kb (largest peak
+# resident memory over the runs).
 best_of_3() {
   local best_ns="" peak=0 t0 t1 ns kb user sys
   for _ in 1 2 3; do
@@ -80,8 +80,8 @@ for kit in contract person grade; do
 done
 
 rows=()
-header=$(printf '%-8s %-5s %7s %9s %7s %3s %8s %11s %8s %6s %9s %8s %7s %7s %8s %11s %7s' \
-  kit input flt/100 records MB wkr seconds records/s MB/s cpu_s peak_MiB errors x_wc x_awk 1w_s 1w_rec/s 1w_awk)
+header=$(printf '%-8s %-5s %7s %9s %7s %8s %11s %8s %6s %9s %8s %7s %7s' \
+  kit input flt/100 records MB seconds records/s MB/s cpu_s peak_MiB errors x_wc x_awk)
 
 # case_row <kit> <format> <faults per 100> <records>
 case_row() {
@@ -95,36 +95,24 @@ case_row() {
   cd "$data/$kit"
   local args=("$file" -q -e0)
   if [ "$format" = fixed ]; then args+=(-tf); fi
-  # As the program chooses (worker processes for a file of several parts),
-  # then in one process.
   best_of_3 "$build/${code[$kit]}" "${args[@]}"
   local v_s=$best_s v_cpu=$cpu_s v_kb=$peak_kb
   errors=$(sed -n 's/^NumberOfErrors=//p' "${code[$kit]}.INF" | tr -d '\r')
-  VALIDATOR_WORKERS=1 best_of_3 "$build/${code[$kit]}" "${args[@]}"
-  local one_s=$best_s
-  [ "$peak_kb" -gt "$v_kb" ] && v_kb=$peak_kb
-  local parts=$(( (n + part_records - 1) / part_records ))
-  local wkr=$(( parts > 1 ? (workers < parts ? workers : parts) : 1 ))
   best_of_3 wc -l "$file"
   local wc_s=$best_s
   best_of_3 awk -F, '{n+=NF} END{print n}' "$file"
   local awk_s=$best_s
   cd "$root"
 
-  rows+=("$(awk -v kit="$kit" -v fmt="$format" -v f="$faults" -v n="$n" -v mb="$mb" -v wk="$wkr" -v v="$v_s" \
-    -v c="$v_cpu" -v kb="$v_kb" -v e="$errors" -v w="$wc_s" -v a="$awk_s" -v o="$one_s" 'BEGIN {
-      printf "%-8s %-5s %7s %9d %7.1f %3d %8.3f %11.0f %8.1f %6.2f %9.1f %8s %7.1f %7.2f %8.3f %11.0f %7.2f",
-        kit, fmt, f, n, mb, wk, v, n / v, mb / v, c, kb / 1024, e, v / w, v / a, o, n / o, o / a }')")
+  rows+=("$(awk -v kit="$kit" -v fmt="$format" -v f="$faults" -v n="$n" -v mb="$mb" -v v="$v_s" \
+    -v c="$v_cpu" -v kb="$v_kb" -v e="$errors" -v w="$wc_s" -v a="$awk_s" 'BEGIN {
+      printf "%-8s %-5s %7s %9d %7.1f %8.3f %11.0f %8.1f %6.2f %9.1f %8s %7.1f %7.2f",
+        kit, fmt, f, n, mb, v, n / v, mb / v, c, kb / 1024, e, v / w, v / a }')")
   printf '%s\n' "${rows[-1]}" >&2
   last_kb=$v_kb
 }
 
-# The workers the programs start by themselves: one per processor, at most 8,
-# for a file of more than one part (VALIDATOR_WORKERS and
-# VALIDATOR_PART_RECORDS change both, for the programs and for this table).
 cpus=$(nproc)
-workers=${VALIDATOR_WORKERS:-$((cpus < 8 ? cpus : 8))}
-part_records=${VALIDATOR_PART_RECORDS:-16384}
 
 echo "Validators on $records records (best of 3 runs; progress on stderr)" >&2
 for kit in contract person grade; do
@@ -149,24 +137,6 @@ printf '%s\n' "${rows[0]}" "${rows[12]}"
 diff_kb=$((big_kb > small_kb ? big_kb - small_kb : small_kb - big_kb))
 echo "peak resident memory: $small records $small_kb KiB, $records records $big_kb KiB," \
   "difference $diff_kb KiB ($([ "$diff_kb" -le 1024 ] && echo within || echo NOT within) 1 MiB)"
-
-# The memory of a whole run: the main process and its workers together.
-echo
-echo "Memory of a run with its workers: contract, comma-separated, $records records, largest of 3 runs"
-for faults in 0 20; do
-  name=$([ "$faults" -eq 0 ] && echo valid || echo faulty)
-  best_pss=0 best_line=""
-  for _ in 1 2 3; do
-    (cd "$data/contract" && "$build/bench/tree_memory" -o "$data/tree.txt" "$build/47014" "contract-$name-$records.csv" -q -e0 >/dev/null 2>&1) || true
-    read -r procs pss rss < "$data/tree.txt"
-    if [ "$pss" -ge "$best_pss" ]; then
-      best_pss=$pss
-      best_line="$(printf '%-6s processes %2d, summed proportional set %6.1f MiB, summed resident sets %6.1f MiB' \
-        "$name" "$procs" "$(awk -v k="$pss" 'BEGIN { print k / 1024 }')" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')")"
-    fi
-  done
-  echo "$best_line"
-done
 
 echo
 echo "Micro-benchmarks (bench/micro.cpp, median of 3 repetitions)"

@@ -14,7 +14,6 @@
 #include "framework/driver/stops.hpp"
 #include "framework/driver/summary.hpp"
 #include "framework/driver/switches.hpp"
-#include "framework/driver/workers.hpp"
 #include "framework/validation/access.hpp"
 #include "framework/validation/bytes.hpp"
 #include "framework/validation/chars.hpp"
@@ -193,21 +192,18 @@ void process_line(std::size_t got) {
   if (settings.database_mode) std::fputc('\n', files.exported);
 }
 
-std::uint32_t record_loop(std::uint32_t records) {
+void record_loop() {
   char* buffer = run.line_buffer.data();
   LineReader reader(files.data, line_piece);
   std::size_t used = 0;  // bytes of the buffer the previous line touched
-  std::uint32_t processed = 0;
-  for (std::int64_t n; (records == 0 || processed < records) && (n = reader.read(buffer)) >= 0;) {
+  for (std::int64_t n; (n = reader.read(buffer)) >= 0;) {
     // Clearing what the previous line left beyond this one is clearing the buffer.
     const auto got = static_cast<std::size_t>(n);
     if (used > got) std::memset(buffer + got, 0, used - got);
     used = got + 1;
     if (settings.max_errors != 0 && counters.error_count >= settings.max_errors) break;
     process_line(got);
-    ++processed;
   }
-  return processed;
 }
 
 void run_program(const Kit& kit, int argc, char** argv) {
@@ -239,7 +235,7 @@ void run_program(const Kit& kit, int argc, char** argv) {
   run.line_number = 1;
   run.line_buffer.fill('\0');
 
-  validate_data_file(worker_settings_from_environment());
+  record_loop();
 
   --run.line_number;
   if (settings.database_mode) write_rule_tallies();

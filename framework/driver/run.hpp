@@ -12,9 +12,8 @@ namespace rv {
 [[noreturn]] void run_program(const Kit& kit, int argc, char** argv);
 
 // Reads the data file (`files.data`) from where it stands line by line through
-// process_line, until its end or the error limit, or after `records` line
-// pieces when that is not 0. Returns the number of pieces processed.
-std::uint32_t record_loop(std::uint32_t records = 0);
+// process_line, until its end or the error limit.
+void record_loop();
 
 // Processes the line piece of `got` bytes that is in the line buffer: line end,
 // character and structure checks, every field, progress mark and error limit

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "framework/driver/inf.hpp"
-#include "framework/driver/workers.hpp"
 #include "framework/validation/line_reader.hpp"
 #include "framework/validation/tables.hpp"
 
@@ -108,8 +107,6 @@ void wait_for_keypress() {
 }
 
 [[noreturn]] void internal_error(std::uint32_t code) {
-  // A worker leaves every stop to the main process, which meets it in order.
-  if (run.in_worker) give_part_back();
   if (settings.database_mode) {
     std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n",
                  static_cast<unsigned long>(run.line_number), code);
@@ -123,7 +120,6 @@ void wait_for_keypress() {
 }
 
 void data_structure_error() {
-  if (run.in_worker) give_part_back();
   const std::string& message = run.run_message;
   if (settings.database_mode) {
     std::fprintf(files.error, "%08lu #############    ### ######## %u     ####   #\n",

@@ -72,9 +72,8 @@ struct RunState {
   std::uint8_t checksum = 0;
   std::int32_t field_total = 0;
   std::string_view first_field_text;  // RECID of the current line, at most its width
-  std::uint64_t line_serial = 0;      // counts the lines split (in the whole process), so that readings of a line are known as its own
+  std::uint64_t line_serial = 0;      // counts the lines split, so that readings of a line are known as its own
   std::string institution_id;
-  bool in_worker = false;       // a worker process, validating one part of the data file
   std::string inf_file_name;    // empty until the run's files are opened
   std::string run_message;
 };
