@@ -5,10 +5,8 @@
 #include <new>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "framework/driver/file_system.hpp"
 #include "framework/validation/line_reader.hpp"
 
 namespace rv {
@@ -36,18 +34,13 @@ InfKey* find_key(InfSection& section, std::string_view name) {
   return nullptr;
 }
 
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 void inf_read(const std::string& file_name) {
   inf_free();
   if (file_name.empty()) return;
-  File file = open_file(file_name.c_str(), "r+");
-  if (!file && errno == ENOENT) file = open_file(file_name.c_str(), "w+");
+  File file = open_file(file_name.c_str(), "r+b");
+  if (!file && errno == ENOENT) file = open_file(file_name.c_str(), "w+b");
   if (!file) return;
   inf_list.writable = true;
   // Lines are read whole: a long value split into pieces would come back as
@@ -89,34 +82,19 @@ void write_list(std::FILE* out) {
 
 void inf_write(const std::string& file_name) {
   if (file_name.empty() || !inf_list.writable) return;
-  // Write beside the file and rename over it, so that an interrupted run never
-  // leaves a truncated file behind.
-  std::string temp = directory_of(file_name) + ".inf-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  // Write beside the file and put the new one in its place, so that an
+  // interrupted run never leaves a truncated file behind.
+  TempFile temp = create_temp_beside(file_name, ".inf-");
+  if (!temp.file) {
     // A directory that takes no new file may still hold a file that can be
     // written: rewrite it in place rather than leave an earlier run's facts.
     if (File out = open_file(file_name.c_str(), "w")) write_list(out.get());
     return;
   }
-  struct stat st {};
-  if (stat(file_name.c_str(), &st) == 0) {
-    fchmod(fd, st.st_mode & 07777);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
-  File out(fdopen(fd, "w"));
-  if (!out) {
-    close(fd);
-    unlink(temp.c_str());
-    return;
-  }
-  write_list(out.get());
-  const bool written = std::fflush(out.get()) == 0 && !std::ferror(out.get());
-  out.reset();
-  if (!written || std::rename(temp.c_str(), file_name.c_str()) != 0) unlink(temp.c_str());
+  write_list(temp.file.get());
+  const bool written = std::fflush(temp.file.get()) == 0 && !std::ferror(temp.file.get());
+  const bool closed = std::fclose(temp.file.release()) == 0;
+  if (!written || !closed || !replace_file(temp.name, file_name)) remove_file(temp.name);
 }
 
 void inf_free() { inf_list = InfList{}; }

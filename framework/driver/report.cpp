@@ -89,9 +89,9 @@ void write_rule_tallies() {
     for (; i < rules.size() && rules[i].field == field; ++i) {
       const RULEDEF& r = rules[i];
       if (r.count == 0) continue;
-      std::fprintf(files.summary, "\n%s%04d%s%s%u", "Rule ", static_cast<int>(r.rule),
+      std::fprintf(files.summary, "\n%s%04d%s%s%llu", "Rule ", static_cast<int>(r.rule),
                    r.level < settings.warning_level ? " (Warning) : " : " ( Error ) : ", "Count of Records = ",
-                   r.count);
+                   static_cast<unsigned long long>(r.count));
       const std::string_view message = long_message(r.rule);
       std::fprintf(files.summary, "\n%.*s\n", static_cast<int>(message.size()), message.data());
     }

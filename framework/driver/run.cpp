@@ -110,8 +110,8 @@ void check_characters() {
     if ((code < 32 || code > 140) && !(tabs_allowed && c == '\t')) {
       // A NUL cannot stand in the message text; it is shown as \0.
       const char shown[3] = {code == 0 ? '\\' : c, code == 0 ? '0' : '\0', '\0'};
-      set_message("\nIllegal character (%s) in Data File, Line %lu at position %d.\nProcessing terminated due to illegal character.\n",
-                  shown, static_cast<unsigned long>(run.line_number), static_cast<int>(i + 1));
+      set_message("\nIllegal character (%s) in Data File, Line %llu at position %d.\nProcessing terminated due to illegal character.\n",
+                  shown, static_cast<unsigned long long>(run.line_number), static_cast<int>(i + 1));
       data_structure_error();
     }
     if (!is_blank(c)) run.checksum ^= static_cast<std::uint8_t>(code);
@@ -122,9 +122,9 @@ bool own_record_code() { return run.first_field_text.size() >= 3 && run.first_fi
 
 // The structure checks that need the line split into fields.
 void check_structure() {
-  const auto line = static_cast<unsigned long>(run.line_number);
+  const auto line = static_cast<unsigned long long>(run.line_number);
   if (run.line_length == 0) {
-    set_message("Zero length line(ln= %08lu) in Data File.", line);
+    set_message("Zero length line(ln= %08llu) in Data File.", line);
     data_structure_error();
     split_current_line();
     run.first_field_text = field_text(0);
@@ -137,7 +137,7 @@ void check_structure() {
     case input_tab: break;
     case input_fixed:
       if (short_line) {
-        set_message("Only %d full field(s) in Line %08lu\n", run.field_total, line);
+        set_message("Only %d full field(s) in Line %08llu\n", run.field_total, line);
         data_structure_error();
       }
       break;
@@ -147,7 +147,7 @@ void check_structure() {
         data_structure_error();
       }
       if (short_line) {
-        set_message("Only %d fields in Line %08lu\n", run.field_total, line);
+        set_message("Only %d fields in Line %08llu\n", run.field_total, line);
         data_structure_error();
       }
       break;
@@ -156,16 +156,16 @@ void check_structure() {
 
 void validate_record() {
   if (settings.database_mode && settings.batch_number != 0) {
-    std::fprintf(files.exported, "%07lu%06lu", static_cast<unsigned long>(settings.batch_number),
-                 static_cast<unsigned long>(run.line_number));
+    std::fprintf(files.exported, "%07llu%06llu", static_cast<unsigned long long>(settings.batch_number),
+                 static_cast<unsigned long long>(run.line_number));
   }
   if (settings.database_mode || !settings.skip_validation) dispatch_record();
 }
 
-void show_progress(std::uint32_t errors_before) {
+void show_progress(std::uint64_t errors_before) {
   if (settings.quiet) return;
   if ((run.line_number - 1) % progress_row == 0) {
-    std::printf("\n%08lu: ", static_cast<unsigned long>(run.line_number - 1));
+    std::printf("\n%08llu: ", static_cast<unsigned long long>(run.line_number - 1));
   }
   std::fputc(counters.error_count == errors_before ? '.' : 'X', stdout);
 }
@@ -174,7 +174,7 @@ void show_progress(std::uint32_t errors_before) {
 
 void process_line(std::size_t got) {
   char* buffer = run.line_buffer.data();
-  const std::uint32_t errors_before = counters.error_count;
+  const std::uint64_t errors_before = counters.error_count;
   std::size_t length = got;
   if (length > 0 && buffer[length - 1] == '\n') {
     while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) buffer[--length] = '\0';

@@ -19,7 +19,7 @@ OpenFiles owned;
 
 std::string batch_stem() {
   char stem[32];
-  std::snprintf(stem, sizeof stem, "%08lu", static_cast<unsigned long>(settings.batch_number));
+  std::snprintf(stem, sizeof stem, "%08llu", static_cast<unsigned long long>(settings.batch_number));
   return stem;
 }
 
@@ -31,7 +31,7 @@ std::FILE* buffered(File& f) {
 
 void open_normal_files() {
   std::printf("Processing data file %s.\n", settings.data_file_name.c_str());
-  owned.data = open_file(settings.data_file_name.c_str(), "r");
+  owned.data = open_file(settings.data_file_name.c_str(), "rb");
   if (!owned.data) {
     std::fprintf(stderr, "Can't open: %s\n", settings.data_file_name.c_str());
     internal_error(IERR_FINPUT);
@@ -49,7 +49,7 @@ void open_normal_files() {
 void open_database_files() {
   const std::string stem = batch_stem();
   run.inf_file_name = stem + ".INF";
-  owned.data = open_file(settings.data_file_name.c_str(), "r");
+  owned.data = open_file(settings.data_file_name.c_str(), "rb");
   if (!owned.data) internal_error(IERR_FINPUT);
   files.data = owned.data.get();
   // Every failure is a line on the standard error stream: buffer it.
@@ -59,7 +59,7 @@ void open_database_files() {
   if (!owned.exported) internal_error(IERR_FINPUT);
   files.exported = buffered(owned.exported);
   const std::string rule_list(kit_constants().rule_list_file);
-  owned.rule_list = open_file(rule_list.c_str(), "r");
+  owned.rule_list = open_file(rule_list.c_str(), "rb");
   if (!owned.rule_list) {
     std::fprintf(stderr, "Can't open: %s\n", rule_list.c_str());
     internal_error(IERR_FINPUT);
@@ -108,8 +108,8 @@ void wait_for_keypress() {
 
 [[noreturn]] void internal_error(std::uint32_t code) {
   if (settings.database_mode) {
-    std::fprintf(stderr, "%08lu #############    ### ######## %u      ####   #\n",
-                 static_cast<unsigned long>(run.line_number), code);
+    std::fprintf(stderr, "%08llu #############    ### ######## %u      ####   #\n",
+                 static_cast<unsigned long long>(run.line_number), code);
     inf_set("Flags", "InternalError", internal_error_name(code), run.inf_file_name);
     end_process(static_cast<int>(code));
   }
@@ -122,8 +122,8 @@ void wait_for_keypress() {
 void data_structure_error() {
   const std::string& message = run.run_message;
   if (settings.database_mode) {
-    std::fprintf(files.error, "%08lu #############    ### ######## %u     ####   #\n",
-                 static_cast<unsigned long>(run.line_number), 0u);
+    std::fprintf(files.error, "%08llu #############    ### ######## %u     ####   #\n",
+                 static_cast<unsigned long long>(run.line_number), 0u);
     std::fprintf(files.errors, "\n%s\n", message.c_str());
     std::fprintf(files.summary, "\n%s\n", message.c_str());
     check_report_writes();
@@ -132,9 +132,9 @@ void data_structure_error() {
     end_process(0);
   }
   const char* name = settings.data_file_name.c_str();
-  const auto line = static_cast<unsigned long>(run.line_number);
-  std::fprintf(files.error, "\n%-16s Line %08lu: Data Structure Error %s\n", name, line, message.c_str());
-  std::fprintf(stderr, "\n%-16s Line %08lu: Data Structure Error, please see error file. \n", name, line);
+  const auto line = static_cast<unsigned long long>(run.line_number);
+  std::fprintf(files.error, "\n%-16s Line %08llu: Data Structure Error %s\n", name, line, message.c_str());
+  std::fprintf(stderr, "\n%-16s Line %08llu: Data Structure Error, please see error file. \n", name, line);
   inf_set("Flags", "DataStructureError", message, run.inf_file_name);
   if (settings.wait_for_key) wait_for_keypress();
   if (settings.allow_structure_errors) return;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "framework/driver/file_system.hpp"
 #include "framework/driver/inf.hpp"
 #include "framework/validation/tables.hpp"
 
@@ -12,9 +13,9 @@ namespace {
 // Contact details the submitter still has to add to the control file.
 enum NoteFlag : unsigned { note_name = 1, note_email = 2, note_telephone = 4, note_fax = 8, note_file_name = 16 };
 
-std::string decimal(unsigned long value) {
+std::string decimal(unsigned long long value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%lu", value);
+  std::snprintf(text, sizeof text, "%llu", value);
   return text;
 }
 
@@ -24,11 +25,6 @@ std::string format_name() {
     case input_tab: return "tab";
     default: return "asc";
   }
-}
-
-std::string base_name(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Updates the control file of the submission; returns the note flags.
@@ -82,7 +78,7 @@ void print_notes(unsigned notes, const std::string& expected_data_file) {
 
 }  // namespace
 
-unsigned long records_per_second(unsigned long lines, unsigned long seconds) {
+unsigned long long records_per_second(unsigned long long lines, unsigned long long seconds) {
   return seconds == 0 ? lines : lines / seconds;
 }
 
@@ -96,15 +92,15 @@ std::string file_name_safe(std::string_view institution_id) {
 }
 
 void write_run_summary(int argc, char** argv) {
-  const auto lines = static_cast<unsigned long>(run.line_number);
-  const auto elapsed = static_cast<unsigned long>(static_cast<std::uint32_t>(run.end_time - run.start_time));
-  const unsigned long rate = records_per_second(lines, elapsed);
+  const auto lines = static_cast<unsigned long long>(run.line_number);
+  const auto elapsed = static_cast<unsigned long long>(static_cast<std::uint32_t>(run.end_time - run.start_time));
+  const unsigned long long rate = records_per_second(lines, elapsed);
   const std::string& inf = run.inf_file_name;
   if (!settings.database_mode) {
-    std::printf("\n\nComplete. %lu lines from %s were processed \n", lines, settings.data_file_name.c_str());
-    std::printf("%lu seconds elapsed. %lu records/second.\n", elapsed, rate);
-    std::printf("%lu Errors in %s\n", static_cast<unsigned long>(counters.error_count), settings.error_file_name.c_str());
-    std::printf("%lu Warnings in %s\n", static_cast<unsigned long>(counters.warning_count),
+    std::printf("\n\nComplete. %llu lines from %s were processed \n", lines, settings.data_file_name.c_str());
+    std::printf("%llu seconds elapsed. %llu records/second.\n", elapsed, rate);
+    std::printf("%llu Errors in %s\n", static_cast<unsigned long long>(counters.error_count), settings.error_file_name.c_str());
+    std::printf("%llu Warnings in %s\n", static_cast<unsigned long long>(counters.warning_count),
                 settings.error_file_name.c_str());
   }
   inf_set("Main", "NumberOfRecords", decimal(lines), inf);
@@ -118,7 +114,7 @@ void write_run_summary(int argc, char** argv) {
     std::snprintf(key, sizeof key, "Arg%03u", static_cast<unsigned>(i));
     inf_set("Args", key, argv[i], inf);
   }
-  inf_set("Args", "nArgs", decimal(static_cast<unsigned long>(argc)), inf);
+  inf_set("Args", "nArgs", decimal(static_cast<unsigned long long>(argc)), inf);
 
   unsigned notes = 0;
   char expected[64];

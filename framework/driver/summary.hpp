@@ -8,7 +8,7 @@ namespace rv {
 
 // Records per second as the summary reports it: the line count itself when the
 // run took less than a second.
-unsigned long records_per_second(unsigned long lines, unsigned long seconds);
+unsigned long long records_per_second(unsigned long long lines, unsigned long long seconds);
 
 // The institution identifier as it may stand in a file name: every character
 // that is not an ASCII letter or digit becomes '_'.

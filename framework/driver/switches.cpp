@@ -31,7 +31,9 @@ void complain(const char* format, ...) {
 // beyond 32 bits is held at the nearest bound, so that it cannot wrap round to
 // a small one (-i4294967297 is out of range, not field 1); -1 reads as 4294967295.
 std::uint32_t number_after(const char* arg) {
-  const long value = std::clamp(std::strtol(arg + 2, nullptr, 10), long{INT32_MIN}, long{UINT32_MAX});
+  // long long: a long is 32 bits on some systems, too narrow to see the bounds.
+  const long long value =
+      std::clamp(std::strtoll(arg + 2, nullptr, 10), static_cast<long long>(INT32_MIN), static_cast<long long>(UINT32_MAX));
   return static_cast<std::uint32_t>(value);
 }
 

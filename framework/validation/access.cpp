@@ -79,6 +79,19 @@ std::int32_t text_long(std::string_view text) {
 
 namespace {
 
+// Digits with an optional fraction and exponent, already checked, as the
+// nearest double; beyond the range of a double, infinity or zero as the
+// exponent says. Where the library has no floating-point from_chars the C
+// conversion does it (the programs keep the "C" locale, so '.' is the point).
+double general_decimal(std::string_view digits) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
+  if (ec != std::errc::result_out_of_range) return value;
+#endif
+  return std::strtod(std::string(digits).c_str(), nullptr);
+}
+
 // Every decimal form beyond nnn.n. Kept apart, so that the short route pays
 // nothing for its conversions.
 [[gnu::noinline]] double general_double(std::string_view text) {
@@ -120,12 +133,7 @@ namespace {
     const double value = static_cast<double>(mantissa) / powers[fraction];
     return negative ? -value : value;
   }
-  double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(text.data() + first_digit, text.data() + end, value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) {
-    // Beyond the range of a double: infinity or zero, as the exponent says.
-    value = std::strtod(std::string(text.substr(first_digit, end - first_digit)).c_str(), nullptr);
-  }
+  const double value = general_decimal(text.substr(first_digit, end - first_digit));
   return negative ? -value : value;
 }
 

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// SSE2 is part of every x86-64 processor; compilers say so as __SSE2__, or
+// (Microsoft's) as _M_X64.
+#if defined(__SSE2__) || defined(_M_X64)
+#define RV_BYTES_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -119,7 +122,7 @@ class Block {
 
   // The bytes equal to `c`.
   std::uint32_t equal(char c) const {
-#if defined(__SSE2__)
+#if defined(RV_BYTES_SSE2)
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v_, _mm_set1_epi8(c))));
 #else
     std::uint32_t mask = 0;
@@ -130,7 +133,7 @@ class Block {
 
   // The bytes below 32 or above 127: the ones that printable ASCII has not.
   std::uint32_t not_printable_ascii() const {
-#if defined(__SSE2__)
+#if defined(RV_BYTES_SSE2)
     // Bytes above 127 compare as negative, so below 32 as well.
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v_, _mm_set1_epi8(32))));
 #else
@@ -148,7 +151,7 @@ class Block {
   }
 
  private:
-#if defined(__SSE2__)
+#if defined(RV_BYTES_SSE2)
   __m128i v_;
 #else
   unsigned char v_[size];

@@ -26,7 +26,7 @@ int len(std::string_view v) { return static_cast<int>(v.size()); }
 
 // The texts of one error line.
 struct LineTexts {
-  unsigned long record = 0;
+  unsigned long long record = 0;
   std::string_view key;
   std::string_view contract_id;
   std::uint32_t number = 0;
@@ -53,11 +53,11 @@ LineTexts line_texts() {
 void normal_line(std::FILE* out, const LineTexts& t, bool with_contract_id) {
   const std::string_view s = short_message(t.rule);
   if (with_contract_id) {
-    std::fprintf(out, "%08lu %-16.*s %-20.*s %03u %-8.*s %06u %04u %.*s <%.*s>        %s        %s\n", t.record,
+    std::fprintf(out, "%08llu %-16.*s %-20.*s %03u %-8.*s %06u %04u %.*s <%.*s>        %s        %s\n", t.record,
                  len(t.key), t.key.data(), len(t.contract_id), t.contract_id.data(), t.number, len(t.name),
                  t.name.data(), t.rule, t.level, len(s), s.data(), len(t.value), t.value.data(), trail, trail);
   } else {
-    std::fprintf(out, "%08lu %-16.*s %03u %-8.*s %06u %04u %.*s <%.*s>        %s        %s\n", t.record, len(t.key),
+    std::fprintf(out, "%08llu %-16.*s %03u %-8.*s %06u %04u %.*s <%.*s>        %s        %s\n", t.record, len(t.key),
                  t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(),
                  len(t.value), t.value.data(), trail, trail);
   }
@@ -65,14 +65,14 @@ void normal_line(std::FILE* out, const LineTexts& t, bool with_contract_id) {
 
 void wide_line(std::FILE* out, const LineTexts& t) {
   const std::string_view s = short_message(t.rule);
-  std::fprintf(out, "%08lu %-16.*s %03u %-8.*s %06u %04u %.*s <%100.*s>        %s        %s\n", t.record, len(t.key),
+  std::fprintf(out, "%08llu %-16.*s %03u %-8.*s %06u %04u %.*s <%100.*s>        %s        %s\n", t.record, len(t.key),
                t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(), len(t.value),
                t.value.data(), trail, trail);
 }
 
 void raw_line(std::FILE* out, const LineTexts& t) {
   const std::string_view s = short_message(t.rule);
-  std::fprintf(out, "%08lu %-16.*s %02u %03u %-8.*s %06u %04u %.*s <%.*s> %s %s\n", t.record, len(t.key), t.key.data(),
+  std::fprintf(out, "%08llu %-16.*s %02u %03u %-8.*s %06u %04u %.*s <%.*s> %s %s\n", t.record, len(t.key), t.key.data(),
                kit_constants().record_type, t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(),
                len(t.value), t.value.data(), trail, trail);
 }
@@ -95,11 +95,11 @@ void fixed_explained_line(std::FILE* out, const LineTexts& t) {
   const Bracketed b = bracketed(t.value);
   const std::string_view m = handler.rule_message;
   if (kit_constants().contract_id_field != 0) {
-    std::fprintf(out, "%08lu %-16.*s %-20.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key),
+    std::fprintf(out, "%08llu %-16.*s %-20.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key),
                  t.key.data(), len(t.contract_id), t.contract_id.data(), t.number, len(t.name), t.name.data(), t.rule,
                  t.level, b.size, b.chars.data(), len(m), m.data());
   } else {
-    std::fprintf(out, "%08lu %-16.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key), t.key.data(),
+    std::fprintf(out, "%08llu %-16.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key), t.key.data(),
                  t.number, len(t.name), t.name.data(), t.rule, t.level, b.size, b.chars.data(), len(m), m.data());
   }
 }
@@ -108,17 +108,17 @@ void comma_explained_line(std::FILE* out, const LineTexts& t) {
   const Bracketed b = bracketed(t.value);
   const std::string_view m = handler.rule_message;
   if (kit_constants().contract_id_field != 0) {
-    std::fprintf(out, "%08lu,\"%.*s\",%.*s,%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
+    std::fprintf(out, "%08llu,\"%.*s\",%.*s,%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
                  len(t.contract_id), t.contract_id.data(), t.number, len(t.name), t.name.data(), t.rule, t.level,
                  b.size, b.chars.data(), len(m), m.data());
   } else {
-    std::fprintf(out, "%08lu,\"%.*s\",%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
+    std::fprintf(out, "%08llu,\"%.*s\",%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
                  t.number, len(t.name), t.name.data(), t.rule, t.level, b.size, b.chars.data(), len(m), m.data());
   }
 }
 
 void database_record_line(std::FILE* out, const LineTexts& t) {
-  std::fprintf(out, "%011lu%011lu%-16.*s%03u%-8.*s%06u%04u%-40.*s\n", static_cast<unsigned long>(settings.batch_number),
+  std::fprintf(out, "%011llu%011llu%-16.*s%03u%-8.*s%06u%04u%-40.*s\n", static_cast<unsigned long long>(settings.batch_number),
                t.record, len(t.key), t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level,
                len(t.value), t.value.data());
 }
@@ -136,7 +136,7 @@ void write_database_lines(const LineTexts& t) {
   }
   if (!warnings_unlimited() && counters.warning_count == settings.max_warnings && !counters.warnings_notice_written) {
     counters.warnings_notice_written = true;
-    std::fprintf(files.warnings, "\nNo of Warnings has reached %u\n ", counters.warning_count);
+    std::fprintf(files.warnings, "\nNo of Warnings has reached %llu\n ", static_cast<unsigned long long>(counters.warning_count));
   }
 }
 
@@ -226,8 +226,8 @@ std::string_view short_message(std::uint32_t rule) {
     if (m.rule == rule) return m.text;
   }
   if (settings.database_mode) return {};
-  const int n = std::snprintf(not_found.data(), not_found.size(), "No error for %08lx           ",
-                              static_cast<unsigned long>(rule));
+  const int n = std::snprintf(not_found.data(), not_found.size(), "No error for %08llx           ",
+                              static_cast<unsigned long long>(rule));
   return {not_found.data(), static_cast<std::size_t>(n)};
 }
 

@@ -80,7 +80,7 @@ struct RULEDEF {
   std::uint32_t field = 0;     // number (from 1) of the field whose handler returns it
   std::uint32_t rule = 0;      // rule number, unique within the kit
   std::uint32_t level = 99;    // 99 error, 9 warning; overwritten by the dispatch
-  std::uint32_t count = 0;     // failures counted during the run
+  std::uint64_t count = 0;     // failures counted during the run
   std::string_view message;    // full English text of the rule (Windows-1252)
 };
 

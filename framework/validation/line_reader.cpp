@@ -1,18 +1,33 @@
 #include "framework/validation/line_reader.hpp"
 
 #include <cstring>
+#include <limits>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace rv {
 
 File open_file(const char* name, const char* mode) {
   File f(std::fopen(name, mode));
-  // A directory opens for reading on some systems; it is no file to read.
+#ifndef _WIN32
+  // A directory opens for reading on POSIX systems; it is no file to read.
+  // (Windows opens no directory as a file.)
   if (f) {
     struct stat st {};
     if (fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
   }
+#endif
   return f;
+}
+
+bool seek_to(std::FILE* file, std::uint64_t offset) {
+#ifdef _WIN32
+  return offset <= static_cast<std::uint64_t>(INT64_MAX) && _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+  return offset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) &&
+         fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
 }
 
 LineReader::LineReader(std::FILE* file, std::size_t piece)

@@ -21,6 +21,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // Opens a file as fopen does; null when it cannot be opened.
 File open_file(const char* name, const char* mode);
 
+// Moves to a byte offset from the start of the file, with 64-bit offsets
+// everywhere; false when the file cannot be positioned there.
+bool seek_to(std::FILE* file, std::uint64_t offset);
+
 class LineReader {
  public:
   explicit LineReader(std::FILE* file, std::size_t piece);

@@ -30,9 +30,9 @@ std::vector<char> message_texts;  // the short messages' bytes, 33 per message
 
 // Counters of the list being loaded, reported when its file is read.
 struct LoadCounters {
-  unsigned long entries = 0;
-  unsigned long bytes = 0;
-  unsigned long reallocations = 0;
+  unsigned long long entries = 0;
+  unsigned long long bytes = 0;
+  unsigned long long reallocations = 0;
 };
 LoadCounters load;
 
@@ -65,7 +65,7 @@ void say(const char* text) {
   internal_error(IERR_FINPUT);
 }
 
-[[noreturn]] void out_of_memory(const char* format, unsigned long bytes) {
+[[noreturn]] void out_of_memory(const char* format, unsigned long long bytes) {
   if (!settings.database_mode) std::fprintf(stderr, format, static_cast<unsigned>(bytes));
   internal_error(IERR_MEMORY);
 }
@@ -94,8 +94,8 @@ void read_reference_lines(std::FILE* file, Take take) {
 // directory; `index` prepares it for lookups by the rules.
 void load_list(FLD& holder, const char* file_name, const char* loading, const char* finished,
                bool stop_on_cleanup_failure, bool index) {
-  File file = open_file(file_name, "r");
-  if (!file) file = open_file((settings.reference_dir + file_name).c_str(), "r");
+  File file = open_file(file_name, "rb");
+  if (!file) file = open_file((settings.reference_dir + file_name).c_str(), "rb");
   if (!file) cannot_open(file_name);
   say(loading);
   load = LoadCounters{};
@@ -114,7 +114,7 @@ void load_list(FLD& holder, const char* file_name, const char* loading, const ch
 
 void load_valid_entries() {
   const std::string name(kit_constants().valid_entry_file);
-  File file = open_file(name.c_str(), "r");
+  File file = open_file(name.c_str(), "rb");
   if (!file) cannot_open(name);
   say("Loading Valid Entries\n");
   load = LoadCounters{};
@@ -131,7 +131,7 @@ void load_valid_entries() {
     }
   }
   if (!settings.database_mode)
-    std::printf("Finished Reading %lu Valid Entries.\nValid Entries need %lu bytes of memory. %lu Reallocations were made\n\n",
+    std::printf("Finished Reading %llu Valid Entries.\nValid Entries need %llu bytes of memory. %llu Reallocations were made\n\n",
                 load.entries, load.bytes, load.reallocations);
 }
 
@@ -168,13 +168,12 @@ void load_message_index() {
     char* text = message_texts.data() + i * (message_text_size + 1);
     const std::uint64_t at = texts_start + message_text_size * std::uint64_t{i};
     std::size_t got = 0;
-    if (at <= static_cast<std::uint64_t>(std::numeric_limits<long>::max()) &&
-        std::fseek(file.get(), static_cast<long>(at), SEEK_SET) == 0) {
+    if (seek_to(file.get(), at)) {
       got = std::fread(text, 1, message_text_size, file.get());
     }
     reference.messages[i] = ShortMessage{rules[i], std::string_view(text, strnlen(text, got))};
   }
-  if (!settings.database_mode) std::printf("Done reading %lu strings.\n\n", static_cast<unsigned long>(rules.size()));
+  if (!settings.database_mode) std::printf("Done reading %llu strings.\n\n", static_cast<unsigned long long>(rules.size()));
 }
 
 }  // namespace
@@ -260,11 +259,11 @@ void load_reference_data() {
   if (settings.explain_errors) load_message_index();
   if (kit_constants().loads_postcodes) {
     load_list(reference.postcode_list, "postcode.csv", "Loading POSTCODEs\n",
-              "Finished Reading %lu POSTCODEs.\nPOSTCODEs need %lu bytes of memory. %lu Reallocations were made\n\n",
+              "Finished Reading %llu POSTCODEs.\nPOSTCODEs need %llu bytes of memory. %llu Reallocations were made\n\n",
               false, false);
   }
   load_list(reference.jacs_list, "jacscode.csv", "Loading JACSCODEs\n",
-            "Finished Reading %lu JACSCODEs.\nJACSCODEs need %lu bytes of memory. %lu Reallocations were made\n\n",
+            "Finished Reading %llu JACSCODEs.\nJACSCODEs need %llu bytes of memory. %llu Reallocations were made\n\n",
             true, true);
   load_valid_entries();
 }

@@ -68,7 +68,7 @@ struct RunState {
   std::time_t end_time = 0;
   std::array<char, line_buffer_size> line_buffer{};
   std::uint32_t line_length = 0;
-  std::uint32_t line_number = 0;
+  std::uint64_t line_number = 0;
   std::uint8_t checksum = 0;
   std::int32_t field_total = 0;
   std::string_view first_field_text;  // RECID of the current line, at most its width
@@ -79,8 +79,8 @@ struct RunState {
 };
 
 struct Counters {
-  std::uint32_t error_count = 0;
-  std::uint32_t warning_count = 0;
+  std::uint64_t error_count = 0;
+  std::uint64_t warning_count = 0;
   bool warnings_notice_written = false;
 };
 

@@ -1,0 +1,102 @@
+#include "framework/driver/file_system.hpp"
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace rv {
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view separators = "/\\:";
+#else
+constexpr std::string_view separators = "/";
+#endif
+
+}  // namespace
+
+std::string_view base_name(std::string_view path) {
+  const auto at = path.find_last_of(separators);
+  return at == std::string_view::npos ? path : path.substr(at + 1);
+}
+
+std::string directory_of(std::string_view path) {
+  const auto at = path.find_last_of(separators);
+  return at == std::string_view::npos ? std::string(".") : std::string(path.substr(0, at + 1));
+}
+
+#ifdef _WIN32
+
+TempFile create_temp_beside(const std::string& target, std::string_view prefix) {
+  const std::string stem = directory_of(target) + std::string(prefix);
+  // A name made of the process and a counter, created only if it is new.
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, "%lu-%u", static_cast<unsigned long>(GetCurrentProcessId()), ++serial);
+    std::string name = stem + suffix;
+    const int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    File file(_fdopen(fd, "w"));
+    if (!file) {
+      _close(fd);
+      _unlink(name.c_str());
+      return {};
+    }
+    return TempFile{std::move(file), std::move(name)};
+  }
+  return {};
+}
+
+bool replace_file(const std::string& temp, const std::string& target) {
+  // A plain rename does not replace an existing file here.
+  return MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+#else
+
+TempFile create_temp_beside(const std::string& target, std::string_view prefix) {
+  std::string name = directory_of(target) + std::string(prefix) + "XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return {};
+  // mkstemp makes the file private; the replacement keeps the rights of the
+  // file it replaces, or those a new file would get.
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0) {
+    fchmod(fd, st.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+  File file(fdopen(fd, "w"));
+  if (!file) {
+    close(fd);
+    unlink(name.c_str());
+    return {};
+  }
+  return TempFile{std::move(file), std::move(name)};
+}
+
+bool replace_file(const std::string& temp, const std::string& target) {
+  return std::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+#endif
+
+bool remove_file(const std::string& name) { return std::remove(name.c_str()) == 0 || errno == ENOENT; }
+
+}  // namespace rv
