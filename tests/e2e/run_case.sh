@@ -44,6 +44,10 @@ fi
 # directories are given first: as root, permissions would not stop a read or a
 # write, so only another user can meet an unreadable file or a read-only directory.
 run_as=()
+if [ -f "$case_dir/user" ] && [ -n "${RV_LAUNCH:-}" ]; then
+  echo "skipped: the rights of another user are a POSIX matter, not one of a Windows build"
+  exit 77
+fi
 if [ -f "$case_dir/user" ] && [ "$(id -u)" -ne 0 ]; then
   echo "skipped: running as another user needs the superuser"
   exit 77
@@ -73,9 +77,21 @@ stdin=/dev/null
 actual="$root.actual"
 mkdir -p "$actual/files"
 trap 'chmod -R u+w "$root" "$before" 2>/dev/null; rm -rf "$root" "$before" "$actual"' EXIT
-(cd "$work" && PATH="$build:$PATH" timeout 60 ${run_as[@]+"${run_as[@]}"} "$program" "${args[@]+"${args[@]}"}" \
+# A Windows build runs under an emulator: RV_LAUNCH is the command that starts
+# a program there as a console would (see tests/support/windows_launch.cpp).
+launch=("$program")
+if [ -n "${RV_LAUNCH:-}" ]; then
+  read -r -a launch <<< "$RV_LAUNCH"
+  launch+=("$build/$program.exe" "$program")
+fi
+(cd "$work" && PATH="$build:$PATH" timeout 60 ${run_as[@]+"${run_as[@]}"} "${launch[@]}" "${args[@]+"${args[@]}"}" \
   <"$stdin" >"$actual/stdout" 2>"$actual/stderr")
 echo $? > "$actual/status"
+
+# Windows text files end their lines with CR LF where the same program writes
+# LF elsewhere: a Windows build's text is compared as lines.
+from_windows_text() { if [ -n "${RV_LAUNCH:-}" ]; then sed 's/\r$//'; else cat; fi; }
+for f in stdout stderr; do from_windows_text < "$actual/$f" > "$actual/$f.lines" && mv "$actual/$f.lines" "$actual/$f"; done
 
 mask_console() { sed -E 's/^[0-9]+ seconds elapsed\. [0-9]+ records\/second\.$/<n> seconds elapsed. <n> records\/second./'; }
 mask_inf() { sed -E 's/^(SecondsElapsed|SecondsPerRecord)=.*/\1=<n>/'; }
@@ -85,8 +101,8 @@ mask_console < "$actual/stdout" > "$actual/stdout.masked" && mv "$actual/stdout.
   if [ ! -f "$before/$f" ] || ! cmp -s "$work/$f" "$before/$f"; then
     mkdir -p "$(dirname "$actual/files/$f")"
     case "$f" in
-      *.INF) mask_inf < "$work/$f" > "$actual/files/$f" ;;
-      *) cp "$work/$f" "$actual/files/$f" ;;
+      *.INF) from_windows_text < "$work/$f" | mask_inf > "$actual/files/$f" ;;
+      *) from_windows_text < "$work/$f" > "$actual/files/$f" ;;
     esac
   fi
 done
@@ -127,9 +143,9 @@ rm -f "$root.diff"
 for pair in "${reports[@]+"${reports[@]}"}"; do
   read -r produced shipped <<< "$pair"
   [ -n "$produced" ] || continue
-  if ! cmp -s "$work/$produced" "$source_dir/$shipped"; then
+  if ! from_windows_text < "$work/$produced" | cmp -s - "$source_dir/$shipped"; then
     echo "--- $produced differs from $shipped (shipped, produced):"
-    diff "$source_dir/$shipped" "$work/$produced" | head -40
+    from_windows_text < "$work/$produced" | diff "$source_dir/$shipped" - | head -40
     failed=1
   fi
 done

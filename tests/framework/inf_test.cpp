@@ -2,8 +2,10 @@
 // files that cannot be written.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -11,11 +13,12 @@
 #include <vector>
 
 #include "framework/driver/inf.hpp"
+#include "framework/validation/line_reader.hpp"
 #include "tests/framework/scratch_dir.hpp"
 
 namespace {
 
-using rvtest::read_file;
+using rvtest::read_text;
 using rvtest::write_file;
 
 class Inf : public ::testing::Test {
@@ -47,7 +50,7 @@ TEST_F(Inf, KeysOfANormalRunInTheOrderTheyAreWritten) {
       {"Args", {"nArgs", "3"}},
   };
   for (const auto& [section, kv] : keys) rv::inf_set(section, kv.first, kv.second, inf);
-  EXPECT_EQ(read_file(inf),
+  EXPECT_EQ(read_text(inf),
             "[Main]\n"
             "Checksum=77\n"
             "NumberOfErrors=3\n"
@@ -73,22 +76,22 @@ TEST_F(Inf, KeysOfANormalRunInTheOrderTheyAreWritten) {
 TEST_F(Inf, TwoNewKeysInAnEmptyFile) {
   rv::inf_set("Main", "First", "1", inf);
   rv::inf_set("Main", "Second", "2", inf);
-  EXPECT_EQ(read_file(inf), "[Main]\nSecond=2\nFirst=1\n\n");
+  EXPECT_EQ(read_text(inf), "[Main]\nSecond=2\nFirst=1\n\n");
 }
 
 TEST_F(Inf, ExistingKeyChangesInPlace) {
   write_file(inf, "[Main]\nA=1\nB=a long value\n\n[Time]\nC=2\n\n");
   rv::inf_set("Main", "B", "x", inf);
-  EXPECT_EQ(read_file(inf), "[Time]\nC=2\n\n[Main]\nB=x\nA=1\n\n");
+  EXPECT_EQ(read_text(inf), "[Time]\nC=2\n\n[Main]\nB=x\nA=1\n\n");
   // Names are matched without regard to case and keep the case of the file.
   rv::inf_set("main", "b", "y", inf);
-  EXPECT_EQ(read_file(inf), "[Main]\nA=1\nB=y\n\n[Time]\nC=2\n\n");
+  EXPECT_EQ(read_text(inf), "[Main]\nA=1\nB=y\n\n[Time]\nC=2\n\n");
 }
 
 TEST_F(Inf, LowerCaseSectionTakesTheKey) {
   write_file(inf, "[args]\nArg000=47014\n\n");
   rv::inf_set("Args", "nArgs", "1", inf);
-  EXPECT_EQ(read_file(inf), "[args]\nnArgs=1\nArg000=47014\n\n");
+  EXPECT_EQ(read_text(inf), "[args]\nnArgs=1\nArg000=47014\n\n");
 }
 
 TEST_F(Inf, CommentsAndStrayLinesAreDropped) {
@@ -96,19 +99,19 @@ TEST_F(Inf, CommentsAndStrayLinesAreDropped) {
              "; control file\nStray=before any section\n[Institution]\r\n# note\nName=Old\r\n"
              "no equals sign\n[Data] trailing\nFile=a=b\n");
   rv::inf_set("Institution", "Name", "New", inf);
-  EXPECT_EQ(read_file(inf), "[Data]\nFile=a=b\n\n[Institution]\nName=New\n\n");
+  EXPECT_EQ(read_text(inf), "[Data]\nFile=a=b\n\n[Institution]\nName=New\n\n");
 }
 
 TEST_F(Inf, ValueIsOneLine) {
   rv::inf_set("Flags", "DataStructureError", "Only 3 fields in Line 00000002\n", inf);
-  EXPECT_EQ(read_file(inf), "[Flags]\nDataStructureError=Only 3 fields in Line 00000002 \n\n");
+  EXPECT_EQ(read_text(inf), "[Flags]\nDataStructureError=Only 3 fields in Line 00000002 \n\n");
 }
 
 TEST_F(Inf, LongValueSurvivesRewriting) {
   const std::string long_value(3000, 'v');
   rv::inf_set("Args", "Arg001", long_value, inf);
   rv::inf_set("Args", "nArgs", "2", inf);
-  EXPECT_EQ(read_file(inf), "[Args]\nnArgs=2\nArg001=" + long_value + "\n\n");
+  EXPECT_EQ(read_text(inf), "[Args]\nnArgs=2\nArg001=" + long_value + "\n\n");
   EXPECT_EQ(rv::inf_get("Args", "Arg001", inf), std::string(31, 'v'));
 }
 
@@ -142,6 +145,8 @@ TEST_F(Inf, DirectoryIsNotWritten) {
   EXPECT_EQ(entries(), std::vector<std::string>{"sub"});
 }
 
+#ifndef _WIN32
+// POSIX file modes.
 TEST_F(Inf, RewriteKeepsTheFileMode) {
   write_file(inf, "[Main]\nA=1\n\n");
   ASSERT_EQ(chmod(inf.c_str(), 0640), 0);
@@ -151,23 +156,32 @@ TEST_F(Inf, RewriteKeepsTheFileMode) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(entries(), std::vector<std::string>{"47014.INF"});
 }
+#endif
 
 TEST_F(Inf, ReadOnlyFileIsLeftUnchanged) {
   const std::string content = "[Main]\nA=1\n\n";
   write_file(inf, content);
-  ASSERT_EQ(chmod(inf.c_str(), 0444), 0);
+  namespace fs = std::filesystem;
+  fs::permissions(inf, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#ifdef _WIN32
+  // The superuser running an emulator writes a read-only file all the same.
+  if (rv::File probe = rv::open_file(inf.c_str(), "r+b")) GTEST_SKIP() << "read-only files are writable here";
+#else
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+#endif
   // The superuser may write any file; the check runs as an ordinary user then.
   EXPECT_EXIT(
       {
+#ifndef _WIN32
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+#endif
         rv::inf_set("Main", "A", "2", inf);
         rv::inf_set("Main", "B", "3", inf);
-        const bool unchanged = read_file(inf) == content && rv::inf_get("Main", "A", inf).empty();
+        const bool unchanged = read_text(inf) == content && rv::inf_get("Main", "A", inf).empty();
         _exit(unchanged ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(read_file(inf), content);
+  EXPECT_EQ(read_text(inf), content);
   EXPECT_EQ(entries(), std::vector<std::string>{"47014.INF"});
 }
 

@@ -16,7 +16,7 @@ std::vector<std::string> pieces(const std::string& content, std::size_t piece = 
   rvtest::ScratchDir dir;
   const std::string name = dir.file("data.csv");
   rvtest::write_file(name, content);
-  rv::File file = rv::open_file(name.c_str(), "r");
+  rv::File file = rv::open_file(name.c_str(), "rb");
   EXPECT_TRUE(file);
   std::vector<std::string> out;
   if (!file) return out;
@@ -66,7 +66,7 @@ TEST(LineReader, LinesAcrossTheReadBuffer) {
 
 TEST(LineReader, DirectoryIsNoFile) {
   rvtest::ScratchDir dir;
-  EXPECT_FALSE(rv::open_file(dir.path().c_str(), "r"));
+  EXPECT_FALSE(rv::open_file(dir.path().string().c_str(), "r"));
   EXPECT_FALSE(rv::open_file(dir.file("absent.csv").c_str(), "r"));
 }
 

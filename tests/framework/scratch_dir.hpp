@@ -2,10 +2,10 @@
 // everything in it when the test ends.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -13,9 +13,15 @@ namespace rvtest {
 
 class ScratchDir {
  public:
+  // A new directory of a name no other has.
   ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rv-fw-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate = base / ("rv-fw-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+    }
   }
   ~ScratchDir() {
     std::error_code ignored;
@@ -40,5 +46,26 @@ inline std::string read_file(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A text file the programs wrote, with its lines ended by LF: Windows text
+// files end them with CR LF.
+inline std::string read_text(const std::string& name) {
+  std::string text = read_file(name);
+#ifdef _WIN32
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  }
+  text = lines;
+#endif
+  return text;
+}
+
+// The exit status of a run stopped by an internal error in normal mode (-1).
+#ifdef _WIN32
+inline constexpr int internal_error_status = -1;
+#else
+inline constexpr int internal_error_status = 255;
+#endif
 
 }  // namespace rvtest
