@@ -3,8 +3,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# What a user runs: the programs, their message files and the tools; no tests.
+PROGRAMS := 47013 47014 47015 make_message_file generate_records message_files
 
-.PHONY: all build test demo clean
+.PHONY: all build programs test demo windows clean
 
 all: build
 
@@ -12,15 +14,27 @@ build:
 	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release; fi
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+programs:
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release; fi
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
+# The tests need GoogleTest (Debian: libgtest-dev).
+test:
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Runs a program on its example data in demo/<kit>/work, so that the shipped
 # files are never touched. The error report is printed at the end.
-demo: build
+demo: programs
 	@sh tools/demo.sh $(BUILD) contract 47014
 	@sh tools/demo.sh $(BUILD) person 47013
 	@sh tools/demo.sh $(BUILD) grade 47015
 
+# The Windows programs, cross-built with mingw-w64 into build-windows/.
+windows:
+	cmake -S . -B build-windows $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build build-windows -j $(JOBS) --target $(PROGRAMS)
+
 clean:
-	rm -rf $(BUILD) demo
+	rm -rf $(BUILD) build-windows demo

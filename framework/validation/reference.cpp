@@ -183,11 +183,11 @@ std::string_view stralloc(std::string_view text) {
   char* copy = nullptr;
   try {
     if (need > store_block_size) {
-      store.blocks.push_back(std::make_unique_for_overwrite<char[]>(need));
+      store.blocks.push_back(std::make_unique<char[]>(need));
       copy = store.blocks.back().get();
     } else {
       if (store.used + need > store_block_size) {
-        store.blocks.push_back(std::make_unique_for_overwrite<char[]>(store_block_size));
+        store.blocks.push_back(std::make_unique<char[]>(store_block_size));
         store.used = 0;
       }
       copy = store.blocks.back().get() + store.used;
