@@ -23,6 +23,19 @@ constexpr std::string_view separators = "/\\:";
 constexpr std::string_view separators = "/";
 #endif
 
+// A stream for the new file open as `fd`; the file is removed again when no
+// stream can be had.
+TempFile stream_for(int fd, std::string name) {
+  // The POSIX names: Windows's C run-time has them too (beside _fdopen and kin).
+  File file(fdopen(fd, "w"));
+  if (!file) {
+    close(fd);
+    unlink(name.c_str());
+    return {};
+  }
+  return TempFile{std::move(file), std::move(name)};
+}
+
 }  // namespace
 
 std::string_view base_name(std::string_view path) {
@@ -46,17 +59,8 @@ TempFile create_temp_beside(const std::string& target, std::string_view prefix) 
     std::snprintf(suffix, sizeof suffix, "%lu-%u", static_cast<unsigned long>(GetCurrentProcessId()), ++serial);
     std::string name = stem + suffix;
     const int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT, _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return {};
-    }
-    File file(_fdopen(fd, "w"));
-    if (!file) {
-      _close(fd);
-      _unlink(name.c_str());
-      return {};
-    }
-    return TempFile{std::move(file), std::move(name)};
+    if (fd >= 0) return stream_for(fd, std::move(name));
+    if (errno != EEXIST) return {};
   }
   return {};
 }
@@ -82,13 +86,7 @@ TempFile create_temp_beside(const std::string& target, std::string_view prefix) 
     umask(mask);
     fchmod(fd, 0666 & ~mask);
   }
-  File file(fdopen(fd, "w"));
-  if (!file) {
-    close(fd);
-    unlink(name.c_str());
-    return {};
-  }
-  return TempFile{std::move(file), std::move(name)};
+  return stream_for(fd, std::move(name));
 }
 
 bool replace_file(const std::string& temp, const std::string& target) {
