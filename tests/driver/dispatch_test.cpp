@@ -9,6 +9,7 @@
 #include "framework/driver/stops.hpp"
 #include "framework/validation/dispatch.hpp"
 #include "framework/validation/tables.hpp"
+#include "tests/framework/scratch_dir.hpp"
 #include "tests/support/record.hpp"
 #include "tests/support/test_kit.hpp"
 
@@ -42,10 +43,7 @@ const rv::Kit test_kit{rvtest::test_kit_constants, test_fields, test_rules};
 // Captures what the dispatch writes to one stream.
 class Capture {
  public:
-  Capture() : file_(std::tmpfile()) {}
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-  ~Capture() { std::fclose(file_); }
+  Capture() : file_(stream_.get()) {}
   std::FILE* file() { return file_; }
   std::string text() {
     std::fflush(file_);
@@ -56,6 +54,7 @@ class Capture {
   }
 
  private:
+  rvtest::TempStream stream_;
   std::FILE* file_;
 };
 

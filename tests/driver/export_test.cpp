@@ -3,12 +3,14 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "framework/driver/stops.hpp"
 #include "framework/validation/access.hpp"
 #include "framework/validation/dispatch.hpp"
 #include "framework/validation/tables.hpp"
+#include "tests/framework/scratch_dir.hpp"
 #include "tests/support/record.hpp"
 #include "tests/support/test_kit.hpp"
 
@@ -36,12 +38,13 @@ class Export : public ::testing::Test {
   void SetUp() override {
     rvtest::bind(export_kit);
     rv::settings.database_mode = true;
-    out_ = std::tmpfile();
+    stream_ = std::make_unique<rvtest::TempStream>();
+    out_ = stream_->get();
     rv::files.exported = out_;
   }
   void TearDown() override {
     rv::files = rv::RunFiles{};
-    std::fclose(out_);
+    stream_.reset();
   }
   // Exports every field of the line, field 1 with `error_rule`.
   std::string exported(const std::string& line, std::uint32_t error_rule = 0) {
@@ -59,6 +62,7 @@ class Export : public ::testing::Test {
     if (n > 0) std::fread(text.data(), 1, text.size(), out_);
     return text;
   }
+  std::unique_ptr<rvtest::TempStream> stream_;
   std::FILE* out_ = nullptr;
 };
 

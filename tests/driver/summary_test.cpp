@@ -7,6 +7,7 @@
 #include "framework/driver/stops.hpp"
 #include "framework/driver/summary.hpp"
 #include "framework/validation/dispatch.hpp"
+#include "tests/framework/scratch_dir.hpp"
 
 namespace {
 
@@ -24,7 +25,8 @@ TEST(Summary, InstitutionIdentifierIsMadeSafeForFileNames) {
 }
 
 TEST(LongMessage, TakesTheTextAfterTheFourthCommaOfTheRulesLine) {
-  std::FILE* f = std::tmpfile();
+  rvtest::TempStream stream;
+  std::FILE* f = stream.get();
   std::fputs("Rule,Field,Abbrev,Level,Message\n"
              "464,1,RECID,99,\"RECID must contain a valid code.\"\n"
              "4640,1,RECID,99,\"not this one\"\n"
@@ -37,7 +39,6 @@ TEST(LongMessage, TakesTheTextAfterTheFourthCommaOfTheRulesLine) {
   EXPECT_EQ(rv::long_message(597), "Long Error Message not found for Rule 0597");
   EXPECT_EQ(rv::long_message(12), "Long Error Message not found for Rule 0012");
   rv::files.rule_list = nullptr;
-  std::fclose(f);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // everything in it when the test ends.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,24 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// A stream on a new file of its own, open for writing and reading back, as
+// tmpfile gives one (which some systems make where a test may not write); the
+// file goes with its directory.
+class TempStream {
+ public:
+  TempStream() : file_(std::fopen(dir_.file("stream").c_str(), "w+b")) {}
+  ~TempStream() {
+    if (file_) std::fclose(file_);
+  }
+  TempStream(const TempStream&) = delete;
+  TempStream& operator=(const TempStream&) = delete;
+  std::FILE* get() const { return file_; }
+
+ private:
+  ScratchDir dir_;
+  std::FILE* file_;
 };
 
 inline void write_file(const std::string& name, const std::string& content) {
