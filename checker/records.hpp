@@ -1,0 +1,53 @@
+// Data lines as the validators see them, and the fields of a line, for the
+// checker's own look at a file (hints and consistency notes).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "checker/check.hpp"
+
+namespace check {
+
+// One line: the text without its line end, and how it ended.
+struct Line {
+  std::string_view text;
+  std::uint32_t number = 0;       // from 1
+  bool crlf = false;              // ended in CR LF
+  bool lf = false;                // ended in LF alone
+};
+
+// Calls `visit(const Line&)` for every line. Carriage returns before the line
+// feed belong to the line end, as the programs read it.
+template <class Visit>
+void for_each_line(std::string_view bytes, Visit&& visit) {
+  Line line;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t lf = bytes.find('\n', start);
+    const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
+    std::size_t text_end = end;
+    if (lf != std::string_view::npos)
+      while (text_end > start && (bytes[text_end - 1] == '\r' || bytes[text_end - 1] == '\n')) --text_end;
+    line.text = bytes.substr(start, text_end - start);
+    ++line.number;
+    line.lf = lf != std::string_view::npos && text_end == end;
+    line.crlf = lf != std::string_view::npos && text_end < end;
+    visit(line);
+    start = end + 1;
+  }
+}
+
+inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+
+// Cuts a line into the program's fields: at commas outside double quotes
+// (enclosing quotes removed), at tabs, or at the fixed-length positions (with
+// trailing blanks removed). Missing fields are left out.
+void split_fields(std::string_view line, Format format, const Program& program,
+                  std::vector<std::string_view>& fields);
+
+// Whether the line is a row of field names rather than a record.
+bool is_header_line(std::string_view line, const Program& program);
+
+}  // namespace check

@@ -1,0 +1,157 @@
+// The JSON document, written by hand. Every text the programs or the data
+// files give is Windows-1252 and becomes UTF-8 here (json_string).
+#include "checker/reports.hpp"
+
+#include "checker/text.hpp"
+
+namespace check {
+
+namespace {
+
+// A small writer that puts the commas between members and elements.
+class Json {
+ public:
+  void open(char bracket) {
+    comma();
+    out_ += bracket;
+    first_ = true;
+  }
+  void close(char bracket) {
+    out_ += bracket;
+    first_ = false;
+  }
+  void key(std::string_view name) {
+    comma();
+    out_ += json_string(name);
+    out_ += ':';
+    first_ = true;
+  }
+  void value(std::string_view text) {
+    comma();
+    out_ += json_string(text);
+  }
+  void number(std::uint64_t n) {
+    comma();
+    out_ += number_text(n);
+  }
+  void integer(long long n) {
+    comma();
+    out_ += std::to_string(n);
+  }
+  void boolean(bool b) {
+    comma();
+    out_ += b ? "true" : "false";
+  }
+  void null() {
+    comma();
+    out_ += "null";
+  }
+  void member(std::string_view name, std::string_view text) {
+    key(name);
+    value(text);
+  }
+  void member_number(std::string_view name, std::uint64_t n) {
+    key(name);
+    number(n);
+  }
+  std::string take() { return std::move(out_) + "\n"; }
+
+ private:
+  void comma() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  std::string out_;
+  bool first_ = true;
+};
+
+void write_file(Json& j, const DataFile& f) {
+  j.open('{');
+  j.member("file", f.name);
+  j.member("path", f.path.string());
+  j.member("program", f.program->code);
+  j.member("format", format_name(f.format));
+  for (auto [name, value] : {std::pair{"records", f.records}, {"errors", f.errors}, {"warnings", f.warnings}}) {
+    j.key(name);
+    f.has_counts ? j.number(value) : j.null();
+  }
+  j.key("exit_status");
+  f.exit_status >= 0 ? j.integer(f.exit_status) : j.null();
+  j.key("structure_error");
+  f.structure_error.empty() ? j.null() : j.value(f.structure_error);
+  j.member("status", status_text(status_of(f)));
+  j.key("problem");
+  f.problem.empty() ? j.null() : j.value(f.problem);
+  j.key("hints");
+  j.open('[');
+  for (const Hint& h : f.hints) {
+    j.open('{');
+    j.member("code", h.code);
+    j.member("text", h.text);
+    j.key("line");
+    h.line ? j.number(h.line) : j.null();
+    j.close('}');
+  }
+  j.close(']');
+  j.key("rules");
+  j.open('[');
+  for (const RuleFailures& r : f.rules) {
+    j.open('{');
+    j.member_number("rule", r.rule);
+    j.member_number("field", r.field);
+    j.member("name", r.name);
+    j.member_number("level", r.level);
+    j.member_number("count", r.count);
+    j.member("text", r.text);
+    j.close('}');
+  }
+  j.close(']');
+  j.close('}');
+}
+
+}  // namespace
+
+std::string json_report(const std::vector<Return>& returns) {
+  Json j;
+  j.open('{');
+  j.key("returns");
+  j.open('[');
+  for (const Return& ret : returns) {
+    j.open('{');
+    j.member("directory", ret.directory.string());
+    j.key("files");
+    j.open('[');
+    for (const DataFile& f : ret.files) write_file(j, f);
+    j.close(']');
+    j.key("other_files");
+    j.open('[');
+    for (const std::string& name : ret.other_files) j.value(name);
+    j.close(']');
+    j.key("problems");
+    j.open('[');
+    for (const std::string& p : ret.problems) j.value(p);
+    j.close(']');
+    j.key("notes");
+    j.open('[');
+    for (const Note& n : ret.notes) {
+      j.open('{');
+      j.member("code", n.code);
+      j.member("text", n.text);
+      if (!n.file.empty()) j.member("file", n.file);
+      if (!n.lines.empty()) {
+        j.key("lines");
+        j.open('[');
+        for (std::uint32_t line : n.lines) j.number(line);
+        j.close(']');
+      }
+      j.close('}');
+    }
+    j.close(']');
+    j.close('}');
+  }
+  j.close(']');
+  j.close('}');
+  return j.take();
+}
+
+}  // namespace check

@@ -1,0 +1,178 @@
+#include "checker/results.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "checker/records.hpp"
+#include "checker/text.hpp"
+
+namespace check {
+
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool digits_at(std::string_view line, std::size_t at, std::size_t count) {
+  for (std::size_t i = at; i < at + count; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
+  return true;
+}
+
+std::uint32_t number_at(std::string_view line, std::size_t at, std::size_t count) {
+  std::uint32_t n = 0;
+  for (std::size_t i = at; i < at + count; ++i) n = n * 10 + static_cast<std::uint32_t>(line[i] - '0');
+  return n;
+}
+
+// Columns of an error line: "%08lu %-16s %03u %-8s %06u %04u %s <%s>" and a
+// trail of 24 blanks. Field names are at most 8 characters in all three kits.
+constexpr std::size_t id_at = 9, field_at = 26, name_at = 30, rule_at = 39, level_at = 46, text_at = 51;
+constexpr std::string_view value_end = ">                        ";
+
+bool is_error_line(std::string_view line) {
+  return line.size() >= text_at + 2 && digits_at(line, 0, 8) && line[8] == ' ' && line[field_at - 1] == ' ' &&
+         digits_at(line, field_at, 3) && line[rule_at - 1] == ' ' && digits_at(line, rule_at, 6) &&
+         line[level_at - 1] == ' ' && digits_at(line, level_at, 4) && line[text_at - 1] == ' ';
+}
+
+std::string_view unknown_rule_text(std::uint32_t rule) {
+  return rule == 65535 ? "Data too long for field." : "This rule is not in the program's catalogue.";
+}
+
+// The rule's value text: after the short text and " <", before the trail.
+std::string_view value_of(std::string_view line, std::string_view short_text) {
+  std::string_view rest = line.substr(text_at);
+  if (rest.ends_with(value_end)) rest.remove_suffix(value_end.size());
+  else if (rest.ends_with('>')) rest.remove_suffix(1);
+  if (rest.starts_with(short_text) && rest.substr(short_text.size()).starts_with(" <"))
+    return rest.substr(short_text.size() + 2);
+  const std::size_t open = rest.find(" <");
+  return open == std::string_view::npos ? rest : rest.substr(open + 2);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> read_inf(std::string_view text) {
+  std::map<std::string, std::string> keys;
+  std::string section;
+  bool in_section = false;
+  for_each_line(text, [&](const Line& line) {
+    const std::string_view t = line.text;
+    const std::size_t close = t.find(']');
+    if (t.starts_with('[') && close != std::string_view::npos) {
+      section = lower(t.substr(1, close - 1));
+      in_section = true;
+      return;
+    }
+    const std::size_t eq = t.find('=');
+    if (in_section && eq != std::string_view::npos) keys[section + "/" + lower(t.substr(0, eq))] = t.substr(eq + 1);
+  });
+  return keys;
+}
+
+std::map<std::uint32_t, std::string> read_message_file(std::string_view bytes) {
+  std::map<std::uint32_t, std::string> texts;
+  auto word = [&](std::size_t at) {
+    std::uint32_t n = 0;
+    for (std::size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return n;
+  };
+  if (bytes.size() < 4) return texts;
+  const std::uint64_t n = word(0);
+  if (bytes.size() < 4 + 36 * n) return texts;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string_view text = bytes.substr(4 + 4 * n + 32 * i, 32);
+    text = text.substr(0, text.find('\0'));
+    texts.emplace(word(4 + 4 * i), std::string(text));  // the first of a rule counts
+  }
+  return texts;
+}
+
+std::vector<RuleFailures> read_report(std::string_view report, const Program& program,
+                                      const std::map<std::uint32_t, std::string>& short_texts) {
+  std::vector<RuleFailures> rules;
+  for_each_line(report, [&](const Line& line) {
+    const std::string_view t = line.text;
+    if (!is_error_line(t)) return;
+    const std::uint32_t rule = number_at(t, rule_at, 6);
+    auto found = std::find_if(rules.begin(), rules.end(), [&](const RuleFailures& r) { return r.rule == rule; });
+    if (found == rules.end()) {
+      RuleFailures r;
+      r.rule = rule;
+      r.level = number_at(t, level_at, 4);
+      const auto def = std::find_if(program.kit.rules.begin(), program.kit.rules.end(),
+                                    [&](const rv::RULEDEF& d) { return d.rule == rule; });
+      r.field = number_at(t, field_at, 3);
+      if (def != program.kit.rules.end()) {
+        r.field = def->field;
+        r.text = def->message;
+      } else {
+        r.text = unknown_rule_text(rule);
+      }
+      if (r.field >= 1 && r.field <= program.kit.fields.size()) r.name = program.kit.fields[r.field - 1].name;
+      rules.push_back(std::move(r));
+      found = rules.end() - 1;
+    }
+    ++found->count;
+    if (found->first.size() < failures_kept) {
+      const auto text = short_texts.find(rule);
+      found->first.push_back({number_at(t, 0, 8), std::string(trim_right(t.substr(id_at, field_at - 1 - id_at))),
+                              std::string(value_of(t, text == short_texts.end() ? "" : text->second))});
+    }
+  });
+  std::stable_sort(rules.begin(), rules.end(), [](const RuleFailures& a, const RuleFailures& b) {
+    return a.count != b.count ? a.count > b.count : a.rule < b.rule;
+  });
+  return rules;
+}
+
+void read_results(DataFile& file, int exit_status, bool explained) {
+  file.exit_status = exit_status;
+  const rv::KitConstants& k = file.program->kit.constants;
+  const fs::path dir = file.run_dir;
+  if (exit_status != 0 && exit_status != 1) {
+    std::string said;
+    if (auto err = read_file(dir / "stderr.txt")) {
+      // The banner's four lines say nothing about the stop.
+      std::uint32_t seen = 0;
+      for_each_line(*err, [&](const Line& line) {
+        if (++seen <= 4 || trim_right(line.text).empty()) return;
+        if (!said.empty()) said += ' ';
+        said += trim_right(line.text);
+      });
+    }
+    char status[64];
+    std::snprintf(status, sizeof status, "%s stopped with exit status %d", std::string(file.program->code).c_str(),
+                  exit_status);
+    file.problem = status + (said.empty() ? std::string() : ": " + said);
+    return;
+  }
+  const auto inf_text = read_file(dir / (std::string(k.kit_code) + ".INF"));
+  const auto inf = read_inf(inf_text ? *inf_text : "");
+  auto number = [&](const char* key, std::uint32_t& out) {
+    const auto at = inf.find(key);
+    if (at == inf.end()) return false;
+    out = static_cast<std::uint32_t>(std::strtoul(at->second.c_str(), nullptr, 10));
+    return true;
+  };
+  file.has_counts = number("main/numberofrecords", file.records) & number("main/numberoferrors", file.errors) &
+                    number("main/numberofwarnings", file.warnings);
+  if (const auto at = inf.find("flags/datastructureerror"); at != inf.end()) {
+    std::string_view text = trim_right(at->second);
+    while (text.starts_with(' ')) text.remove_prefix(1);
+    file.structure_error = text;
+  }
+  std::map<std::uint32_t, std::string> short_texts;
+  if (explained)
+    if (const auto bytes = read_file(dir / std::string(k.message_file))) short_texts = read_message_file(*bytes);
+  const auto report = read_file(dir / std::string(k.error_file_name));
+  file.rules = read_report(report ? *report : "", *file.program, short_texts);
+  file.checked = true;
+}
+
+}  // namespace check

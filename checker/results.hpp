@@ -1,0 +1,32 @@
+// Reading back what a validator's run wrote: its INF file, its error report
+// and its console, with each failing rule's field, level and text taken from
+// the kit's own catalogue.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "checker/check.hpp"
+
+namespace check {
+
+// Failures of a rule kept for the page, in file order.
+inline constexpr std::size_t failures_kept = 20;
+
+// Key values of an INF file by "section/key", both in lower case; of two
+// sections of one name the last in the file counts, as the programs read it.
+std::map<std::string, std::string> read_inf(std::string_view text);
+
+// The short rule texts of a message file, by rule number.
+std::map<std::uint32_t, std::string> read_message_file(std::string_view bytes);
+
+// The failures of a report in the programs' normal report format, tallied by
+// rule, most frequent first.
+std::vector<RuleFailures> read_report(std::string_view report, const Program& program,
+                                      const std::map<std::uint32_t, std::string>& short_texts);
+
+// Fills the run's part of `file` from the files in its run directory.
+void read_results(DataFile& file, int exit_status, bool explained);
+
+}  // namespace check

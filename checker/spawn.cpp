@@ -1,0 +1,246 @@
+#include "checker/spawn.hpp"
+
+#include <cstdlib>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+extern char** environ;
+#endif
+
+namespace check {
+
+std::string windows_command_line(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& arg : args) {
+    if (!line.empty()) line += ' ';
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+      line += arg;
+      continue;
+    }
+    line += '"';
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      // Backslashes count only before a quote: there they are doubled, and the quote escaped.
+      line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(2 * backslashes, '\\');
+    line += '"';
+  }
+  return line;
+}
+
+namespace {
+
+#ifdef _WIN32
+constexpr char path_separator = ';';
+constexpr const char* program_suffix = ".exe";
+#else
+constexpr char path_separator = ':';
+constexpr const char* program_suffix = "";
+#endif
+
+fs::path on_path(const std::string& file) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+  std::error_code ec;
+  for (std::string_view rest = path; !rest.empty();) {
+    const std::size_t sep = rest.find(path_separator);
+    const std::string_view dir = rest.substr(0, sep);
+    rest = sep == std::string_view::npos ? std::string_view{} : rest.substr(sep + 1);
+    if (dir.empty()) continue;
+    const fs::path candidate = fs::path(dir) / file;
+    if (fs::is_regular_file(candidate, ec)) return fs::absolute(candidate, ec);
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path own_directory(const char* argv0) {
+  std::error_code ec;
+#ifdef _WIN32
+  (void)argv0;
+  std::wstring name(32768, L'\0');
+  const DWORD size = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+  if (size == 0 || size >= name.size()) return {};
+  name.resize(size);
+  return fs::path(name).parent_path();
+#else
+  if (argv0 == nullptr || *argv0 == '\0') return {};
+  const std::string invoked = argv0;
+  if (invoked.find('/') != std::string::npos) return fs::absolute(invoked, ec).parent_path();
+  return on_path(invoked).parent_path();
+#endif
+}
+
+fs::path find_program(const std::string& name, const fs::path& beside) {
+  const std::string file = name + program_suffix;
+  std::error_code ec;
+  if (!beside.empty() && fs::is_regular_file(beside / file, ec)) return beside / file;
+  return on_path(file);
+}
+
+std::size_t Children::most() {
+#ifdef _WIN32
+  return MAXIMUM_WAIT_OBJECTS;
+#else
+  return 256;
+#endif
+}
+
+#ifdef _WIN32
+
+namespace {
+
+HANDLE open_inherited(const fs::path& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+bool Children::start(std::size_t tag, const fs::path& program, const std::vector<std::string>& args,
+                     const fs::path& dir, const fs::path& out, const fs::path& err, std::string& why) {
+  HANDLE in_handle = open_inherited(L"NUL", false);
+  HANDLE out_handle = open_inherited(out, true);
+  HANDLE err_handle = open_inherited(err, true);
+  bool started = false;
+  if (out_handle != INVALID_HANDLE_VALUE && err_handle != INVALID_HANDLE_VALUE) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in_handle;
+    startup.hStdOutput = out_handle;
+    startup.hStdError = err_handle;
+    PROCESS_INFORMATION info{};
+    std::wstring command = fs::path(windows_command_line(args)).wstring();
+    started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                             dir.c_str(), &startup, &info) != 0;
+    if (started) {
+      CloseHandle(info.hThread);
+      running_.push_back({tag, info.hProcess});
+    } else {
+      why = "cannot start " + program.string() + " (error " + std::to_string(GetLastError()) + ")";
+    }
+  } else {
+    why = "cannot write the console files in " + dir.string();
+  }
+  for (HANDLE h : {in_handle, out_handle, err_handle})
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return started;
+}
+
+bool Children::wait_one(bool block, std::size_t& tag, int& status) {
+  if (running_.empty()) return false;
+  std::vector<HANDLE> handles;
+  for (const Running& r : running_) handles.push_back(static_cast<HANDLE>(r.process));
+  const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
+                                              block ? INFINITE : 0);
+  if (result < WAIT_OBJECT_0 || result >= WAIT_OBJECT_0 + handles.size()) return false;
+  const std::size_t index = result - WAIT_OBJECT_0;
+  DWORD code = 0;
+  GetExitCodeProcess(handles[index], &code);
+  CloseHandle(handles[index]);
+  tag = running_[index].tag;
+  // An exit code of -1 arrives as all bits set; it is the programs' 255.
+  status = code == 0xFFFFFFFFu ? 255 : static_cast<int>(code & 0xFFu);
+  running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(index));
+  return true;
+}
+
+Children::~Children() {
+  for (const Running& r : running_) {
+    WaitForSingleObject(static_cast<HANDLE>(r.process), INFINITE);
+    CloseHandle(static_cast<HANDLE>(r.process));
+  }
+}
+
+#else
+
+namespace {
+
+// The file actions and their release, whatever way the start goes.
+struct SpawnActions {
+  posix_spawn_file_actions_t actions;
+  SpawnActions() { posix_spawn_file_actions_init(&actions); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+}  // namespace
+
+bool Children::start(std::size_t tag, const fs::path& program, const std::vector<std::string>& args,
+                     const fs::path& dir, const fs::path& out, const fs::path& err, std::string& why) {
+  SpawnActions spawn;
+  posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&spawn.actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&spawn.actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  // The programs write their files in their current directory. The checker is
+  // one thread, so it may step into the run's directory for the start itself.
+  std::error_code ec;
+  const fs::path home = fs::current_path(ec);
+  fs::current_path(dir, ec);
+  if (ec) {
+    why = "cannot enter " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, program.c_str(), &spawn.actions, nullptr, argv.data(), environ);
+  fs::current_path(home, ec);
+  if (failed != 0) {
+    why = "cannot start " + program.string() + ": " + std::strerror(failed);
+    return false;
+  }
+  running_.push_back({tag, static_cast<long>(pid)});
+  return true;
+}
+
+bool Children::wait_one(bool block, std::size_t& tag, int& status) {
+  if (running_.empty()) return false;
+  for (;;) {
+    int raw = 0;
+    const pid_t pid = waitpid(-1, &raw, block ? 0 : WNOHANG);
+    if (pid < 0 && errno == EINTR) continue;
+    if (pid <= 0) return false;
+    for (std::size_t i = 0; i < running_.size(); ++i) {
+      if (running_[i].pid != static_cast<long>(pid)) continue;
+      tag = running_[i].tag;
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  }
+}
+
+Children::~Children() {
+  for (const Running& r : running_) {
+    int raw = 0;
+    while (waitpid(static_cast<pid_t>(r.pid), &raw, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+#endif
+
+}  // namespace check
