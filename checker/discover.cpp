@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "checker/hints.hpp"
 #include "checker/programs.hpp"
 #include "checker/records.hpp"
 
@@ -30,7 +31,9 @@ std::string_view line_at(std::string_view text, std::size_t& from) {
   return line;
 }
 
-Format format_of(std::string_view line, const Program& program) {
+Format format_of(std::string_view line, std::string_view file_name, const Program& program) {
+  Format named = Format::csv;
+  if (line.empty()) return format_from_name(file_name, named) ? named : Format::csv;
   if (line.find('\t') != std::string_view::npos) return Format::tab;
   const auto commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
   if (line.size() == program.record_length && commas + 1 < program.kit.fields.size()) return Format::fixed;
@@ -58,7 +61,7 @@ bool identify(std::string_view head, std::string_view file_name, const Program*&
   program = program_for_code(code.substr(0, 5));
   if (program == nullptr) program = program_for_name(file_name);
   if (program == nullptr) return false;
-  format = format_of(line, *program);
+  format = format_of(line, file_name, *program);
   return true;
 }
 

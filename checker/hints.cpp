@@ -82,6 +82,11 @@ std::string_view format_words(Format format) {
   return "";
 }
 
+// "1 such value", "2 such values".
+const char* such(std::uint32_t count, bool byte) {
+  return count == 1 ? (byte ? "such byte" : "such value") : (byte ? "such bytes" : "such values");
+}
+
 std::string line_list(const std::vector<std::uint32_t>& lines, std::uint32_t total) {
   std::string text;
   for (std::uint32_t n : lines) {
@@ -179,16 +184,16 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
                "character on line 1. Save the file again as plain CSV (not \"CSV UTF-8\").",
         1);
   if (utf8.count)
-    add("utf8", printf_text("The file holds %u UTF-8 characters, the first on line %u at position %u; "
+    add("utf8", printf_text("The file holds %u UTF-8 character%s, the first on line %u at position %u; "
                             "the programs read Windows-1252, one byte per character, and stop at the first. "
                             "Save the file in Windows-1252 (ANSI) or replace those characters.",
-                            utf8.count, utf8.line, static_cast<unsigned>(utf8.position)),
+                            utf8.count, utf8.count == 1 ? "" : "s", utf8.line, static_cast<unsigned>(utf8.position)),
         utf8.line);
   if (odd.count)
     add("bytes", printf_text("Line %u holds the byte 0x%02X at position %u, which no line may hold "
-                             "(%u such bytes in all); the programs stop there. Remove it or type the "
+                             "(%u %s in all); the programs stop there. Remove it or type the "
                              "character again as plain text.",
-                             odd.line, odd.byte, static_cast<unsigned>(odd.position), odd.count),
+                             odd.line, odd.byte, static_cast<unsigned>(odd.position), odd.count, such(odd.count, true)),
         odd.line);
   if (semicolons)
     add("semicolon", "The lines are separated by semicolons, as spreadsheets save in some locales; the programs "
@@ -224,19 +229,20 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
   }
   if (scientific.count)
     add("scientific",
-        printf_text("%.*s on line %u reads %s, a number in scientific notation (%u such values): a "
+        printf_text("%.*s on line %u reads %s, a number in scientific notation (%u %s): a "
                     "spreadsheet took the code for a number. Format the column as text and enter the "
                     "codes again in full.",
                     static_cast<int>(scientific.field.size()), scientific.field.data(), scientific.line,
-                    scientific.value.c_str(), scientific.count),
+                    scientific.value.c_str(), scientific.count, such(scientific.count, false)),
         scientific.line);
   if (short_code.count)
     add("leading-zeros",
-        printf_text("%.*s on line %u reads %s, fewer than its %u digits (%u such values): a spreadsheet "
+        printf_text("%.*s on line %u reads %s, fewer than its %u digits (%u %s): a spreadsheet "
                     "dropped the leading zeros. Format the column as text and enter the codes with their "
                     "zeros.",
                     static_cast<int>(short_code.field.size()), short_code.field.data(), short_code.line,
-                    short_code.value.c_str(), static_cast<unsigned>(short_code.width), short_code.count),
+                    short_code.value.c_str(), static_cast<unsigned>(short_code.width), short_code.count,
+                    such(short_code.count, false)),
         short_code.line);
   return hints;
 }

@@ -1,0 +1,279 @@
+// The return checker's pieces that the end-to-end cases cannot reach well:
+// the Windows command line, text conversion, detection, the bytes behind each
+// hint, the reading of error reports and the consistency notes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "checker/discover.hpp"
+#include "checker/hints.hpp"
+#include "checker/notes.hpp"
+#include "checker/options.hpp"
+#include "checker/programs.hpp"
+#include "checker/results.hpp"
+#include "checker/spawn.hpp"
+#include "checker/text.hpp"
+
+namespace {
+
+using namespace check;
+
+const Program& program(std::string_view code) {
+  for (const Program& p : programs())
+    if (p.code == code) return p;
+  throw std::logic_error("no program");
+}
+
+// A contract record with all 35 fields; INSTID and STAFFID as given.
+std::string contract_line(std::string_view instid = "0001", std::string_view staffid = "0810011234567",
+                          std::string_view contid = "C0001") {
+  return "47014," + std::string(instid) + ",A," + std::string(staffid) + "," + std::string(contid) +
+         ",1,1,3,100.0,1,XX,1,01,100.0,01,F10,0035000,X,XX,XX,XXXX,20050901,99991231,2A,12,100.0,XX,XX,XXXXX,XX,"
+         "XX,XXXXX,AC3,0,0";
+}
+
+TEST(WindowsCommandLine, QuotesEachArgumentSoThatItComesBackWhole) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"47014", "data.csv", "-q"}, "47014 data.csv -q"},
+      {{"47014", "C:\\My Return\\47014 data.csv"}, "47014 \"C:\\My Return\\47014 data.csv\""},
+      {{"a", ""}, "a \"\""},
+      {{"say \"hi\""}, "\"say \\\"hi\\\"\""},
+      {{"dir with blank\\"}, "\"dir with blank\\\\\""},
+      {{"a\\\\\"b"}, "\"a\\\\\\\\\\\"b\""},
+      {{"C:\\plain\\path"}, "C:\\plain\\path"},
+      {{"tab\there"}, "\"tab\there\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(windows_command_line(c.args), c.line) << c.line;
+}
+
+TEST(Texts, Windows1252BecomesUtf8AndIsEscaped) {
+  EXPECT_EQ(utf8_from_1252("X\x92s \x80 \xE9"), "X\xE2\x80\x99s \xE2\x82\xAC \xC3\xA9");
+  EXPECT_EQ(utf8_from_1252("\x81"), "\xC2\x81");
+  EXPECT_EQ(json_string("a\"b\\c\n\x01\xE9"), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\"");
+  EXPECT_EQ(html_text("<b> & \"x\" 'y' \x01"), "&lt;b&gt; &amp; &quot;x&quot; &#39;y&#39; \xEF\xBF\xBD");
+}
+
+TEST(Detection, ProgramFromTheRecordCodeThenTheNameAndFormatFromTheLine) {
+  struct Case {
+    std::string head, name;
+    std::string_view program;  // empty: not a data file
+    Format format;
+  };
+  const std::string tabbed = "47013\t0001\t0810011234567\n";
+  const Case cases[] = {
+      {contract_line() + "\n", "anything.txt", "47014", Format::csv},
+      {"47114,0001,A\n", "x.csv", "47014", Format::csv},
+      {"47914,0001,A\n", "x.csv", "47014", Format::csv},
+      {"\"47015\",\"0001\"\n", "x.csv", "47015", Format::csv},
+      {tabbed, "x.csv", "47013", Format::tab},
+      {"47015" + std::string(104, 'X') + "\n", "x.dat", "47015", Format::fixed},
+      {"47013" + std::string(60, 'X') + "\r\n", "x.dat", "47013", Format::fixed},
+      {"\xEF\xBB\xBF" + contract_line() + "\n", "x.csv", "47014", Format::csv},
+      {"RECID,INSTID,STAFFID\n47013,0001,0810011234567\n", "x.csv", "47013", Format::csv},
+      {"47013;0001;0810011234567\n", "x.csv", "47013", Format::csv},
+      {"RECID;INSTID\n", "1001_014.csv", "47014", Format::csv},
+      {"99999,0001\n", "return 47015 data.csv", "47015", Format::csv},
+      {"Some notes\n", "readme.txt", "", Format::csv},
+      {"", "empty.csv", "", Format::csv},
+  };
+  for (const Case& c : cases) {
+    const Program* found = nullptr;
+    Format format = Format::csv;
+    const bool is_data = identify(c.head, c.name, found, format);
+    EXPECT_EQ(is_data, !c.program.empty()) << c.name << ": " << c.head;
+    if (!is_data || !found) continue;
+    EXPECT_EQ(found->code, c.program) << c.head;
+    EXPECT_EQ(format, c.format) << c.head;
+  }
+}
+
+TEST(Hints, EachFaultGivesItsCodeAndFirstLine) {
+  struct Case {
+    std::string bytes, name;
+    Format format;
+    std::string code;
+    std::uint32_t line;
+  };
+  const std::string good = contract_line() + "\n";
+  const std::string with_lf = contract_line() + "\n";
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" + good, "r.csv", Format::csv, "bom", 1},
+      {good + contract_line("0001", "0810011234567", "C\xC3\xA9") + "\n", "r.csv", Format::csv, "utf8", 2},
+      {good + good + contract_line("0001", "0810011234567", "C\x9F") + "\n", "r.csv", Format::csv, "bytes", 3},
+      {good + "47014,0001\tA\n", "r.csv", Format::csv, "bytes", 2},
+      {"47014;0001;A;0810011234567\n", "r.csv", Format::csv, "semicolon", 1},
+      {"47014\t0001\tA\n", "r.csv", Format::tab, "wrong-format", 1},
+      {"RECID,INSTID,CAMPID,STAFFID\n" + good, "r.csv", Format::csv, "header", 1},
+      {good + "\n" + good + "\n", "r.csv", Format::csv, "empty-lines", 2},
+      {good + "\r\n", "r.csv", Format::csv, "empty-lines", 2},
+      {contract_line() + "\r\n" + contract_line() + "\r\n" + with_lf, "r.csv", Format::csv, "line-ends", 3},
+      {good + contract_line("0001", "8.10011E+12") + "\n", "r.csv", Format::csv, "scientific", 2},
+      {contract_line("1") + "\n", "r.csv", Format::csv, "leading-zeros", 1},
+      {good + contract_line("0001", "810011234567") + "\n", "r.csv", Format::csv, "leading-zeros", 2},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Hint> hints = file_hints(c.bytes, c.name, program("47014"), c.format);
+    const auto hint = std::find_if(hints.begin(), hints.end(), [&](const Hint& h) { return h.code == c.code; });
+    ASSERT_NE(hint, hints.end()) << c.code << " not given for: " << c.bytes;
+    EXPECT_EQ(hint->line, c.line) << c.code;
+    EXPECT_FALSE(hint->text.empty());
+  }
+}
+
+TEST(Hints, AGoodFileInAnyFormatGivesNone) {
+  std::string fixed = "47014000" + std::string(130, 'X');
+  const struct {
+    std::string bytes;
+    Format format;
+    std::string name;
+  } cases[] = {
+      {contract_line() + "\n" + contract_line() + "\n", Format::csv, "r.csv"},
+      {contract_line() + "\r\n" + contract_line(), Format::csv, "r.csv"},
+      {"47014\t0001\tA\t0810011234567\n", Format::tab, "r.tab"},
+      {fixed + "\n" + fixed + "\n", Format::fixed, "r.asc"},
+      {"", Format::csv, "r.csv"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Hint> hints = file_hints(c.bytes, c.name, program("47014"), c.format);
+    EXPECT_TRUE(hints.empty()) << c.bytes << " gave " << (hints.empty() ? "" : hints.front().code);
+  }
+}
+
+TEST(Hints, BytesAreCountedAtTheProgramsPositions) {
+  // The programs count positions from 1, the byte-order mark included.
+  const std::vector<Hint> hints =
+      file_hints("\xEF\xBB\xBF" "47014,\x7F" "1\n", "r.csv", program("47014"), Format::csv);
+  const auto bytes = std::find_if(hints.begin(), hints.end(), [](const Hint& h) { return h.code == "bytes"; });
+  ASSERT_EQ(bytes, hints.end()) << "0x7F is a byte a line may hold";
+  const std::vector<Hint> others = file_hints("47014,\x8C\xFF\n", "r.csv", program("47014"), Format::csv);
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_NE(others[0].text.find("0xFF at position 8"), std::string::npos) << others[0].text;
+  EXPECT_NE(others[0].text.find("(1 such byte"), std::string::npos) << others[0].text;
+}
+
+TEST(Report, EachFailureIsTalliedWithTheKitsFieldLevelAndText) {
+  // The short text of rule 612 holds " <" itself; the value must still be found.
+  const std::string report =
+      "\n\nRecord   ID               Fld Abbrev   Error  Sev. Error Text                        Data\n"
+      "00000003 0810011234560    004 STAFFID  000595 0099 STAFFID check character wrong <0810011234560>"
+      "                        \n"
+      "00000005 0810011234567    017 SALREF   000612 0009 SALREF <0007000: not annual FTE? <0006999>"
+      "                        \n"
+      "00000007 0810011234560    004 STAFFID  000595 0099 STAFFID check character wrong <0810 1>"
+      "                        \n"
+      "\n"
+      "r.csv            Line 00000008: Data Structure Error Zero length line(ln= 00000008) in Data File.\n";
+  const std::map<std::uint32_t, std::string> shorts{{595, "STAFFID check character wrong"},
+                                                     {612, "SALREF <0007000: not annual FTE?"}};
+  const std::vector<RuleFailures> rules = read_report(report, program("47014"), shorts);
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules[0].rule, 595u);
+  EXPECT_EQ(rules[0].count, 2u);
+  EXPECT_EQ(rules[0].field, 4u);
+  EXPECT_EQ(rules[0].name, "STAFFID");
+  EXPECT_EQ(rules[0].level, 99u);
+  EXPECT_NE(rules[0].text.find("check"), std::string_view::npos);
+  ASSERT_EQ(rules[0].first.size(), 2u);
+  EXPECT_EQ(rules[0].first[1].record, 7u);
+  EXPECT_EQ(rules[0].first[1].id, "0810011234560");
+  EXPECT_EQ(rules[0].first[1].value, "0810 1");
+  EXPECT_EQ(rules[1].rule, 612u);
+  EXPECT_EQ(rules[1].level, 9u);
+  EXPECT_EQ(rules[1].first[0].value, "0006999");
+  // Without short texts (no -x) the value follows the level directly.
+  const std::vector<RuleFailures> plain = read_report(
+      "00000001 X                004 STAFFID  000595 0099  <a <b>>                        \n", program("47014"), {});
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].first[0].value, "a <b>");
+}
+
+TEST(Inf, LastSectionOfANameCountsAndKeysIgnoreCase) {
+  const auto keys = read_inf("[Main]\nNumberOfErrors=3\n\n[main]\nnumberoferrors=5\nX=a=b\n");
+  EXPECT_EQ(keys.at("main/numberoferrors"), "5");
+  EXPECT_EQ(keys.at("main/x"), "a=b");
+}
+
+TEST(MessageFile, ShortTextsByRule) {
+  std::string bytes("\0\0\0\2\0\0\x02\x53\0\0\x02\x64", 12);
+  bytes += std::string("STAFFID check character wrong\0\0\0", 32);
+  bytes += std::string(32, 'Y');
+  const auto texts = read_message_file(bytes);
+  EXPECT_EQ(texts.at(595), "STAFFID check character wrong");
+  EXPECT_EQ(texts.at(612), std::string(32, 'Y'));
+  EXPECT_TRUE(read_message_file(std::string("\0\0\0\x09", 4)).empty());
+}
+
+TEST(Notes, EachInconsistencyAcrossTheFilesOfAReturn) {
+  Return ret;
+  DataFile persons, contracts, grades;
+  persons.name = "p.csv";
+  persons.program = &program("47013");
+  persons.ids = {{1, "0001", "A", ""}, {2, "0001", "B", ""}, {3, "0001", "A", ""}};
+  contracts.name = "c.csv";
+  contracts.program = &program("47014");
+  contracts.ids = {{1, "0001", "A", "C1"}, {2, "0001", "B", "C1"}, {3, "0001", "B", "C1"}, {4, "0001", "Z", "C1"}};
+  grades.name = "g.csv";
+  grades.program = &program("47015");
+  grades.ids = {{1, "0001", "", ""}, {2, "0002", "", ""}};
+  ret.files = {persons, contracts, grades};
+  const std::vector<Note> notes = consistency_notes(ret);
+  std::vector<std::string> codes;
+  for (const Note& n : notes) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"duplicate-person", "duplicate-contract", "contract-without-person",
+                                             "institution-mismatch"}));
+  EXPECT_EQ(notes[0].file, "p.csv");
+  EXPECT_EQ(notes[0].lines, (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(notes[1].lines, (std::vector<std::uint32_t>{2, 3}));
+  EXPECT_NE(notes[2].text.find("STAFFID Z"), std::string::npos);
+  EXPECT_NE(notes[3].text.find("0002 in g.csv line 2"), std::string::npos) << notes[3].text;
+
+  // Without a staff person file, contracts are not said to lack one.
+  ret.files = {contracts};
+  for (const Note& n : consistency_notes(ret)) EXPECT_NE(n.code, "contract-without-person");
+}
+
+TEST(Notes, ManyOfOneCodeEndInOneSummingNote) {
+  Return ret;
+  DataFile persons;
+  persons.name = "p.csv";
+  persons.program = &program("47013");
+  for (std::uint32_t i = 0; i < 2 * (notes_per_code + 5); ++i)
+    persons.ids.push_back({i + 1, "0001", "S" + std::to_string(i / 2), ""});
+  ret.files = {persons};
+  const std::vector<Note> notes = consistency_notes(ret);
+  ASSERT_EQ(notes.size(), notes_per_code + 1);
+  EXPECT_NE(notes.back().text.find("5 more"), std::string::npos) << notes.back().text;
+}
+
+TEST(Options, BadUsageIsRefusedWithAReason) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--country", "france", "r"},
+      {"--jobs", "0", "r"},
+      {"--jobs", "two", "r"},
+      {"--json", "-", "--html", "-", "r"},
+      {"--refs"},
+      {"--colour", "r"},
+  };
+  for (const auto& args : bad) {
+    Options options;
+    std::string why;
+    EXPECT_FALSE(parse_options(args, options, why)) << (args.empty() ? "" : args[0]);
+    EXPECT_FALSE(why.empty());
+  }
+  Options options;
+  std::string why;
+  ASSERT_TRUE(parse_options({"--country=wales", "--jobs", "3", "--json=-", "--", "--odd name"}, options, why));
+  EXPECT_EQ(options.country_switch, "-g3");
+  EXPECT_EQ(options.jobs, 3u);
+  EXPECT_EQ(options.json, "-");
+  EXPECT_EQ(options.returns, (std::vector<std::string>{"--odd name"}));
+}
+
+}  // namespace
