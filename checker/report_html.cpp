@@ -58,7 +58,7 @@ std::string bar_chart(const std::string& title, const std::vector<Bar>& bars) {
   std::uint32_t most = 1;
   for (const Bar& b : bars) most = std::max(most, b.count);
   const int height = row * static_cast<int>(bars.size()) + 4;
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" + std::to_string(width) +
+  std::string svg = "<svg role=\"img\" width=\"" + std::to_string(width) +
                     "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
                     std::to_string(height) + "\"><title>" + tag_text(title) + "</title>";
   int y = 2;

@@ -16,6 +16,14 @@ class Json {
     out_ += bracket;
     first_ = true;
   }
+  // The same on a line of its own, so that each return, file and note of the
+  // document starts a line for tools that read lines.
+  void open_line(char bracket) {
+    comma();
+    out_ += '\n';
+    out_ += bracket;
+    first_ = true;
+  }
   void close(char bracket) {
     out_ += bracket;
     first_ = false;
@@ -66,7 +74,7 @@ class Json {
 };
 
 void write_file(Json& j, const DataFile& f) {
-  j.open('{');
+  j.open_line('{');
   j.member("file", f.name);
   j.member("path", f.path.string());
   j.member("program", f.program->code);
@@ -117,7 +125,7 @@ std::string json_report(const std::vector<Return>& returns) {
   j.key("returns");
   j.open('[');
   for (const Return& ret : returns) {
-    j.open('{');
+    j.open_line('{');
     j.member("directory", ret.directory.string());
     j.key("files");
     j.open('[');
@@ -134,7 +142,7 @@ std::string json_report(const std::vector<Return>& returns) {
     j.key("notes");
     j.open('[');
     for (const Note& n : ret.notes) {
-      j.open('{');
+      j.open_line('{');
       j.member("code", n.code);
       j.member("text", n.text);
       if (!n.file.empty()) j.member("file", n.file);

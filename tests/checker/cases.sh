@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# End-to-end cases of the return checker: cases.sh <build dir> <source dir> <case>.
+# Each case builds returns from the shipped examples (or generated records) in a
+# scratch directory, runs oske-check on them and reads its console, its JSON
+# (one line per return, file and note) and the runs' own files back.
+set -u
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+case_name=$3
+check=$build/oske-check
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The reference files of all three kits, with the built message files.
+refs_into() {
+  mkdir -p "$1"
+  for kit in person contract grade; do
+    for f in "$src/examples/$kit"/*; do
+      case "$(basename "$f")" in *data*|*msg.txt|expected) ;; *) cp "$f" "$1/" ;; esac
+    done
+    cp "$build/examples/$kit/"*.bin "$1/"
+  done
+}
+# A return made of the three comma-separated examples (each has faults) and the references.
+example_return() {
+  refs_into "$1"
+  for code in 47013:person 47014:contract 47015:grade; do
+    cp "$src/examples/${code#*:}/${code%:*}data.csv" "$1/"
+  done
+}
+generate() { "$build/generate_records" --kit "$1" --format csv --records "$2" --seed "${3:-1}" 2>/dev/null; }
+# The JSON line of a file, and one number of it.
+file_line() { grep -F "{\"file\":\"$2\"," "$1"; }
+json_number() { grep -o "\"$2\":[0-9a-z]*" <<<"$1" | head -1 | cut -d: -f2; }
+inf_value() { grep -i "^$2=" "$1" | tail -1 | cut -d= -f2 | tr -d '\r'; }
+expect_status() { # expected, actual, what
+  [ "$1" = "$2" ] || fail "$3: exit status $2, expected $1"
+}
+
+case_faulty_return() {
+  example_return "$root/ret"
+  "$check" "$root/ret" --json "$root/r.json" --out "$root/runs" > "$root/console.txt" 2>&1
+  expect_status 1 $? "a return with faults in every file"
+  "$check" "$root/ret" --jobs 1 --json "$root/one.json" --out "$root/runs1" > /dev/null 2>&1
+  sed "s#$root/runs1#$root/runs#g" "$root/one.json" | cmp -s - "$root/r.json" || fail "one job at a time gives other findings"
+  for code in 47013 47014 47015; do
+    local name=${code}data.csv line run
+    line=$(file_line "$root/r.json" "$name")
+    run=$root/runs/ret/$name
+    [ -n "$line" ] || { fail "$name missing from the JSON"; continue; }
+    for key in NumberOfRecords:records NumberOfErrors:errors NumberOfWarnings:warnings; do
+      [ "$(json_number "$line" "${key#*:}")" = "$(inf_value "$run/$code.INF" "${key%:*}")" ] ||
+        fail "$name: ${key#*:} differ from the INF file"
+    done
+    # Every failure of the report counted once under its rule, errors and warnings apart.
+    local report_errors report_warnings rule_errors rule_warnings
+    report_errors=$(grep -cE '^[0-9]{8} .{16} [0-9]{3} .{8} [0-9]{6} (00[1-9][0-9]|0[1-9][0-9]{2})' "$run/$code.err")
+    report_warnings=$(grep -cE '^[0-9]{8} .{16} [0-9]{3} .{8} [0-9]{6} 000[0-9]' "$run/$code.err")
+    rule_errors=$(grep -oE '"level":[0-9]+,"count":[0-9]+' <<<"$line" | awk -F'[:,]' '$2>=10{n+=$4} END{print n+0}')
+    rule_warnings=$(grep -oE '"level":[0-9]+,"count":[0-9]+' <<<"$line" | awk -F'[:,]' '$2<10{n+=$4} END{print n+0}')
+    [ "$rule_errors" = "$report_errors" ] && [ "$rule_errors" = "$(json_number "$line" errors)" ] ||
+      fail "$name: error rules count $rule_errors, report $report_errors"
+    [ "$rule_warnings" = "$report_warnings" ] && [ "$rule_warnings" = "$(json_number "$line" warnings)" ] ||
+      fail "$name: warning rules count $rule_warnings, report $report_warnings"
+    [ "$report_errors" -gt 0 ] || fail "$name: the example should have errors"
+    grep -qE "^  $name +$code +csv +$(json_number "$line" records) +$(json_number "$line" errors) +$(json_number "$line" warnings) +errors$" "$root/console.txt" ||
+      fail "$name: no console row with its counts"
+    [ -f "$run/stdout.txt" ] && [ -f "$run/stderr.txt" ] || fail "$name: console output not kept"
+    [ ! -e "$run/jacscode.csv" ] || fail "$name: copied reference files left in the run directory"
+  done
+  # A level-9 rule of the contract kit, with its catalogue text.
+  grep -q '"rule":612,"field":17,"name":"SALREF","level":9,"count":1,' "$root/r.json" || fail "rule 612 not read as a warning"
+  grep -q "^No country given" "$root/console.txt" || fail "no word on the country"
+}
+
+# One small return per hint: the file is still run, and the hint is given.
+case_hints() {
+  local e=$src/examples/contract/47014data.csv
+  refs_into "$root/refs"
+  make_hint() { mkdir -p "$root/$1"; cat > "$root/$1/$2"; }
+  { printf '\357\273\277'; cat "$e"; } | make_hint bom 47014bom.csv
+  sed '2s/C0002/C\xc3\xa9/' "$e" | make_hint utf8 47014utf8.csv
+  sed '3s/C0003/C\xff/' "$e" | make_hint bytes 47014bytes.csv
+  tr ',' ';' < "$e" | make_hint semicolon 47014semicolon.csv
+  make_hint wrong-format 47014tabs.csv < "$src/examples/contract/47014data.tab"
+  { echo "RECID,INSTID,CAMPID,STAFFID,CONTID"; cat "$e"; } | make_hint header 47014header.csv
+  { cat "$e"; echo; } | make_hint empty-lines 47014empty.csv
+  { head -3 "$e" | sed 's/$/\r/'; tail -n +4 "$e"; } | make_hint line-ends 47014ends.csv
+  sed '1s/0810011234567/8.10011E+12/' "$e" | make_hint scientific 47014sci.csv
+  sed '1s/^47014,0001,/47014,1,/' "$e" | make_hint leading-zeros 47014zeros.csv
+  local hints="bom utf8 bytes semicolon wrong-format header empty-lines line-ends scientific leading-zeros" dirs=()
+  for h in $hints; do dirs+=("$root/$h"); done
+  "$check" --refs "$root/refs" "${dirs[@]}" --json "$root/h.json" > "$root/console.txt" 2>&1
+  for h in $hints; do
+    local line
+    line=$(grep -F "\"path\":\"$root/$h/" "$root/h.json")
+    grep -qF "{\"code\":\"$h\"," <<<"$line" || fail "hint $h not given"
+    [ "$(json_number "$line" exit_status)" = 0 ] || fail "hint $h: the file was not run as it is"
+    grep -q "hint $h: " "$root/console.txt" || fail "hint $h not on the console"
+  done
+  # The shipped examples give one hint only: a staff identifier one digit short.
+  example_return "$root/examples"
+  "$check" "$root/examples" --json "$root/e.json" > /dev/null 2>&1
+  [ "$(grep -o '"hints":\[[^]]*\]' "$root/e.json" | grep -o '"code":"[a-z-]*","text":"[A-Z]*' | tr '\n' ' ')" = \
+    '"code":"leading-zeros","text":"STAFFID ' ] || fail "other hints on the shipped examples"
+}
+
+# Program from the record code (else the name), format from the lines.
+case_detection() {
+  refs_into "$root/ret"
+  cp "$src/examples/person/47013data.asc" "$root/ret/a.dat"
+  cp "$src/examples/contract/47014data.tab" "$root/ret/b.txt"
+  cp "$src/examples/grade/47015data.csv" "$root/ret/c"
+  { echo "RECID,INSTID,STAFFID"; cat "$src/examples/person/47013data.csv"; } > "$root/ret/d.csv"
+  sed 's/^47015,/99999,/' "$src/examples/grade/47015data.csv" > "$root/ret/1001_015.csv"
+  echo "minutes of the meeting" > "$root/ret/notes.txt"
+  "$check" "$root/ret" --json "$root/d.json" > /dev/null 2>&1
+  for expect in a.dat:47013:fixed b.txt:47014:tab c:47015:csv d.csv:47013:csv 1001_015.csv:47015:csv; do
+    IFS=: read -r name program format <<<"$expect"
+    grep -qF "{\"file\":\"$name\",\"path\":\"$root/ret/$name\",\"program\":\"$program\",\"format\":\"$format\"," "$root/d.json" ||
+      fail "$name not read as $program $format"
+  done
+  grep -q '"other_files":\["notes.txt"\]' "$root/d.json" || fail "notes.txt not listed as no data file"
+  # Run with the right switch, a file gives the same findings in every format.
+  for kit in 47013:person:a.dat:asc 47014:contract:b.txt:tab; do
+    IFS=: read -r code dir name ext <<<"$kit"
+    mkdir -p "$root/$ext" && refs_into "$root/$ext" && cp "$src/examples/$dir/${code}data.csv" "$root/$ext/"
+    "$check" "$root/$ext" --json "$root/$ext.json" > /dev/null 2>&1
+    local fixed csv
+    fixed=$(file_line "$root/d.json" "$name" | grep -o '"errors":[0-9]*,"warnings":[0-9]*')
+    csv=$(file_line "$root/$ext.json" "${code}data.csv" | grep -o '"errors":[0-9]*,"warnings":[0-9]*')
+    [ -n "$csv" ] && [ "$fixed" = "$csv" ] || fail "$name ($ext) gives $fixed, its comma-separated twin $csv"
+  done
+}
+
+# A consistent return, then one fault at a time; each gives its note alone.
+case_notes() {
+  local base=$root/base
+  refs_into "$base"
+  generate person 4 | sed -E 's/^(47013),[^,]*,/\1,0001,/' > "$base/p.csv"
+  generate contract 4 | sed -E 's/^(47014),[^,]*,/\1,0001,/' |
+    awk -F, -v OFS=, 'NR==FNR{id[FNR]=$3;next}{$4=id[FNR]; print}' "$base/p.csv" - > "$base/c.csv"
+  generate grade 3 | sed -E 's/^(47015),[^,]*,/\1,0001,/' > "$base/g.csv"
+  for n in duplicate-person duplicate-contract contract-without-person institution-mismatch; do cp -R "$base" "$root/$n"; done
+  head -1 "$base/p.csv" >> "$root/duplicate-person/p.csv"
+  head -1 "$base/c.csv" >> "$root/duplicate-contract/c.csv"
+  sed -i 2d "$root/contract-without-person/p.csv"
+  sed -i -E '2s/^(47015),0001,/\1,0002,/' "$root/institution-mismatch/g.csv"
+  "$check" "$base" "$root/duplicate-person" "$root/duplicate-contract" "$root/contract-without-person" \
+    "$root/institution-mismatch" --json "$root/n.json" > "$root/console.txt" 2>&1
+  local found
+  found=$(awk '/^\{"directory":/{split($0,a,"\""); dir=a[4]} /^\{"code":/{split($0,b,"\""); print dir, b[4]}' "$root/n.json")
+  local expected="$root/duplicate-person duplicate-person
+$root/duplicate-contract duplicate-contract
+$root/contract-without-person contract-without-person
+$root/institution-mismatch institution-mismatch"
+  [ "$found" = "$expected" ] || fail "notes: got
+$found"
+  grep -q '"code":"duplicate-person",.*"file":"p.csv","lines":\[1,5\]' "$root/n.json" || fail "duplicate person lines"
+  grep -q "not coding rules" "$root/console.txt" || fail "notes not labelled as the checker's own"
+}
+
+case_missing_reference() {
+  example_return "$root/ret"
+  refs_into "$root/refs"
+  rm "$root/refs/47014va.csv"
+  "$check" --refs "$root/refs" "$root/ret" --json "$root/m.json" > "$root/console.txt" 2>&1
+  expect_status 2 $? "a missing reference file"
+  grep -q "not checked: reference file 47014va.csv missing from $root/refs" "$root/console.txt" ||
+    fail "the missing file is not named"
+  [ "$(json_number "$(file_line "$root/m.json" 47013data.csv)" errors)" -gt 0 ] || fail "the other files were not checked"
+  "$check" --refs "$root/nowhere" "$root/ret" > /dev/null 2>&1
+  expect_status 2 $? "--refs naming no directory"
+}
+
+case_program_missing() {
+  example_return "$root/ret"
+  mkdir "$root/bin"
+  cp "$check" "$root/bin/"
+  PATH=/usr/bin:/bin "$root/bin/oske-check" "$root/ret" > "$root/console.txt" 2>&1
+  expect_status 2 $? "no programs"
+  grep -q "not checked: the program 47014 was found neither beside oske-check nor on PATH" "$root/console.txt" ||
+    fail "the missing program is not named"
+  PATH="$build:/usr/bin:/bin" "$root/bin/oske-check" "$root/ret" > "$root/console.txt" 2>&1
+  expect_status 1 $? "programs found on PATH"
+}
+
+case_exit_status() {
+  refs_into "$root/clean"
+  generate person 30 > "$root/clean/p.csv"
+  generate contract 30 > "$root/clean/c.csv"
+  generate grade 30 > "$root/clean/g.csv"
+  example_return "$root/faulty"
+  cp -R "$root/clean" "$root/stop" && echo >> "$root/stop/c.csv" && generate contract 2 2 >> "$root/stop/c.csv"
+  mkdir "$root/nothing" && echo "no records here" > "$root/nothing/readme.txt"
+  local row
+  while IFS='|' read -r expected what args; do
+    [ -n "$expected" ] || continue
+    eval "set -- $args"
+    "$check" "$@" > "$root/out.txt" 2>&1
+    expect_status "$expected" $? "$what"
+  done <<CASES
+0|a return without errors|"$root/clean"
+0|the help text|--help
+1|a return with errors|"$root/faulty"
+1|a clean and a faulty return|"$root/clean" "$root/faulty"
+1|a structure stop|"$root/stop"
+2|a return without data files|"$root/nothing"
+2|a return that is not there|"$root/none"
+2|no return|
+2|an unknown option|--verbose "$root/clean"
+2|an unknown country|--country france "$root/clean"
+2|both reports on standard output|--json - --html - "$root/clean"
+CASES
+  "$check" "$root/stop" --json "$root/s.json" > /dev/null 2>&1
+  row=$(file_line "$root/s.json" c.csv)
+  grep -q '"records":null,"errors":null,"warnings":null,"exit_status":0,"structure_error":"Zero length line(ln= 00000031) in Data File.","status":"structure stop"' <<<"$row" ||
+    fail "structure stop: $row"
+  grep -q '"text":"Line 31 is empty;' <<<"$row" || fail "the empty line has no hint"
+}
+
+# Names with blanks and quotes reach the programs whole; reports go where asked.
+case_names_and_outputs() {
+  local odd="$root/a \"quoted\" return's dir"
+  example_return "$odd"
+  mv "$odd/47014data.csv" "$odd/47014 data (1).csv"
+  (cd "$root" && "$check" --country wales "$odd" --html "page one.html" --json - > "$root/stdout.json" 2> "$root/console.txt")
+  expect_status 1 $? "odd names"
+  head -c 13 "$root/stdout.json" | grep -q '^{"returns":\[' || fail "JSON not on the standard output"
+  grep -q "^  47014 data (1).csv  *47014  *csv  *10  *17  *2  *errors$" "$root/console.txt" || fail "the odd file was not run"
+  local runs="$root/page one-runs/a \"quoted\" return's dir/47014 data (1).csv"
+  [ "$(inf_value "$runs/47014.INF" Arg001)" = "$odd/47014 data (1).csv" ] || fail "the data file name did not arrive whole"
+  grep -q "^Arg00[0-9]=-g3$" "$runs/47014.INF" || fail "--country wales did not give -g3"
+  grep -q "Page written to $root/page one.html" "$root/console.txt" || fail "the page's place not said"
+  grep -q '<td class="num errors">17</td>' "$root/page one.html" || fail "the page lacks the file's errors"
+  ! grep -qE '<script|<link|https?://[a-z]' "$root/page one.html" || fail "the page reaches out"
+  grep -q '"directory":"'"$root"'/a \\"quoted\\" return'"'"'s dir"' "$root/stdout.json" || fail "the JSON string is not escaped"
+}
+
+"case_${case_name//-/_}"
+[ "$failures" -eq 0 ] && echo "passed: $case_name"
+exit $((failures > 0))
