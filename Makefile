@@ -1,5 +1,6 @@
 # Plain wrapper around CMake. `make test` configures, builds and runs every test;
-# `make demo` runs each program on its shipped example in a scratch directory.
+# `make demo` runs each program on its shipped example in a scratch directory,
+# then checks a demo return made from the examples with oske-check.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
@@ -30,6 +31,7 @@ demo: programs
 	@sh tools/demo.sh $(BUILD) contract 47014
 	@sh tools/demo.sh $(BUILD) person 47013
 	@sh tools/demo.sh $(BUILD) grade 47015
+	@sh tools/demo_return.sh $(BUILD)
 
 # The Windows programs, cross-built with mingw-w64 into build-windows/.
 windows:
