@@ -49,10 +49,11 @@ struct RuleFailures {
   std::vector<Failure> first;        // the first few failures, in file order
 };
 
-// The identifiers of one record that the consistency notes compare.
+// The identifiers of one record that the consistency notes compare, as
+// views into the file's bytes.
 struct RecordIds {
   std::uint32_t line = 0;
-  std::string instid, staffid, contid;
+  std::string_view instid, staffid, contid;
 };
 
 // One data file of a return and everything found about it.
@@ -62,7 +63,8 @@ struct DataFile {
   const Program* program = nullptr;
   Format format = Format::csv;
   std::vector<Hint> hints;
-  std::vector<RecordIds> ids;        // filled by the scan, dropped after the notes
+  std::string bytes;                 // the file, kept until its return's notes are made
+  std::vector<RecordIds> ids;        // filled by the scan, dropped with the bytes
 
   // The run.
   fs::path run_dir;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "checker/programs.hpp"
@@ -15,6 +16,15 @@ namespace {
 constexpr unsigned char lowest_byte = 32;
 constexpr unsigned char highest_byte = 140;
 constexpr std::size_t lines_listed = 10;
+
+// Whether all of 8 bytes lie from 32 to 127, so that a line may hold them.
+bool plain_ascii(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  // A byte below 32 borrows into its high bit when 32 is taken away from it.
+  return ((word | (word - lowest_byte * ones)) & highs) == 0;
+}
 
 // Length of a well-formed UTF-8 multi-byte character at `at`, or 0.
 std::size_t utf8_length(std::string_view text, std::size_t at) {
@@ -112,7 +122,7 @@ bool format_from_name(std::string_view file_name, Format& format) {
 }
 
 std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name, const Program& program,
-                             Format format) {
+                             Format format, std::vector<RecordIds>* ids) {
   std::vector<Hint> hints;
   Seen utf8, odd, scientific, short_code, crlf, lf;
   std::vector<std::uint32_t> empty;
@@ -120,7 +130,13 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
   bool header = false, semicolons = false;
   const int instid = field_index(program, "INSTID");
   const int staffid = field_index(program, "STAFFID");
+  const int contid = field_index(program, "CONTID");
   std::vector<std::string_view> fields;
+  auto field = [&](int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < fields.size() ? fields[static_cast<std::size_t>(index)]
+                                                                        : std::string_view();
+  };
+  if (ids) ids->clear();
 
   for_each_line(bytes, [&](const Line& line) {
     if (line.crlf) crlf.note(line.number);
@@ -134,6 +150,10 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
       return;
     }
     for (std::size_t at = skipped; at < text.size(); ++at) {
+      if (at + 8 <= text.size() && plain_ascii(text.data() + at)) {
+        at += 7;
+        continue;
+      }
       const auto byte = static_cast<unsigned char>(text[at]);
       if (byte >= lowest_byte && byte <= highest_byte) continue;
       if (byte == '\t' && format == Format::tab) continue;
@@ -152,12 +172,14 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
       if (header) return;
     }
     split_fields(text.substr(skipped), format, program, fields);
+    if (ids) ids->push_back({line.number, field(instid), field(staffid), field(contid)});
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (scientific.count == 0 && is_scientific(fields[i])) {
+      if (!is_scientific(fields[i])) continue;
+      if (scientific.count == 0) {
         scientific.value = fields[i];
         scientific.field = program.kit.fields[i].name;
       }
-      if (is_scientific(fields[i])) scientific.note(line.number);
+      scientific.note(line.number);
     }
     if (format != Format::fixed) {
       // Spreadsheets read these codes as numbers and drop their leading zeros.

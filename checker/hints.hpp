@@ -13,7 +13,9 @@ namespace check {
 // The format that a file's name promises (.csv, .tab, .asc), if any.
 bool format_from_name(std::string_view file_name, Format& format);
 
+// The hints of one file. With `ids`, the same pass reads each record's
+// INSTID, STAFFID and CONTID (as far as its kit has them) for the notes.
 std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name, const Program& program,
-                             Format format);
+                             Format format, std::vector<RecordIds>* ids = nullptr);
 
 }  // namespace check

@@ -1,10 +1,9 @@
 #include "checker/notes.hpp"
 
 #include <string>
+#include <algorithm>
 #include <unordered_map>
-
-#include "checker/programs.hpp"
-#include "checker/records.hpp"
+#include <utility>
 
 namespace check {
 
@@ -16,14 +15,57 @@ struct Place {
   std::uint32_t line;
 };
 
-// Identifiers in the order first met, with every place of each.
+// Identifiers as met, grouped by value on demand.
 struct Seen {
-  std::unordered_map<std::string, std::size_t> index;
-  std::vector<std::pair<std::string, std::vector<Place>>> places;
-  void add(const std::string& key, Place place) {
-    const auto [at, fresh] = index.emplace(key, places.size());
-    if (fresh) places.push_back({key, {}});
-    places[at->second].second.push_back(place);
+  struct Item {
+    std::string_view key, second;  // the identifier (a second one for pairs)
+    Place place;
+  };
+  struct Group {
+    std::string_view key, second;
+    std::vector<Place> places;     // in file order
+  };
+  std::vector<Item> items;
+
+  void add(std::string_view key, std::string_view second, Place place) { items.push_back({key, second, place}); }
+
+  // Once a group is placed in the result, its count gives way to its place.
+  static constexpr std::uint32_t slot_mark = 0x80000000u;
+  static bool is_slot(std::uint32_t n) { return (n & slot_mark) != 0; }
+
+  // The groups of one value, in the order each value was first met; with
+  // `repeated` only those met more than once.
+  std::vector<Group> groups(bool repeated) const {
+    using Value = std::pair<std::string_view, std::string_view>;
+    struct Hash {
+      std::size_t operator()(const Value& v) const {
+        const std::hash<std::string_view> h;
+        return h(v.first) * 31 + h(v.second);
+      }
+    };
+    std::unordered_map<Value, std::uint32_t, Hash> index;
+    index.reserve(items.size());
+    std::vector<std::uint32_t> group_of(items.size()), counts;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const auto [at, fresh] = index.emplace(Value{items[i].key, items[i].second}, counts.size());
+      if (fresh) counts.push_back(0);
+      group_of[i] = at->second;
+      ++counts[at->second];
+    }
+    // Places are gathered only for the groups that make a note.
+    // The group's place in the result, from 1 (0: none yet).
+    std::vector<std::uint32_t>& slot = counts;
+    std::vector<Group> out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const std::uint32_t g = group_of[i];
+      if (repeated && counts[g] == 1) continue;
+      if (!is_slot(slot[g])) {
+        out.push_back({items[i].key, items[i].second, {}});
+        slot[g] = slot_mark | static_cast<std::uint32_t>(out.size() - 1);
+      }
+      out[slot[g] & ~slot_mark].places.push_back(items[i].place);
+    }
+    return out;
   }
 };
 
@@ -74,84 +116,68 @@ void close_code(std::vector<Note>& notes, std::size_t added, const std::string& 
 
 }  // namespace
 
-void collect_ids(std::string_view bytes, DataFile& file) {
-  const Program& program = *file.program;
-  const int instid = field_index(program, "INSTID");
-  const int staffid = field_index(program, "STAFFID");
-  const int contid = field_index(program, "CONTID");
-  std::vector<std::string_view> fields;
-  auto field = [&](int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < fields.size() ? std::string(fields[static_cast<std::size_t>(index)])
-                                                                        : std::string();
-  };
-  file.ids.clear();
-  for_each_line(bytes, [&](const Line& line) {
-    std::string_view text = line.text;
-    if (line.number == 1 && text.starts_with(utf8_bom)) text.remove_prefix(utf8_bom.size());
-    if (text.empty() || (line.number == 1 && is_header_line(text, program))) return;
-    split_fields(text, file.format, program, fields);
-    file.ids.push_back({line.number, field(instid), field(staffid), field(contid)});
-  });
-}
-
 std::vector<Note> consistency_notes(const Return& ret) {
   std::vector<Note> notes;
-  Seen persons, contracts, contract_staff, institutions;
+  Seen persons, contracts, institutions;
+  std::vector<std::string_view> person_ids;
   bool has_persons = false;
   for (const DataFile& file : ret.files) {
     const std::string_view code = file.program->code;
     has_persons = has_persons || code == "47013";
     for (const RecordIds& r : file.ids) {
       const Place place{&file, r.line};
-      institutions.add(r.instid, place);
-      if (code == "47013" && !r.staffid.empty()) persons.add(r.staffid, place);
-      if (code == "47014" && !r.staffid.empty()) {
-        contracts.add(r.staffid + '\n' + r.contid, place);
-        contract_staff.add(r.staffid, place);
+      institutions.add(r.instid, {}, place);
+      if (r.staffid.empty()) continue;
+      if (code == "47013") {
+        persons.add(r.staffid, {}, place);
+        person_ids.push_back(r.staffid);
       }
+      if (code == "47014") contracts.add(r.staffid, r.contid, place);
     }
   }
+  std::sort(person_ids.begin(), person_ids.end());
 
   std::size_t added = 0;
-  for (const auto& [staffid, places] : persons.places)
-    if (places.size() > 1)
-      add_capped(notes, added,
-                 note_at("duplicate-person",
-                         "STAFFID " + staffid + " is on " + std::to_string(places.size()) +
-                             " staff person records (" + where(places) +
-                             "); a member of staff has one staff person record. Keep one and remove the others.",
-                         places));
+  for (const Seen::Group& g : persons.groups(true))
+    add_capped(notes, added,
+               note_at("duplicate-person",
+                       "STAFFID " + std::string(g.key) + " is on " + std::to_string(g.places.size()) +
+                           " staff person records (" + where(g.places) +
+                           "); a member of staff has one staff person record. Keep one and remove the others.",
+                       g.places));
   close_code(notes, added, "duplicate-person", "STAFFIDs on more than one staff person record");
 
   added = 0;
-  for (const auto& [key, places] : contracts.places)
-    if (places.size() > 1) {
-      const std::size_t cut = key.find('\n');
-      add_capped(notes, added,
-                 note_at("duplicate-contract",
-                         "STAFFID " + key.substr(0, cut) + " with CONTID " + key.substr(cut + 1) + " is on " +
-                             std::to_string(places.size()) + " contract records (" + where(places) +
-                             "); each contract needs its own CONTID.",
-                         places));
-    }
+  for (const Seen::Group& g : contracts.groups(true))
+    add_capped(notes, added,
+               note_at("duplicate-contract",
+                       "STAFFID " + std::string(g.key) + " with CONTID " + std::string(g.second) + " is on " +
+                           std::to_string(g.places.size()) + " contract records (" + where(g.places) +
+                           "); each contract needs its own CONTID.",
+                       g.places));
   close_code(notes, added, "duplicate-contract", "STAFFID and CONTID pairs on more than one contract record");
 
   added = 0;
-  if (has_persons)
-    for (const auto& [staffid, places] : contract_staff.places)
-      if (!persons.index.contains(staffid))
-        add_capped(notes, added,
-                   note_at("contract-without-person",
-                           "STAFFID " + staffid + " has a contract (" + where(places) +
-                               ") but no staff person record. Add the person's record or correct the STAFFID.",
-                           places));
+  if (has_persons) {
+    Seen without;
+    for (const Seen::Item& item : contracts.items)
+      if (!std::binary_search(person_ids.begin(), person_ids.end(), item.key)) without.add(item.key, {}, item.place);
+    for (const Seen::Group& g : without.groups(false))
+      add_capped(notes, added,
+                 note_at("contract-without-person",
+                         "STAFFID " + std::string(g.key) + " has a contract (" + where(g.places) +
+                             ") but no staff person record. Add the person's record or correct the STAFFID.",
+                         g.places));
+  }
   close_code(notes, added, "contract-without-person", "STAFFIDs with contracts but no staff person record");
 
-  if (institutions.places.size() > 1) {
+  const std::vector<Seen::Group> instids = institutions.groups(false);
+  if (instids.size() > 1) {
     std::string text = "INSTID differs between the records of this return: ";
-    for (std::size_t i = 0; i < institutions.places.size(); ++i) {
-      const auto& [instid, places] = institutions.places[i];
-      text += (i ? "; " : "") + (instid.empty() ? std::string("(empty)") : instid) + " in " + where(places);
+    for (std::size_t i = 0; i < instids.size(); ++i) {
+      if (i) text += "; ";
+      text += instids[i].key.empty() ? std::string_view("(empty)") : instids[i].key;
+      text += " in " + where(instids[i].places);
     }
     text += ". A return is one institution's: every record carries its INSTID.";
     notes.push_back({"institution-mismatch", text, {}, {}});

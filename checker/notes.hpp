@@ -12,9 +12,8 @@ namespace check {
 // Notes of one code beyond this are summed up in one last note.
 inline constexpr std::size_t notes_per_code = 20;
 
-// Reads each record's INSTID, STAFFID and CONTID, as far as its kit has them.
-void collect_ids(std::string_view bytes, DataFile& file);
-
+// The records' identifiers come from the hints' pass over each file
+// (file_hints), into DataFile::ids.
 std::vector<Note> consistency_notes(const Return& ret);
 
 }  // namespace check

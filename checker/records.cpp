@@ -8,6 +8,15 @@ namespace check {
 namespace {
 
 void split_csv(std::string_view line, std::size_t count, std::vector<std::string_view>& fields) {
+  if (line.find('"') == std::string_view::npos) {
+    // Most lines quote nothing: cut them at each comma, the last field taking the rest.
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = fields.size() + 1 == count ? std::string_view::npos : line.find(',', start);
+      fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+      if (comma == std::string_view::npos) return;
+      start = comma + 1;
+    }
+  }
   std::size_t start = 0;
   bool quoted = false;
   for (std::size_t at = 0; at <= line.size(); ++at) {

@@ -79,13 +79,13 @@ bool prepare(Job& job, const fs::path& dir, const fs::path& program_path) {
 }
 
 void scan(DataFile& file) {
-  const auto bytes = read_file(file.path);
+  auto bytes = read_file(file.path);
   if (!bytes) {
     if (file.problem.empty()) file.problem = "cannot read " + file.path.string();
     return;
   }
-  file.hints = file_hints(*bytes, file.name, *file.program, file.format);
-  collect_ids(*bytes, file);
+  file.bytes = std::move(*bytes);
+  file.hints = file_hints(file.bytes, file.name, *file.program, file.format, &file.ids);
 }
 
 }  // namespace
@@ -137,7 +137,10 @@ void run_all(std::vector<Return>& returns, const RunSettings& settings) {
     while (next_return < returns.size() && last_of_return[next_return] <= next_scan) {
       Return& ret = returns[next_return++];
       ret.notes = consistency_notes(ret);
-      for (DataFile& file : ret.files) std::vector<RecordIds>().swap(file.ids);
+      for (DataFile& file : ret.files) {
+        std::vector<RecordIds>().swap(file.ids);
+        std::string().swap(file.bytes);
+      }
     }
   };
   notes_when_scanned();

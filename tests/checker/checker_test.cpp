@@ -155,6 +155,15 @@ TEST(Hints, BytesAreCountedAtTheProgramsPositions) {
   ASSERT_EQ(others.size(), 1u);
   EXPECT_NE(others[0].text.find("0xFF at position 8"), std::string::npos) << others[0].text;
   EXPECT_NE(others[0].text.find("(1 such byte"), std::string::npos) << others[0].text;
+  // Lines are looked at eight bytes at a time; a byte anywhere in a block counts.
+  for (std::size_t at : {0u, 7u, 8u, 13u, 15u, 16u, 22u}) {
+    std::string line(23, 'A');
+    line[at] = '\x1F';
+    const std::vector<Hint> found = file_hints(line + "\n", "r.csv", program("47014"), Format::csv);
+    ASSERT_EQ(found.size(), 1u) << at;
+    EXPECT_NE(found[0].text.find("0x1F at position " + std::to_string(at + 1) + ","), std::string::npos)
+        << found[0].text;
+  }
 }
 
 TEST(Report, EachFailureIsTalliedWithTheKitsFieldLevelAndText) {
@@ -243,8 +252,9 @@ TEST(Notes, ManyOfOneCodeEndInOneSummingNote) {
   DataFile persons;
   persons.name = "p.csv";
   persons.program = &program("47013");
-  for (std::uint32_t i = 0; i < 2 * (notes_per_code + 5); ++i)
-    persons.ids.push_back({i + 1, "0001", "S" + std::to_string(i / 2), ""});
+  std::vector<std::string> staffids;  // the ids are views into texts that must stay
+  for (std::uint32_t i = 0; i < notes_per_code + 5; ++i) staffids.push_back("S" + std::to_string(i));
+  for (std::uint32_t i = 0; i < 2 * staffids.size(); ++i) persons.ids.push_back({i + 1, "0001", staffids[i / 2], ""});
   ret.files = {persons};
   const std::vector<Note> notes = consistency_notes(ret);
   ASSERT_EQ(notes.size(), notes_per_code + 1);
