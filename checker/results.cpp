@@ -31,7 +31,7 @@ std::uint32_t number_at(std::string_view line, std::size_t at, std::size_t count
 
 // Columns of an error line: "%08lu %-16s %03u %-8s %06u %04u %s <%s>" and a
 // trail of 24 blanks. Field names are at most 8 characters in all three kits.
-constexpr std::size_t id_at = 9, field_at = 26, name_at = 30, rule_at = 39, level_at = 46, text_at = 51;
+constexpr std::size_t id_at = 9, field_at = 26, rule_at = 39, level_at = 46, text_at = 51;
 constexpr std::string_view value_end = ">                        ";
 
 bool is_error_line(std::string_view line) {
@@ -160,8 +160,10 @@ void read_results(DataFile& file, int exit_status, bool explained) {
     out = static_cast<std::uint32_t>(std::strtoul(at->second.c_str(), nullptr, 10));
     return true;
   };
-  file.has_counts = number("main/numberofrecords", file.records) & number("main/numberoferrors", file.errors) &
-                    number("main/numberofwarnings", file.warnings);
+  const bool records = number("main/numberofrecords", file.records);
+  const bool errors = number("main/numberoferrors", file.errors);
+  const bool warnings = number("main/numberofwarnings", file.warnings);
+  file.has_counts = records && errors && warnings;
   if (const auto at = inf.find("flags/datastructureerror"); at != inf.end()) {
     std::string_view text = trim_right(at->second);
     while (text.starts_with(' ')) text.remove_prefix(1);
