@@ -236,8 +236,8 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
         1);
   if (empty_total)
     add("empty-lines",
-        printf_text("%s %s %s empty; the programs stop at the first empty line. Delete %s, also at the "
-                    "end of the file.",
+        printf_text("%s %s %s empty; the programs stop at the first empty line. Delete %s (an empty "
+                    "line at the very end of the file counts too).",
                     empty_total == 1 ? "Line" : "Lines", line_list(empty, empty_total).c_str(),
                     empty_total == 1 ? "is" : "are", empty_total == 1 ? "it" : "them"),
         empty.front());

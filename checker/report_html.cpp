@@ -32,7 +32,6 @@ h2,h3,h4{break-after:avoid}tr,figure{break-inside:avoid}section.return{break-bef
 section.return:first-of-type{break-before:auto}svg rect{print-color-adjust:exact;-webkit-print-color-adjust:exact}}
 )";
 
-std::string tag_text(std::string_view text) { return html_text(text); }
 
 std::string num(std::uint64_t n) { return number_text(n); }
 
@@ -60,7 +59,7 @@ std::string bar_chart(const std::string& title, const std::vector<Bar>& bars) {
   const int height = row * static_cast<int>(bars.size()) + 4;
   std::string svg = "<svg role=\"img\" width=\"" + std::to_string(width) +
                     "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
-                    std::to_string(height) + "\"><title>" + tag_text(title) + "</title>";
+                    std::to_string(height) + "\"><title>" + html_text(title) + "</title>";
   int y = 2;
   for (const Bar& b : bars) {
     const int length =
@@ -70,7 +69,7 @@ std::string bar_chart(const std::string& title, const std::vector<Bar>& bars) {
                   "<text x=\"%d\" y=\"%d\" text-anchor=\"end\">%s</text>"
                   "<rect class=\"%s\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>"
                   "<text x=\"%d\" y=\"%d\">%u</text>",
-                  label_width - 6, y + bar_height - 2, tag_text(b.label).c_str(), b.error ? "error" : "warning",
+                  label_width - 6, y + bar_height - 2, html_text(b.label).c_str(), b.error ? "error" : "warning",
                   label_width, y, length, bar_height, label_width + length + 4, y + bar_height - 2, b.count);
     svg += row_text;
     y += row;
@@ -101,22 +100,22 @@ void write_rule_rows(std::string& page, const DataFile& f, const std::string& id
           "<th>Count</th><th>Text</th></tr></thead><tbody>";
   for (const RuleFailures& r : f.rules)
     page += "<tr data-rule=\"" + num(r.rule) + "\"><td><a href=\"#" + id + "-rule-" + num(r.rule) + "\">" +
-            num(r.rule) + "</a></td><td>" + tag_text(r.name) + "</td><td class=\"level\">" +
+            num(r.rule) + "</a></td><td>" + html_text(r.name) + "</td><td class=\"level\">" +
             (is_error_level(r.level) ? "error" : "warning") + " (" + num(r.level) + ")</td><td class=\"num count\">" +
-            num(r.count) + "</td><td>" + tag_text(r.text) + "</td></tr>";
+            num(r.count) + "</td><td>" + html_text(r.text) + "</td></tr>";
   page += "</tbody></table>";
 }
 
 void write_rule_tables(std::string& page, const DataFile& f, const std::string& id) {
   for (const RuleFailures& r : f.rules) {
     page += "<table class=\"rule\" id=\"" + id + "-rule-" + num(r.rule) + "\"><caption>Rule " + num(r.rule) + ", " +
-            tag_text(r.name) + " (field " + num(r.field) + "), " + (is_error_level(r.level) ? "error" : "warning") +
+            html_text(r.name) + " (field " + num(r.field) + "), " + (is_error_level(r.level) ? "error" : "warning") +
             ", " + num(r.count) + (r.count == 1 ? " failure" : " failures") + "</caption>";
-    page += "<thead><tr><td colspan=\"3\">" + tag_text(r.text) + "</td></tr><tr><th>Record</th><th>Identifier</th>"
+    page += "<thead><tr><td colspan=\"3\">" + html_text(r.text) + "</td></tr><tr><th>Record</th><th>Identifier</th>"
             "<th>Value</th></tr></thead><tbody>";
     for (const Failure& fl : r.first)
-      page += "<tr><td class=\"num\">" + num(fl.record) + "</td><td class=\"value\">" + tag_text(fl.id) +
-              "</td><td class=\"value\">" + tag_text(fl.value) + "</td></tr>";
+      page += "<tr><td class=\"num\">" + num(fl.record) + "</td><td class=\"value\">" + html_text(fl.id) +
+              "</td><td class=\"value\">" + html_text(fl.value) + "</td></tr>";
     if (r.count > r.first.size())
       page += "<tr><td colspan=\"3\" class=\"label\">The first " + num(r.first.size()) + " of " + num(r.count) +
               " records; the run's error report holds them all.</td></tr>";
@@ -125,26 +124,26 @@ void write_rule_tables(std::string& page, const DataFile& f, const std::string& 
 }
 
 void write_file(std::string& page, const DataFile& f, const std::string& id) {
-  page += "<section class=\"file\" id=\"" + id + "\"><h3>" + tag_text(f.name) + " <span class=\"label\">(" +
+  page += "<section class=\"file\" id=\"" + id + "\"><h3>" + html_text(f.name) + " <span class=\"label\">(" +
           std::string(f.program->code) + ", " + std::string(f.program->label) + " records, " +
           std::string(format_name(f.format)) + ")</span></h3>";
   const Status s = status_of(f);
-  page += "<p class=\"totals\" data-file=\"" + tag_text(f.name) + "\">";
+  page += "<p class=\"totals\" data-file=\"" + html_text(f.name) + "\">";
   if (f.has_counts)
     page += "<span class=\"records\">" + num(f.records) + "</span> records, <span class=\"errors\">" +
             num(f.errors) + "</span> errors, <span class=\"warnings\">" + num(f.warnings) + "</span> warnings; ";
   page += "<span class=\"" + status_class(s) + "\">" + std::string(status_text(s)) + "</span></p>";
-  if (!f.problem.empty()) page += "<p class=\"problem\">Not checked: " + tag_text(f.problem) + "</p>";
+  if (!f.problem.empty()) page += "<p class=\"problem\">Not checked: " + html_text(f.problem) + "</p>";
   if (!f.structure_error.empty())
     page += "<p class=\"problem\">The run stopped at a fault in the file's structure: <span class=\"value\">" +
-            tag_text(f.structure_error) + "</span></p>";
+            html_text(f.structure_error) + "</span></p>";
   if (!f.run_dir.empty())
-    page += "<p class=\"label\">Run files: <code>" + tag_text(f.run_dir.string()) + "</code></p>";
+    page += "<p class=\"label\">Run files: <code>" + html_text(f.run_dir.string()) + "</code></p>";
   if (!f.hints.empty()) {
     page += "<h4>Hints</h4>";
     for (const Hint& h : f.hints)
-      page += "<p class=\"hint\" data-hint=\"" + tag_text(h.code) + "\"><code>" + tag_text(h.code) + "</code> " +
-              tag_text(h.text) + "</p>";
+      page += "<p class=\"hint\" data-hint=\"" + html_text(h.code) + "\"><code>" + html_text(h.code) + "</code> " +
+              html_text(h.text) + "</p>";
   }
   if (!f.rules.empty()) {
     write_rule_rows(page, f, id);
@@ -172,16 +171,16 @@ Totals totals_of(const Return& ret) {
 }
 
 void write_return(std::string& page, const Return& ret, const std::string& id) {
-  page += "<section class=\"return\" id=\"" + id + "\"><h2>Return " + tag_text(ret.directory.string()) + "</h2>";
-  for (const std::string& p : ret.problems) page += "<p class=\"problem\">Not checked: " + tag_text(p) + "</p>";
+  page += "<section class=\"return\" id=\"" + id + "\"><h2>Return " + html_text(ret.directory.string()) + "</h2>";
+  for (const std::string& p : ret.problems) page += "<p class=\"problem\">Not checked: " + html_text(p) + "</p>";
   if (!ret.files.empty()) {
     page += "<table class=\"files\"><thead><tr><th>File</th><th>Program</th><th>Format</th><th>Records</th>"
             "<th>Errors</th><th>Warnings</th><th>Status</th></tr></thead><tbody>";
     for (std::size_t i = 0; i < ret.files.size(); ++i) {
       const DataFile& f = ret.files[i];
       const Status s = status_of(f);
-      page += "<tr data-file=\"" + tag_text(f.name) + "\"><td><a href=\"#" + id + "-file-" + num(i + 1) + "\">" +
-              tag_text(f.name) + "</a></td><td>" + std::string(f.program->code) + "</td><td>" +
+      page += "<tr data-file=\"" + html_text(f.name) + "\"><td><a href=\"#" + id + "-file-" + num(i + 1) + "\">" +
+              html_text(f.name) + "</a></td><td>" + std::string(f.program->code) + "</td><td>" +
               std::string(format_name(f.format)) + "</td>" + count_cell(f, "records", f.records) +
               count_cell(f, "errors", f.errors) + count_cell(f, "warnings", f.warnings) + "<td class=\"" +
               status_class(s) + "\">" + std::string(status_text(s)) + "</td></tr>";
@@ -190,15 +189,15 @@ void write_return(std::string& page, const Return& ret, const std::string& id) {
   }
   if (!ret.other_files.empty()) {
     page += "<p class=\"label\">Not data files of the return:";
-    for (const std::string& name : ret.other_files) page += " <code>" + tag_text(name) + "</code>";
+    for (const std::string& name : ret.other_files) page += " <code>" + html_text(name) + "</code>";
     page += "</p>";
   }
   if (!ret.notes.empty()) {
     page += "<h3>Notes of the checker across the files</h3><p class=\"label\">These compare the files of the "
             "return with each other; they are not coding rules.</p>";
     for (const Note& n : ret.notes)
-      page += "<p class=\"note\" data-note=\"" + tag_text(n.code) + "\"><code>" + tag_text(n.code) + "</code> " +
-              tag_text(n.text) + "</p>";
+      page += "<p class=\"note\" data-note=\"" + html_text(n.code) + "\"><code>" + html_text(n.code) + "</code> " +
+              html_text(n.text) + "</p>";
   }
   for (std::size_t i = 0; i < ret.files.size(); ++i) write_file(page, ret.files[i], id + "-file-" + num(i + 1));
   page += "</section>";
@@ -223,7 +222,7 @@ std::string html_report(const std::vector<Return>& returns) {
     for (std::size_t i = 0; i < returns.size(); ++i) {
       const Totals t = totals_of(returns[i]);
       page += "<tr data-return=\"" + num(i + 1) + "\"><td><a href=\"#return-" + num(i + 1) + "\">" +
-              tag_text(returns[i].label) + "</a></td><td class=\"num\">" + num(returns[i].files.size()) +
+              html_text(returns[i].label) + "</a></td><td class=\"num\">" + num(returns[i].files.size()) +
               "</td><td class=\"num records\">" + num(t.records) + "</td><td class=\"num errors\">" + num(t.errors) +
               "</td><td class=\"num warnings\">" + num(t.warnings) + "</td><td class=\"" + status_class(t.worst) +
               "\">" + std::string(status_text(t.worst)) + "</td></tr>";
