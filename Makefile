@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # What a user runs: the programs, their message files and the tools; no tests.
-PROGRAMS := 47013 47014 47015 make_message_file generate_records message_files
+PROGRAMS := 47013 47014 47015 oske-check make_message_file generate_records message_files
 
 .PHONY: all build programs test demo windows clean
 

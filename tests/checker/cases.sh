@@ -3,15 +3,42 @@
 # Each case builds returns from the shipped examples (or generated records) in a
 # scratch directory, runs oske-check on them and reads its console, its JSON
 # (one line per return, file and note) and the runs' own files back.
+# A Windows build runs under an emulator: RV_LAUNCH is the command that starts
+# a Windows program (see tests/CMakeLists.txt); paths then read Z:\tmp\...
 set -u
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 case_name=$3
-check=$build/oske-check
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+windows=
+launch=()
+if [ -n "${RV_LAUNCH:-}" ]; then
+  windows=yes
+  read -r -a launch <<< "$RV_LAUNCH"
+fi
+# Runs the checker found at $1 (oske-check or, on Windows, oske-check.exe)
+# with the other arguments; a Windows console's CR LF become LF.
+run_checker() {
+  local program=$1
+  shift
+  if [ -z "$windows" ]; then
+    "$program" "$@"
+    return
+  fi
+  local status=0
+  "${launch[@]}" "$program.exe" oske-check "$@" > "$root/.stdout" 2> "$root/.stderr" || status=$?
+  sed 's/\r$//' "$root/.stdout"
+  sed 's/\r$//' "$root/.stderr" >&2
+  return $status
+}
+oske_check() { run_checker "$build/oske-check" "$@"; }
+# A path as the checker shows it, and as its JSON writes it.
+shown_path() { if [ -n "$windows" ]; then printf 'Z:%s' "$1" | tr / '\\'; else printf '%s' "$1"; fi; }
+json_path() { shown_path "$1" | sed 's/\\/\\\\/g; s/"/\\"/g'; }
 
 # The reference files of all three kits, with the built message files.
 refs_into() {
@@ -30,7 +57,14 @@ example_return() {
     cp "$src/examples/${code#*:}/${code%:*}data.csv" "$1/"
   done
 }
-generate() { "$build/generate_records" --kit "$1" --format csv --records "$2" --seed "${3:-1}" 2>/dev/null; }
+generate() {
+  if [ -n "$windows" ]; then
+    "${launch[@]}" "$build/generate_records.exe" generate_records --kit "$1" --format csv --records "$2" \
+      --seed "${3:-1}" 2>/dev/null | tr -d '\r'
+  else
+    "$build/generate_records" --kit "$1" --format csv --records "$2" --seed "${3:-1}" 2>/dev/null
+  fi
+}
 # The JSON line of a file, and one number of it.
 file_line() { grep -F "{\"file\":\"$2\"," "$1"; }
 json_number() { grep -o "\"$2\":[0-9a-z]*" <<<"$1" | head -1 | cut -d: -f2; }
@@ -41,9 +75,9 @@ expect_status() { # expected, actual, what
 
 case_faulty_return() {
   example_return "$root/ret"
-  "$check" "$root/ret" --json "$root/r.json" --out "$root/runs" > "$root/console.txt" 2>&1
+  oske_check "$root/ret" --json "$root/r.json" --out "$root/runs" > "$root/console.txt" 2>&1
   expect_status 1 $? "a return with faults in every file"
-  "$check" "$root/ret" --jobs 1 --json "$root/one.json" --out "$root/runs1" > /dev/null 2>&1
+  oske_check "$root/ret" --jobs 1 --json "$root/one.json" --out "$root/runs1" > /dev/null 2>&1
   sed "s#$root/runs1#$root/runs#g" "$root/one.json" | cmp -s - "$root/r.json" || fail "one job at a time gives other findings"
   for code in 47013 47014 47015; do
     local name=${code}data.csv line run
@@ -92,17 +126,17 @@ case_hints() {
   sed '1s/^47014,0001,/47014,1,/' "$e" | make_hint leading-zeros 47014zeros.csv
   local hints="bom utf8 bytes semicolon wrong-format header empty-lines line-ends scientific leading-zeros" dirs=()
   for h in $hints; do dirs+=("$root/$h"); done
-  "$check" --refs "$root/refs" "${dirs[@]}" --json "$root/h.json" > "$root/console.txt" 2>&1
+  oske_check --refs "$root/refs" "${dirs[@]}" --json "$root/h.json" > "$root/console.txt" 2>&1
   for h in $hints; do
     local line
-    line=$(grep -F "\"path\":\"$root/$h/" "$root/h.json")
+    line=$(grep -F "\"path\":\"$(json_path "$root/$h/")" "$root/h.json")
     grep -qF "{\"code\":\"$h\"," <<<"$line" || fail "hint $h not given"
     [ "$(json_number "$line" exit_status)" = 0 ] || fail "hint $h: the file was not run as it is"
     grep -q "hint $h: " "$root/console.txt" || fail "hint $h not on the console"
   done
   # The shipped examples give one hint only: a staff identifier one digit short.
   example_return "$root/examples"
-  "$check" "$root/examples" --json "$root/e.json" > /dev/null 2>&1
+  oske_check "$root/examples" --json "$root/e.json" > /dev/null 2>&1
   [ "$(grep -o '"hints":\[[^]]*\]' "$root/e.json" | grep -o '"code":"[a-z-]*","text":"[A-Z]*' | tr '\n' ' ')" = \
     '"code":"leading-zeros","text":"STAFFID ' ] || fail "other hints on the shipped examples"
 }
@@ -116,10 +150,10 @@ case_detection() {
   { echo "RECID,INSTID,STAFFID"; cat "$src/examples/person/47013data.csv"; } > "$root/ret/d.csv"
   sed 's/^47015,/99999,/' "$src/examples/grade/47015data.csv" > "$root/ret/1001_015.csv"
   echo "minutes of the meeting" > "$root/ret/notes.txt"
-  "$check" "$root/ret" --json "$root/d.json" > /dev/null 2>&1
+  oske_check "$root/ret" --json "$root/d.json" > /dev/null 2>&1
   for expect in a.dat:47013:fixed b.txt:47014:tab c:47015:csv d.csv:47013:csv 1001_015.csv:47015:csv; do
     IFS=: read -r name program format <<<"$expect"
-    grep -qF "{\"file\":\"$name\",\"path\":\"$root/ret/$name\",\"program\":\"$program\",\"format\":\"$format\"," "$root/d.json" ||
+    grep -qF "{\"file\":\"$name\",\"path\":\"$(json_path "$root/ret/$name")\",\"program\":\"$program\",\"format\":\"$format\"," "$root/d.json" ||
       fail "$name not read as $program $format"
   done
   grep -q '"other_files":\["notes.txt"\]' "$root/d.json" || fail "notes.txt not listed as no data file"
@@ -127,7 +161,7 @@ case_detection() {
   for kit in 47013:person:a.dat:asc 47014:contract:b.txt:tab; do
     IFS=: read -r code dir name ext <<<"$kit"
     mkdir -p "$root/$ext" && refs_into "$root/$ext" && cp "$src/examples/$dir/${code}data.csv" "$root/$ext/"
-    "$check" "$root/$ext" --json "$root/$ext.json" > /dev/null 2>&1
+    oske_check "$root/$ext" --json "$root/$ext.json" > /dev/null 2>&1
     local fixed csv
     fixed=$(file_line "$root/d.json" "$name" | grep -o '"errors":[0-9]*,"warnings":[0-9]*')
     csv=$(file_line "$root/$ext.json" "${code}data.csv" | grep -o '"errors":[0-9]*,"warnings":[0-9]*')
@@ -148,14 +182,14 @@ case_notes() {
   head -1 "$base/c.csv" >> "$root/duplicate-contract/c.csv"
   sed -i 2d "$root/contract-without-person/p.csv"
   sed -i -E '2s/^(47015),0001,/\1,0002,/' "$root/institution-mismatch/g.csv"
-  "$check" "$base" "$root/duplicate-person" "$root/duplicate-contract" "$root/contract-without-person" \
+  oske_check "$base" "$root/duplicate-person" "$root/duplicate-contract" "$root/contract-without-person" \
     "$root/institution-mismatch" --json "$root/n.json" > "$root/console.txt" 2>&1
   local found
   found=$(awk '/^\{"directory":/{split($0,a,"\""); dir=a[4]} /^\{"code":/{split($0,b,"\""); print dir, b[4]}' "$root/n.json")
-  local expected="$root/duplicate-person duplicate-person
-$root/duplicate-contract duplicate-contract
-$root/contract-without-person contract-without-person
-$root/institution-mismatch institution-mismatch"
+  local expected n
+  for n in duplicate-person duplicate-contract contract-without-person institution-mismatch; do
+    expected+="${expected:+$'\n'}$(json_path "$root/$n") $n"
+  done
   [ "$found" = "$expected" ] || fail "notes: got
 $found"
   grep -q '"code":"duplicate-person",.*"file":"p.csv","lines":\[1,5\]' "$root/n.json" || fail "duplicate person lines"
@@ -166,24 +200,28 @@ case_missing_reference() {
   example_return "$root/ret"
   refs_into "$root/refs"
   rm "$root/refs/47014va.csv"
-  "$check" --refs "$root/refs" "$root/ret" --json "$root/m.json" > "$root/console.txt" 2>&1
+  oske_check --refs "$root/refs" "$root/ret" --json "$root/m.json" > "$root/console.txt" 2>&1
   expect_status 2 $? "a missing reference file"
-  grep -q "not checked: reference file 47014va.csv missing from $root/refs" "$root/console.txt" ||
+  grep -qF "not checked: reference file 47014va.csv missing from $(shown_path "$root/refs")" "$root/console.txt" ||
     fail "the missing file is not named"
   [ "$(json_number "$(file_line "$root/m.json" 47013data.csv)" errors)" -gt 0 ] || fail "the other files were not checked"
-  "$check" --refs "$root/nowhere" "$root/ret" > /dev/null 2>&1
+  oske_check --refs "$root/nowhere" "$root/ret" > /dev/null 2>&1
   expect_status 2 $? "--refs naming no directory"
 }
 
 case_program_missing() {
   example_return "$root/ret"
   mkdir "$root/bin"
-  cp "$check" "$root/bin/"
-  PATH=/usr/bin:/bin "$root/bin/oske-check" "$root/ret" > "$root/console.txt" 2>&1
+  local exe=
+  [ -n "$windows" ] && exe=.exe
+  cp "$build/oske-check$exe" "$root/bin/"
+  PATH=/usr/bin:/bin WINEPATH= run_checker "$root/bin/oske-check" "$root/ret" > "$root/console.txt" 2>&1
   expect_status 2 $? "no programs"
   grep -q "not checked: the program 47014 was found neither beside oske-check nor on PATH" "$root/console.txt" ||
     fail "the missing program is not named"
-  PATH="$build:/usr/bin:/bin" "$root/bin/oske-check" "$root/ret" > "$root/console.txt" 2>&1
+  # Under wine, WINEPATH adds to the Windows program search path.
+  PATH="$build:/usr/bin:/bin" WINEPATH="$(shown_path "$build")" run_checker "$root/bin/oske-check" "$root/ret" \
+    > "$root/console.txt" 2>&1
   expect_status 1 $? "programs found on PATH"
 }
 
@@ -199,7 +237,7 @@ case_exit_status() {
   while IFS='|' read -r expected what args; do
     [ -n "$expected" ] || continue
     eval "set -- $args"
-    "$check" "$@" > "$root/out.txt" 2>&1
+    oske_check "$@" > "$root/out.txt" 2>&1
     expect_status "$expected" $? "$what"
   done <<CASES
 0|a return without errors|"$root/clean"
@@ -214,7 +252,7 @@ case_exit_status() {
 2|an unknown country|--country france "$root/clean"
 2|both reports on standard output|--json - --html - "$root/clean"
 CASES
-  "$check" "$root/stop" --json "$root/s.json" > /dev/null 2>&1
+  oske_check "$root/stop" --json "$root/s.json" > /dev/null 2>&1
   row=$(file_line "$root/s.json" c.csv)
   grep -q '"records":null,"errors":null,"warnings":null,"exit_status":0,"structure_error":"Zero length line(ln= 00000031) in Data File.","status":"structure stop"' <<<"$row" ||
     fail "structure stop: $row"
@@ -223,20 +261,24 @@ CASES
 
 # Names with blanks and quotes reach the programs whole; reports go where asked.
 case_names_and_outputs() {
-  local odd="$root/a \"quoted\" return's dir"
+  # Windows names cannot hold double quotes.
+  local dir_name="a \"quoted\" return's dir"
+  [ -n "$windows" ] && dir_name="a return's dir"
+  local odd="$root/$dir_name"
   example_return "$odd"
   mv "$odd/47014data.csv" "$odd/47014 data (1).csv"
-  (cd "$root" && "$check" --country wales "$odd" --html "page one.html" --json - > "$root/stdout.json" 2> "$root/console.txt")
+  (cd "$root" && oske_check --country wales "$odd" --html "page one.html" --json - > "$root/stdout.json" 2> "$root/console.txt")
   expect_status 1 $? "odd names"
   head -c 13 "$root/stdout.json" | grep -q '^{"returns":\[' || fail "JSON not on the standard output"
   grep -q "^  47014 data (1).csv  *47014  *csv  *10  *17  *2  *errors$" "$root/console.txt" || fail "the odd file was not run"
-  local runs="$root/page one-runs/a \"quoted\" return's dir/47014 data (1).csv"
-  [ "$(inf_value "$runs/47014.INF" Arg001)" = "$odd/47014 data (1).csv" ] || fail "the data file name did not arrive whole"
-  grep -q "^Arg00[0-9]=-g3$" "$runs/47014.INF" || fail "--country wales did not give -g3"
-  grep -q "Page written to $root/page one.html" "$root/console.txt" || fail "the page's place not said"
+  local runs="$root/page one-runs/$dir_name/47014 data (1).csv"
+  [ "$(inf_value "$runs/47014.INF" Arg001)" = "$(shown_path "$odd/47014 data (1).csv")" ] ||
+    fail "the data file name did not arrive whole"
+  grep -q "^Arg00[0-9]=-g3.\?$" "$runs/47014.INF" || fail "--country wales did not give -g3"
+  grep -qF "Page written to $(shown_path "$root/page one.html")" "$root/console.txt" || fail "the page's place not said"
   grep -q '<td class="num errors">17</td>' "$root/page one.html" || fail "the page lacks the file's errors"
   ! grep -qE '<script|<link|https?://[a-z]' "$root/page one.html" || fail "the page reaches out"
-  grep -q '"directory":"'"$root"'/a \\"quoted\\" return'"'"'s dir"' "$root/stdout.json" || fail "the JSON string is not escaped"
+  grep -qF "\"directory\":\"$(json_path "$odd")\"" "$root/stdout.json" || fail "the JSON string is not escaped"
 }
 
 "case_${case_name//-/_}"
