@@ -19,7 +19,8 @@ padding:0 1rem;color:#1c1c1c;line-height:1.4}
 h1{font-size:1.6rem;margin:0 0 .3rem}h2{font-size:1.3rem;margin-top:2rem;border-bottom:2px solid #444}
 h3{font-size:1.1rem;margin-top:1.6rem}h4{font-size:1rem;margin:1rem 0 .3rem}
 table{border-collapse:collapse;margin:.4rem 0 .8rem}th,td{border:1px solid #bbb;padding:.2rem .45rem;
-text-align:left;vertical-align:top}th{background:#eee}td.level{white-space:nowrap}td.num{text-align:right;font-variant-numeric:tabular-nums}
+text-align:left;vertical-align:top}th{background:#eee}td.level{white-space:nowrap}
+td.num{text-align:right;font-variant-numeric:tabular-nums}
 code,.value{font-family:ui-monospace,Consolas,"Liberation Mono",monospace;font-size:.92em}
 .status-errors,.status-structure-stop,.status-not-checked{color:#a50e0e;font-weight:600}
 .status-warnings{color:#8a5a00;font-weight:600}.status-passed{color:#1e6b2e;font-weight:600}

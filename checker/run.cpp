@@ -147,13 +147,13 @@ void run_all(std::vector<Return>& returns, const RunSettings& settings) {
   while (next_run < jobs.size() || next_scan < jobs.size() || children.running() > 0) {
     while (next_run < jobs.size() && children.running() < settings.jobs) {
       Job& job = jobs[next_run];
+      DataFile& f = *job.file;
       std::string why;
-      if (job.file->problem.empty()) {
-        const DataFile& f = *job.file;
-        if (!children.start(next_run, program_paths[f.program->code], run_arguments(f, settings.country_switch, job.explained),
-                            f.run_dir, f.run_dir / "stdout.txt", f.run_dir / "stderr.txt", why))
-          job.file->problem = why;
-      }
+      if (f.problem.empty() &&
+          !children.start(next_run, program_paths[f.program->code],
+                          run_arguments(f, settings.country_switch, job.explained), f.run_dir,
+                          f.run_dir / "stdout.txt", f.run_dir / "stderr.txt", why))
+        f.problem = why;
       ++next_run;
     }
     std::size_t tag = 0;
