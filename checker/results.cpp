@@ -147,8 +147,11 @@ void read_results(DataFile& file, int exit_status, bool explained) {
       });
     }
     char status[64];
-    std::snprintf(status, sizeof status, "%s stopped with exit status %d", std::string(file.program->code).c_str(),
-                  exit_status);
+    if (exit_status < 0)
+      std::snprintf(status, sizeof status, "%s was ended before it finished", std::string(file.program->code).c_str());
+    else
+      std::snprintf(status, sizeof status, "%s stopped with exit status %d", std::string(file.program->code).c_str(),
+                    exit_status);
     file.problem = status + (said.empty() ? std::string() : ": " + said);
     return;
   }
@@ -168,6 +171,11 @@ void read_results(DataFile& file, int exit_status, bool explained) {
     std::string_view text = trim_right(at->second);
     while (text.starts_with(' ')) text.remove_prefix(1);
     file.structure_error = text;
+  }
+  // Only a structure stop ends a run before its counts are written.
+  if (!file.has_counts && file.structure_error.empty()) {
+    file.problem = std::string(file.program->code) + " left no counts in its INF file";
+    return;
   }
   std::map<std::uint32_t, std::string> short_texts;
   if (explained)

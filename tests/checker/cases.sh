@@ -225,6 +225,28 @@ case_program_missing() {
   expect_status 1 $? "programs found on PATH"
 }
 
+# A program that stops with an internal error, or ends without its counts:
+# the file is not checked, and the reason is said. Stand-in programs are shell
+# scripts, so this case is for POSIX systems.
+case_program_fails() {
+  [ -n "$windows" ] && { echo "passed: program-fails (not on Windows)"; exit 0; }
+  refs_into "$root/ret"
+  cp "$src/examples/contract/47014data.csv" "$root/ret/"
+  mkdir "$root/bin"
+  cp "$build/oske-check" "$root/bin/"
+  while IFS='|' read -r script said; do
+    printf '#!/bin/sh\n%s\n' "$script" > "$root/bin/47014"
+    chmod +x "$root/bin/47014"
+    "$root/bin/oske-check" "$root/ret" --json "$root/f.json" > "$root/console.txt" 2>&1
+    expect_status 2 $? "$script"
+    grep -qF "not checked: $said" "$root/console.txt" || fail "$script: not said: $said"
+  done <<CASES
+printf 'banner\\n1\\n2\\n3\\nCan'"'"'t open: 47014va.csv\\n' >&2; exit 255|47014 stopped with exit status 255: Can't open: 47014va.csv
+exit 0|47014 left no counts in its INF file
+kill -9 \$\$|47014 was ended before it finished
+CASES
+}
+
 case_exit_status() {
   refs_into "$root/clean"
   generate person 30 > "$root/clean/p.csv"
