@@ -110,6 +110,7 @@ std::vector<RuleFailures> read_report(std::string_view report, const Program& pr
       r.field = number_at(t, field_at, 3);
       if (def != program.kit.rules.end()) {
         r.field = def->field;
+        r.level = def->level;
         r.text = def->message;
       } else {
         r.text = unknown_rule_text(rule);
