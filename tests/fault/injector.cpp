@@ -1,0 +1,558 @@
+// Makes the Nth call of one family of system calls fail, as a full disk, a
+// failing device, a missing file or exhausted memory would, so that a test can
+// see where each failure leaves a run.
+//
+// The programs are linked a second time with this file and `-Wl,--wrap=` for
+// every call below, rather than given a preloaded library: the wrapped copy
+// runs under the address sanitizer too (a preloaded library and the
+// sanitizer's own interceptors do not mix), and only the programs' own calls
+// are wrapped, not those the C library makes inside itself.
+//
+// Settings, from the environment (read once, when main starts):
+//   RV_FAULT_FAMILY  open, read, write, close, replace, memory, or any
+//   RV_FAULT_NTH     the call of that family to act on, from 1 (0: none)
+//   RV_FAULT_ACTION  fail (default), or kill: the process kills itself with
+//                    SIGKILL just before that call
+//   RV_FAULT_LOG     a file that receives one line for the call failed:
+//                    "<family> <call> <errno name> <file>"
+//   RV_FAULT_COUNT   a file that receives, at exit, the calls of each family:
+//                    "total <family> <n>" and, for each distinct call stack,
+//                    "site <family> <first n> <count> <call> <file>"
+// Calls made before main and by this file itself are not counted.
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <initializer_list>
+#include <new>
+#include <stdio_ext.h>
+#include <unistd.h>
+
+extern "C" {
+int __real_main(int, char**, char**);
+FILE* __real_fopen(const char*, const char*);
+FILE* __real_fopen64(const char*, const char*);
+FILE* __real_fdopen(int, const char*);
+FILE* __real_freopen(const char*, const char*, FILE*);
+int __real_open(const char*, int, ...);
+int __real_open64(const char*, int, ...);
+int __real_openat(int, const char*, int, ...);
+int __real_mkstemp(char*);
+int __real_mkstemp64(char*);
+int __real_mkostemp(char*, int);
+std::size_t __real_fread(void*, std::size_t, std::size_t, FILE*);
+std::size_t __real_fread_unlocked(void*, std::size_t, std::size_t, FILE*);
+char* __real_fgets(char*, int, FILE*);
+int __real_getc(FILE*);
+int __real_fgetc(FILE*);
+int __real_getchar();
+std::size_t __real_fwrite(const void*, std::size_t, std::size_t, FILE*);
+std::size_t __real_fwrite_unlocked(const void*, std::size_t, std::size_t, FILE*);
+int __real_fputs(const char*, FILE*);
+int __real_fputs_unlocked(const char*, FILE*);
+int __real_fputc(int, FILE*);
+int __real_fputc_unlocked(int, FILE*);
+int __real_putc(int, FILE*);
+int __real_putc_unlocked(int, FILE*);
+int __real_putchar(int);
+int __real_puts(const char*);
+int __real_vfprintf(FILE*, const char*, va_list);
+int __real_fflush(FILE*);
+int __real_fclose(FILE*);
+int __real_rename(const char*, const char*);
+int __real_renameat(int, const char*, int, const char*);
+int __real_remove(const char*);
+int __real_unlink(const char*);
+void* __real_malloc(std::size_t);
+void* __real_calloc(std::size_t, std::size_t);
+void* __real_realloc(void*, std::size_t);
+}
+
+namespace {
+
+enum Family : int { family_open, family_read, family_write, family_close, family_replace, family_memory, family_total };
+constexpr const char* family_names[family_total] = {"open", "read", "write", "close", "replace", "memory"};
+
+enum class Action { fail, kill };
+
+// A distinct call stack of one family, found while counting.
+struct Site {
+  unsigned long hash;
+  int family;
+  unsigned long first;
+  unsigned long count;
+  const char* call;
+  char file[128];
+};
+
+// Names of the files the program opened, by stream and by descriptor, so
+// that a failure can say which file it struck.
+struct Names {
+  FILE* stream[64];
+  char stream_name[64][160];
+  char fd_name[256][160];
+};
+
+struct Injector {
+  bool armed = false;
+  bool busy = false;  // inside a call of the injector itself
+  int family = -1;    // family_total: any family
+  unsigned long nth = 0;
+  Action action = Action::fail;
+  const char* log = nullptr;
+  const char* count_file = nullptr;
+  unsigned long calls[family_total + 1] = {};
+  Site sites[4096];
+  std::size_t site_count = 0;
+  Names names;
+};
+Injector injector;
+
+void copy_name(char* to, std::size_t size, const char* from) {
+  std::size_t n = 0;
+  for (; from && from[n] && n + 1 < size; ++n) to[n] = from[n] == ' ' ? '_' : from[n];
+  to[n] = '\0';
+}
+
+void remember_stream(FILE* f, const char* name) {
+  if (!f) return;
+  Names& n = injector.names;
+  for (std::size_t i = 0; i < 64; ++i) {
+    if (n.stream[i] == nullptr || n.stream[i] == f) {
+      n.stream[i] = f;
+      copy_name(n.stream_name[i], sizeof n.stream_name[i], name);
+      return;
+    }
+  }
+}
+
+void remember_fd(int fd, const char* name) {
+  if (fd >= 0 && fd < 256) copy_name(injector.names.fd_name[fd], sizeof injector.names.fd_name[fd], name);
+}
+
+const char* stream_name(FILE* f) {
+  if (f == stdout) return "<stdout>";
+  if (f == stderr) return "<stderr>";
+  if (f == stdin) return "<stdin>";
+  if (!f) return "<all>";
+  for (std::size_t i = 0; i < 64; ++i) {
+    if (injector.names.stream[i] == f) return injector.names.stream_name[i];
+  }
+  return "<unknown>";
+}
+
+const char* errno_name(int e) {
+  switch (e) {
+    case ENOENT: return "ENOENT";
+    case EACCES: return "EACCES";
+    case EMFILE: return "EMFILE";
+    case ENOSPC: return "ENOSPC";
+    case EIO: return "EIO";
+    case EXDEV: return "EXDEV";
+    case ENOMEM: return "ENOMEM";
+    default: return "E?";
+  }
+}
+
+// The error a real failure of the family gives, varied over the calls failed.
+int error_for(int family, unsigned long n) {
+  switch (family) {
+    case family_open: {
+      constexpr int errors[] = {ENOENT, EACCES, EMFILE, ENOSPC};
+      return errors[n % 4];
+    }
+    case family_read: return EIO;
+    case family_write: return n % 2 ? ENOSPC : EIO;
+    case family_close: return n % 2 ? EIO : ENOSPC;
+    case family_replace: return n % 2 ? EACCES : EXDEV;
+    default: return ENOMEM;
+  }
+}
+
+void append(char* line, std::size_t& at, std::size_t size, const char* text) {
+  while (*text && at + 1 < size) line[at++] = *text++;
+  line[at] = '\0';
+}
+
+void write_line(const char* path, const char* line) {
+  const int fd = __real_open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  const std::size_t n = std::strlen(line);
+  [[maybe_unused]] const ssize_t written = write(fd, line, n);
+  close(fd);
+}
+
+unsigned long stack_hash() {
+  void* frames[8];
+  const int depth = backtrace(frames, 8);
+  unsigned long h = 1469598103934665603ul;
+  for (int i = 1; i < depth; ++i) h = (h ^ reinterpret_cast<unsigned long>(frames[i])) * 1099511628211ul;
+  return h;
+}
+
+void note_site(int family, unsigned long n, const char* call, const char* file) {
+  const unsigned long h = stack_hash() ^ static_cast<unsigned long>(family);
+  for (std::size_t i = 0; i < injector.site_count; ++i) {
+    if (injector.sites[i].hash == h) {
+      ++injector.sites[i].count;
+      return;
+    }
+  }
+  if (injector.site_count == sizeof injector.sites / sizeof injector.sites[0]) return;
+  Site& s = injector.sites[injector.site_count++];
+  s.hash = h;
+  s.family = family;
+  s.first = n;
+  s.count = 1;
+  s.call = call;
+  copy_name(s.file, sizeof s.file, file && *file ? file : "-");
+}
+
+// Counts the call; true when it is the one to fail, with errno set.
+bool strike(int family, const char* call, const char* file) {
+  if (!injector.armed || injector.busy) return false;
+  injector.busy = true;
+  const unsigned long n = ++injector.calls[family];
+  const unsigned long any = ++injector.calls[family_total];
+  if (injector.count_file) note_site(family, n, call, file);
+  const bool chosen = injector.nth != 0 && (injector.family == family_total ? any : injector.family == family ? n : 0) == injector.nth;
+  if (chosen && injector.action == Action::kill) kill(getpid(), SIGKILL);
+  int error = 0;
+  if (chosen) {
+    error = error_for(family, n);
+    if (injector.log) {
+      char line[512];
+      std::size_t at = 0;
+      for (const char* part : {family_names[family], " ", call, " ", errno_name(error), " ", file && *file ? file : "-", "\n"})
+        append(line, at, sizeof line, part);
+      write_line(injector.log, line);
+    }
+  }
+  injector.busy = false;
+  if (chosen) errno = error;
+  return chosen;
+}
+
+// A failed stream call leaves the stream's error indicator set, as a real one does.
+void mark_error(FILE* f) {
+  if (f) f->_flags |= _IO_ERR_SEEN;
+}
+
+void write_counts() {
+  if (!injector.count_file) return;
+  injector.armed = false;
+  char line[512];
+  char number[32];
+  for (int f = 0; f < family_total; ++f) {
+    std::size_t at = 0;
+    std::snprintf(number, sizeof number, "%lu", injector.calls[f]);
+    for (const char* part : {"total ", family_names[f], " ", static_cast<const char*>(number), "\n"}) append(line, at, sizeof line, part);
+    write_line(injector.count_file, line);
+  }
+  for (std::size_t i = 0; i < injector.site_count; ++i) {
+    const Site& s = injector.sites[i];
+    std::snprintf(line, sizeof line, "site %s %lu %lu %s %s\n", family_names[s.family], s.first, s.count, s.call, s.file);
+    write_line(injector.count_file, line);
+  }
+}
+
+void arm() {
+  const char* family = std::getenv("RV_FAULT_FAMILY");
+  if (family) {
+    for (int f = 0; f < family_total; ++f) {
+      if (std::strcmp(family, family_names[f]) == 0) injector.family = f;
+    }
+    if (std::strcmp(family, "any") == 0) injector.family = family_total;
+  }
+  if (const char* nth = std::getenv("RV_FAULT_NTH")) injector.nth = std::strtoul(nth, nullptr, 10);
+  if (injector.family < 0) injector.nth = 0;
+  if (const char* action = std::getenv("RV_FAULT_ACTION"); action && std::strcmp(action, "kill") == 0)
+    injector.action = Action::kill;
+  injector.log = std::getenv("RV_FAULT_LOG");
+  injector.count_file = std::getenv("RV_FAULT_COUNT");
+  if (injector.count_file) {
+    // The unwinder loads itself on its first use: let that happen now, uncounted.
+    void* frames[2];
+    backtrace(frames, 2);
+  }
+  std::atexit(write_counts);
+  injector.armed = true;
+}
+
+int open_mode(int flags, va_list args) { return (flags & O_CREAT) ? va_arg(args, int) : 0; }
+
+}  // namespace
+
+extern "C" {
+
+int __wrap_main(int argc, char** argv, char** envp) {
+  arm();
+  return __real_main(argc, argv, envp);
+}
+
+// ---- opening ----
+FILE* __wrap_fopen(const char* name, const char* mode) {
+  if (strike(family_open, "fopen", name)) return nullptr;
+  FILE* f = __real_fopen(name, mode);
+  remember_stream(f, name);
+  return f;
+}
+FILE* __wrap_fopen64(const char* name, const char* mode) {
+  if (strike(family_open, "fopen64", name)) return nullptr;
+  FILE* f = __real_fopen64(name, mode);
+  remember_stream(f, name);
+  return f;
+}
+FILE* __wrap_fdopen(int fd, const char* mode) {
+  const char* name = fd >= 0 && fd < 256 ? injector.names.fd_name[fd] : "-";
+  if (strike(family_open, "fdopen", name)) return nullptr;
+  FILE* f = __real_fdopen(fd, mode);
+  remember_stream(f, name);
+  return f;
+}
+FILE* __wrap_freopen(const char* name, const char* mode, FILE* stream) {
+  if (strike(family_open, "freopen", name)) return nullptr;
+  FILE* f = __real_freopen(name, mode, stream);
+  remember_stream(f, name);
+  return f;
+}
+int __wrap_open(const char* name, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int mode = open_mode(flags, args);
+  va_end(args);
+  if (strike(family_open, "open", name)) return -1;
+  const int fd = __real_open(name, flags, mode);
+  remember_fd(fd, name);
+  return fd;
+}
+int __wrap_open64(const char* name, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int mode = open_mode(flags, args);
+  va_end(args);
+  if (strike(family_open, "open64", name)) return -1;
+  const int fd = __real_open64(name, flags, mode);
+  remember_fd(fd, name);
+  return fd;
+}
+int __wrap_openat(int dir, const char* name, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int mode = open_mode(flags, args);
+  va_end(args);
+  if (strike(family_open, "openat", name)) return -1;
+  const int fd = __real_openat(dir, name, flags, mode);
+  remember_fd(fd, name);
+  return fd;
+}
+int __wrap_mkstemp(char* pattern) {
+  if (strike(family_open, "mkstemp", pattern)) return -1;
+  const int fd = __real_mkstemp(pattern);
+  remember_fd(fd, pattern);
+  return fd;
+}
+int __wrap_mkstemp64(char* pattern) {
+  if (strike(family_open, "mkstemp64", pattern)) return -1;
+  const int fd = __real_mkstemp64(pattern);
+  remember_fd(fd, pattern);
+  return fd;
+}
+int __wrap_mkostemp(char* pattern, int flags) {
+  if (strike(family_open, "mkostemp", pattern)) return -1;
+  const int fd = __real_mkostemp(pattern, flags);
+  remember_fd(fd, pattern);
+  return fd;
+}
+
+// ---- reading ----
+std::size_t __wrap_fread(void* to, std::size_t size, std::size_t n, FILE* f) {
+  if (strike(family_read, "fread", stream_name(f))) return mark_error(f), 0;
+  return __real_fread(to, size, n, f);
+}
+std::size_t __wrap_fread_unlocked(void* to, std::size_t size, std::size_t n, FILE* f) {
+  if (strike(family_read, "fread_unlocked", stream_name(f))) return mark_error(f), 0;
+  return __real_fread_unlocked(to, size, n, f);
+}
+char* __wrap_fgets(char* to, int n, FILE* f) {
+  if (strike(family_read, "fgets", stream_name(f))) return mark_error(f), nullptr;
+  return __real_fgets(to, n, f);
+}
+int __wrap_getc(FILE* f) {
+  if (strike(family_read, "getc", stream_name(f))) return mark_error(f), EOF;
+  return __real_getc(f);
+}
+int __wrap_fgetc(FILE* f) {
+  if (strike(family_read, "fgetc", stream_name(f))) return mark_error(f), EOF;
+  return __real_fgetc(f);
+}
+int __wrap_getchar() {
+  if (strike(family_read, "getchar", "<stdin>")) return mark_error(stdin), EOF;
+  return __real_getchar();
+}
+
+// ---- writing and flushing ----
+std::size_t __wrap_fwrite(const void* from, std::size_t size, std::size_t n, FILE* f) {
+  if (strike(family_write, "fwrite", stream_name(f))) return mark_error(f), 0;
+  return __real_fwrite(from, size, n, f);
+}
+std::size_t __wrap_fwrite_unlocked(const void* from, std::size_t size, std::size_t n, FILE* f) {
+  if (strike(family_write, "fwrite_unlocked", stream_name(f))) return mark_error(f), 0;
+  return __real_fwrite_unlocked(from, size, n, f);
+}
+int __wrap_fputs(const char* s, FILE* f) {
+  if (strike(family_write, "fputs", stream_name(f))) return mark_error(f), EOF;
+  return __real_fputs(s, f);
+}
+int __wrap_fputs_unlocked(const char* s, FILE* f) {
+  if (strike(family_write, "fputs_unlocked", stream_name(f))) return mark_error(f), EOF;
+  return __real_fputs_unlocked(s, f);
+}
+int __wrap_fputc(int c, FILE* f) {
+  if (strike(family_write, "fputc", stream_name(f))) return mark_error(f), EOF;
+  return __real_fputc(c, f);
+}
+int __wrap_fputc_unlocked(int c, FILE* f) {
+  if (strike(family_write, "fputc_unlocked", stream_name(f))) return mark_error(f), EOF;
+  return __real_fputc_unlocked(c, f);
+}
+int __wrap_putc(int c, FILE* f) {
+  if (strike(family_write, "putc", stream_name(f))) return mark_error(f), EOF;
+  return __real_putc(c, f);
+}
+int __wrap_putc_unlocked(int c, FILE* f) {
+  if (strike(family_write, "putc_unlocked", stream_name(f))) return mark_error(f), EOF;
+  return __real_putc_unlocked(c, f);
+}
+int __wrap_putchar(int c) {
+  if (strike(family_write, "putchar", "<stdout>")) return mark_error(stdout), EOF;
+  return __real_putchar(c);
+}
+int __wrap_puts(const char* s) {
+  if (strike(family_write, "puts", "<stdout>")) return mark_error(stdout), EOF;
+  return __real_puts(s);
+}
+int __wrap_vfprintf(FILE* f, const char* format, va_list args) {
+  if (strike(family_write, "vfprintf", stream_name(f))) return mark_error(f), -1;
+  return __real_vfprintf(f, format, args);
+}
+int __wrap_vprintf(const char* format, va_list args) {
+  if (strike(family_write, "vprintf", "<stdout>")) return mark_error(stdout), -1;
+  return __real_vfprintf(stdout, format, args);
+}
+int __wrap_fprintf(FILE* f, const char* format, ...) {
+  if (strike(family_write, "fprintf", stream_name(f))) return mark_error(f), -1;
+  va_list args;
+  va_start(args, format);
+  const int n = __real_vfprintf(f, format, args);
+  va_end(args);
+  return n;
+}
+int __wrap_printf(const char* format, ...) {
+  if (strike(family_write, "printf", "<stdout>")) return mark_error(stdout), -1;
+  va_list args;
+  va_start(args, format);
+  const int n = __real_vfprintf(stdout, format, args);
+  va_end(args);
+  return n;
+}
+// The forms a fortified build calls.
+int __wrap___fprintf_chk(FILE* f, int, const char* format, ...) {
+  if (strike(family_write, "fprintf", stream_name(f))) return mark_error(f), -1;
+  va_list args;
+  va_start(args, format);
+  const int n = __real_vfprintf(f, format, args);
+  va_end(args);
+  return n;
+}
+int __wrap___printf_chk(int, const char* format, ...) {
+  if (strike(family_write, "printf", "<stdout>")) return mark_error(stdout), -1;
+  va_list args;
+  va_start(args, format);
+  const int n = __real_vfprintf(stdout, format, args);
+  va_end(args);
+  return n;
+}
+int __wrap___vfprintf_chk(FILE* f, int, const char* format, va_list args) {
+  if (strike(family_write, "vfprintf", stream_name(f))) return mark_error(f), -1;
+  return __real_vfprintf(f, format, args);
+}
+int __wrap_fflush(FILE* f) {
+  if (strike(family_write, "fflush", stream_name(f))) return mark_error(f), EOF;
+  return __real_fflush(f);
+}
+
+// ---- closing: the stream is gone either way, and what its buffer held is lost ----
+int __wrap_fclose(FILE* f) {
+  if (strike(family_close, "fclose", stream_name(f))) {
+    __fpurge(f);
+    __real_fclose(f);
+    return EOF;
+  }
+  return __real_fclose(f);
+}
+
+// ---- replacing and removing ----
+int __wrap_rename(const char* from, const char* to) {
+  if (strike(family_replace, "rename", to)) return -1;
+  return __real_rename(from, to);
+}
+int __wrap_renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  if (strike(family_replace, "renameat", to)) return -1;
+  return __real_renameat(from_dir, from, to_dir, to);
+}
+int __wrap_remove(const char* name) {
+  if (strike(family_replace, "remove", name)) return -1;
+  return __real_remove(name);
+}
+int __wrap_unlink(const char* name) {
+  if (strike(family_replace, "unlink", name)) return -1;
+  return __real_unlink(name);
+}
+
+// ---- memory ----
+void* __wrap_malloc(std::size_t n) {
+  if (strike(family_memory, "malloc", "-")) return nullptr;
+  return __real_malloc(n);
+}
+void* __wrap_calloc(std::size_t n, std::size_t size) {
+  if (strike(family_memory, "calloc", "-")) return nullptr;
+  return __real_calloc(n, size);
+}
+void* __wrap_realloc(void* p, std::size_t n) {
+  if (strike(family_memory, "realloc", "-")) return nullptr;
+  return __real_realloc(p, n);
+}
+
+}  // extern "C"
+
+// The allocations of the C++ library go through operator new, replaced here.
+void* operator new(std::size_t n) {
+  if (strike(family_memory, "new", "-")) throw std::bad_alloc();
+  if (void* p = __real_malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  if (strike(family_memory, "new[]", "-")) throw std::bad_alloc();
+  if (void* p = __real_malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (strike(family_memory, "new", "-")) return nullptr;
+  return __real_malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  if (strike(family_memory, "new[]", "-")) return nullptr;
+  return __real_malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
