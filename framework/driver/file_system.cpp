@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,11 +30,24 @@ TempFile stream_for(int fd, std::string name) {
   // The POSIX names: Windows's C run-time has them too (beside _fdopen and kin).
   File file(fdopen(fd, "w"));
   if (!file) {
+    const int error = errno;
     close(fd);
     unlink(name.c_str());
+    errno = error;
     return {};
   }
   return TempFile{std::move(file), std::move(name)};
+}
+
+// The directory part of a path with its separator, or nothing for a bare name.
+std::string_view directory_prefix(std::string_view path) {
+  const auto at = path.find_last_of(separators);
+  return at == std::string_view::npos ? std::string_view() : path.substr(0, at + 1);
+}
+
+// What every temporary file for `target` is named first.
+std::string temp_stem(const std::string& target, std::string_view prefix) {
+  return std::string(prefix) + std::string(base_name(target)) + "-";
 }
 
 }  // namespace
@@ -51,7 +65,7 @@ std::string directory_of(std::string_view path) {
 #ifdef _WIN32
 
 TempFile create_temp_beside(const std::string& target, std::string_view prefix) {
-  const std::string stem = directory_of(target) + std::string(prefix);
+  const std::string stem = std::string(directory_prefix(target)) + temp_stem(target, prefix);
   // A name made of the process and a counter, created only if it is new.
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -70,10 +84,22 @@ bool replace_file(const std::string& temp, const std::string& target) {
   return MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+void remove_stale_temps(const std::string& target, std::string_view prefix) {
+  const std::string directory(directory_prefix(target));
+  const std::string stem = temp_stem(target, prefix);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((directory + stem + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) remove_file(directory + found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
 #else
 
 TempFile create_temp_beside(const std::string& target, std::string_view prefix) {
-  std::string name = directory_of(target) + std::string(prefix) + "XXXXXX";
+  std::string name = std::string(directory_prefix(target)) + temp_stem(target, prefix) + "XXXXXX";
   const int fd = mkstemp(name.data());
   if (fd < 0) return {};
   // mkstemp makes the file private; the replacement keeps the rights of the
@@ -91,6 +117,19 @@ TempFile create_temp_beside(const std::string& target, std::string_view prefix) 
 
 bool replace_file(const std::string& temp, const std::string& target) {
   return std::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+void remove_stale_temps(const std::string& target, std::string_view prefix) {
+  const std::string directory(directory_prefix(target));
+  const std::string stem = temp_stem(target, prefix);
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (!listing) return;
+  // The names of mkstemp: the stem and six characters.
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() == stem.size() + 6 && name.substr(0, stem.size()) == stem) remove_file(directory + std::string(name));
+  }
+  closedir(listing);
 }
 
 #endif

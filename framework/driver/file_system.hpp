@@ -17,14 +17,19 @@ std::string_view base_name(std::string_view path);
 // The directory part of a path with its separator ("dir/"), or "." for a bare name.
 std::string directory_of(std::string_view path);
 
-// A new file beside `target`, open for writing as a text file, with a name of
-// its own that no other file has; on POSIX systems it gets the permissions
-// `target` has (or would get as a new file). Null `file` when none can be made.
+// A new file beside `target`, open for writing as a text file, named `prefix`,
+// the name of `target`, '-' and an ending that no other file has; on POSIX
+// systems it gets the permissions `target` has (or would get as a new file).
+// Null `file`, with errno telling why, when none can be made.
 struct TempFile {
   File file;
   std::string name;
 };
 TempFile create_temp_beside(const std::string& target, std::string_view prefix);
+
+// Deletes the files that create_temp_beside(target, prefix) may have left
+// beside `target` in a run that was killed before it could replace `target`.
+void remove_stale_temps(const std::string& target, std::string_view prefix);
 
 // Puts `temp` in the place of `target` in one step, replacing the file that
 // stands there: `target` is then either the old file or the whole new one.

@@ -40,14 +40,21 @@ void inf_read(const std::string& file_name) {
   inf_free();
   if (file_name.empty()) return;
   File file = open_file(file_name.c_str(), "r+b");
-  if (!file && errno == ENOENT) file = open_file(file_name.c_str(), "w+b");
+  if (!file && errno == ENOENT) {
+    // Nothing is created here: the write puts the whole file in place. A file
+    // that is there after all is read, so that no key of it is lost.
+    file = open_file(file_name.c_str(), "rb");
+    if (!file && errno == ENOENT) inf_list.writable = true;
+  }
   if (!file) return;
-  inf_list.writable = true;
   // Lines are read whole: a long value split into pieces would come back as
   // bogus keys when the file is rewritten.
   std::string content;
   std::array<char, 4096> chunk;
   for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0;) content.append(chunk.data(), got);
+  // A file read only in part would lose the rest when it is written back.
+  if (std::ferror(file.get())) return;
+  inf_list.writable = true;
   std::string_view rest(content);
   while (!rest.empty()) {
     const auto lf = rest.find('\n');
@@ -68,6 +75,9 @@ void inf_read(const std::string& file_name) {
 
 namespace {
 
+// The temporary files beside an INF or control file begin with this.
+constexpr std::string_view temp_prefix = ".inf-";
+
 void write_list(std::FILE* out) {
   for (auto s = inf_list.sections.rbegin(); s != inf_list.sections.rend(); ++s) {
     std::fprintf(out, "[%s]\n", s->name.c_str());
@@ -78,31 +88,36 @@ void write_list(std::FILE* out) {
   }
 }
 
+// Writes the list and closes the file; false when any of it failed.
+bool write_and_close(File file) {
+  write_list(file.get());
+  const bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  return std::fclose(file.release()) == 0 && written;
+}
+
 }  // namespace
 
-void inf_write(const std::string& file_name) {
-  if (file_name.empty() || !inf_list.writable) return;
+bool inf_write(const std::string& file_name) {
+  if (file_name.empty() || !inf_list.writable) return false;
   // Write beside the file and put the new one in its place, so that an
   // interrupted run never leaves a truncated file behind.
-  TempFile temp = create_temp_beside(file_name, ".inf-");
+  TempFile temp = create_temp_beside(file_name, temp_prefix);
   if (!temp.file) {
     // A directory that takes no new file may still hold a file that can be
     // written: rewrite it in place rather than leave an earlier run's facts.
-    if (File out = open_file(file_name.c_str(), "w")) write_list(out.get());
-    return;
+    // Any other failure (no descriptor, a full disk) leaves the file as it is.
+    if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
+    File out = open_file(file_name.c_str(), "w");
+    return out && write_and_close(std::move(out));
   }
-  write_list(temp.file.get());
-  const bool written = std::fflush(temp.file.get()) == 0 && !std::ferror(temp.file.get());
-  const bool closed = std::fclose(temp.file.release()) == 0;
-  if (!written || !closed || !replace_file(temp.name, file_name)) remove_file(temp.name);
+  if (write_and_close(std::move(temp.file)) && replace_file(temp.name, file_name)) return true;
+  remove_file(temp.name);
+  return false;
 }
 
 void inf_free() { inf_list = InfList{}; }
 
-namespace {
-
-void set_key(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name) {
-  inf_read(file_name);
+void inf_put(std::string_view section, std::string_view key, std::string_view value) {
   InfSection* s = find_section(section);
   if (!s) {
     inf_list.sections.push_back(InfSection{std::string(section), {}});
@@ -116,21 +131,29 @@ void set_key(std::string_view section, std::string_view key, std::string_view va
   // A value is one line.
   k->value.assign(value);
   std::replace_if(k->value.begin(), k->value.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  inf_write(file_name);
-  inf_free();
 }
 
-}  // namespace
+std::string inf_find(std::string_view section, std::string_view key) {
+  if (InfSection* s = find_section(section)) {
+    if (InfKey* k = find_key(*s, key)) return k->value.substr(0, inf_get_limit);
+  }
+  return {};
+}
 
 void inf_set(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name) {
   if (file_name.empty()) return;
   // Without memory for the file's lines the key is not written; the file keeps
   // what it held.
+  bool written = false;
   try {
-    set_key(section, key, value, file_name);
+    inf_read(file_name);
+    inf_put(section, key, value);
+    written = inf_write(file_name);
   } catch (const std::bad_alloc&) {
-    inf_free();
+    inf_tally.lost_for_memory = true;
   }
+  inf_free();
+  ++(written ? inf_tally.written : inf_tally.lost);
 }
 
 std::string inf_get(std::string_view section, std::string_view key, const std::string& file_name) {
@@ -141,8 +164,9 @@ std::string inf_get(std::string_view section, std::string_view key, const std::s
     inf_free();
     return result;
   }
-  if (InfSection* s = find_section(section)) {
-    if (InfKey* k = find_key(*s, key)) result = k->value.substr(0, inf_get_limit);
+  try {
+    result = inf_find(section, key);
+  } catch (const std::bad_alloc&) {
   }
   inf_free();
   return result;

@@ -32,12 +32,28 @@ inline InfList inf_list;
 
 inline constexpr std::size_t inf_get_limit = 31;
 
-// Fills the in-memory list from the file, creating the file when it is missing.
+// The outcome of every key written with inf_set since the start of the run. A
+// file of which some keys were written and others lost is not the whole file.
+struct InfTally {
+  unsigned long long written = 0;
+  unsigned long long lost = 0;
+  bool lost_for_memory = false;  // a key was lost for want of memory
+};
+inline InfTally inf_tally;
+
+// Fills the in-memory list from the file. A missing file reads as empty and is
+// made by the first write; a file that cannot be opened, or not read to its
+// end, reads as empty and is not written.
 void inf_read(const std::string& file_name);
-// Replaces the file's content by the in-memory list (a new file renamed over it).
-void inf_write(const std::string& file_name);
+// Replaces the file's content by the in-memory list (a new file renamed over
+// it); false when the file keeps what it held.
+bool inf_write(const std::string& file_name);
 // Empties the in-memory list.
 void inf_free();
+// Sets a key of the in-memory list, making its section and key where missing.
+void inf_put(std::string_view section, std::string_view key, std::string_view value);
+// The key's value in the in-memory list, cut to 31 characters; empty when missing.
+std::string inf_find(std::string_view section, std::string_view key);
 // Writes one key; does nothing for an empty file name or a file that cannot be written.
 void inf_set(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name);
 // The key's value cut to 31 characters; empty when the section or key is missing.

@@ -93,6 +93,13 @@ void write_rule_tallies() {
                    r.level < settings.warning_level ? " (Warning) : " : " ( Error ) : ", "Count of Records = ",
                    static_cast<unsigned long long>(r.count));
       const std::string_view message = long_message(r.rule);
+      // A rule-list file that cannot be read gives no long text, which is no
+      // finished summary.
+      if (std::ferror(files.rule_list)) {
+        std::fprintf(stderr, "Can't read: %.*s\n", static_cast<int>(kit_constants().rule_list_file.size()),
+                     kit_constants().rule_list_file.data());
+        internal_error(IERR_FINPUT);
+      }
       std::fprintf(files.summary, "\n%.*s\n", static_cast<int>(message.size()), message.data());
     }
   }

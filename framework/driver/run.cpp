@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
+#include "framework/driver/file_system.hpp"
 #include "framework/driver/inf.hpp"
 #include "framework/driver/report.hpp"
 #include "framework/driver/stops.hpp"
@@ -192,6 +194,13 @@ void process_line(std::size_t got) {
   if (settings.database_mode) std::fputc('\n', files.exported);
 }
 
+// A data file that cannot be read to its end is no finished run, and a line cut
+// by the failed read is no record.
+[[noreturn]] void stop_unreadable_data() {
+  if (!settings.database_mode) std::fprintf(stderr, "Can't read: %s\n", settings.data_file_name.c_str());
+  internal_error(IERR_FINPUT);
+}
+
 void record_loop() {
   char* buffer = run.line_buffer.data();
   LineReader reader(files.data, line_piece);
@@ -202,11 +211,14 @@ void record_loop() {
     if (used > got) std::memset(buffer + got, 0, used - got);
     used = got + 1;
     if (settings.max_errors != 0 && counters.error_count >= settings.max_errors) break;
+    if (std::ferror(files.data)) stop_unreadable_data();
     process_line(got);
   }
 }
 
-void run_program(const Kit& kit, int argc, char** argv) {
+namespace {
+
+[[noreturn]] void run_validation(const Kit& kit, int argc, char** argv) {
   bind_kit(kit);
   reset_reference_data();
   run.start_time = now();
@@ -218,6 +230,8 @@ void run_program(const Kit& kit, int argc, char** argv) {
     print_banner();
   }
   open_run_files();
+  // A run killed while it replaced its INF file left the new file beside it.
+  remove_stale_temps(run.inf_file_name, ".inf-");
   // Every run starts a fresh INF file; one that cannot be deleted is emptied.
   if (std::remove(run.inf_file_name.c_str()) != 0 && errno != ENOENT) {
     File stale = open_file(run.inf_file_name.c_str(), "w");
@@ -236,6 +250,7 @@ void run_program(const Kit& kit, int argc, char** argv) {
   run.line_buffer.fill('\0');
 
   record_loop();
+  if (std::ferror(files.data)) stop_unreadable_data();
 
   --run.line_number;
   if (settings.database_mode) write_rule_tallies();
@@ -244,6 +259,18 @@ void run_program(const Kit& kit, int argc, char** argv) {
   write_run_summary(argc, argv);
   if (settings.wait_for_key) wait_for_keypress();
   end_process(counters.error_count == 0 ? 1 : 0);
+}
+
+}  // namespace
+
+void run_program(const Kit& kit, int argc, char** argv) {
+  // Memory the run cannot do without ends it as memory for the reference
+  // data does.
+  try {
+    run_validation(kit, argc, argv);
+  } catch (const std::bad_alloc&) {
+    internal_error(IERR_MEMORY);
+  }
 }
 
 }  // namespace rv

@@ -129,6 +129,7 @@ void data_structure_error() {
     check_report_writes();
     inf_set("Flags", "DataStructureError", message, run.inf_file_name);
     inf_set("Main", "ExitCode", "0", run.inf_file_name);
+    check_inf_writes();
     end_process(0);
   }
   const char* name = settings.data_file_name.c_str();
@@ -139,6 +140,7 @@ void data_structure_error() {
   if (settings.wait_for_key) wait_for_keypress();
   if (settings.allow_structure_errors) return;
   check_report_writes();
+  check_inf_writes();
   end_process(0);
 }
 
@@ -155,12 +157,20 @@ void check_report_writes() {
   // finished one: the run ends as if the file could not have been opened.
   const auto failed = [](std::FILE* f) { return f && (std::fflush(f) != 0 || std::ferror(f)); };
   if (settings.database_mode) {
-    for (std::FILE* f : {files.exported, files.summary, files.errors, files.warnings}) {
+    // The standard error stream carries a line for every failure.
+    for (std::FILE* f : {files.error, files.exported, files.summary, files.errors, files.warnings}) {
       if (failed(f)) internal_error(IERR_FINPUT);
     }
   } else if (failed(files.error)) {
     internal_error(IERR_FOUTPUT);
   }
+}
+
+void check_inf_writes() {
+  if (inf_tally.written == 0 || inf_tally.lost == 0) return;
+  if (inf_tally.lost_for_memory) internal_error(IERR_MEMORY);
+  if (!settings.database_mode) std::fprintf(stderr, "Can't write: %s\n", run.inf_file_name.c_str());
+  internal_error(settings.database_mode ? IERR_FINPUT : IERR_FOUTPUT);
 }
 
 void close_run_files() {

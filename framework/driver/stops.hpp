@@ -55,6 +55,10 @@ inline RunFiles files;
 // error file, IERR_FINPUT for the database-mode files).
 void check_report_writes();
 
+// Stops the run through internal_error when some keys of the INF file were
+// written and others lost: the file does not hold the run's facts.
+void check_inf_writes();
+
 // Closes the run's files at the end of the run, stopping as above when what
 // was written cannot be flushed.
 void close_run_files();

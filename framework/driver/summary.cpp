@@ -5,6 +5,7 @@
 
 #include "framework/driver/file_system.hpp"
 #include "framework/driver/inf.hpp"
+#include "framework/driver/stops.hpp"
 #include "framework/validation/tables.hpp"
 
 namespace rv {
@@ -27,43 +28,56 @@ std::string format_name() {
   }
 }
 
-// Updates the control file of the submission; returns the note flags.
-unsigned update_control_file(const std::string& expected_data_file) {
+// Updates the control file of the submission: every key is set in its content
+// as read, and the file replaced once, so that it holds all its keys old or all
+// new. Lists what changed and adds the note flags; false, with nothing listed,
+// when the file could not be updated.
+bool update_control_file(const std::string& expected_data_file, unsigned& notes) {
   const KitConstants& k = kit_constants();
   char name[64];
   std::snprintf(name, sizeof name, "%s_%03u.ctl", file_name_safe(run.institution_id).c_str(), k.record_type);
   const std::string control(name);
-  inf_set("Institution", "OSKEID", run.institution_id, control);
-  inf_set("Data", "RecordType", k.kit_code, control);
-  std::printf("\nUpdating Control File %s...\n", control.c_str());
+  remove_stale_temps(control, ".inf-");
   const std::string format = format_name();
-  inf_set("Data", "Format", format, control);
-  std::printf("    Format=%s\n", format.c_str());
   const std::string records = decimal(run.line_number);
-  inf_set("Control", "NumberOfRecords", records, control);
-  std::printf("    NumberOfRecords=%s\n", records.c_str());
   const std::string checksum = decimal(run.checksum);
-  inf_set("Control", "Checksum", checksum, control);
-  std::printf("    Checksum=%s\n", checksum.c_str());
-  inf_set("Control", "AutoControl", "True", control);
-  if (inf_get("Control", "Transaction", control).empty()) {
-    inf_set("Control", "Transaction", "Create", control);
-    std::printf("    Transaction=%s\n", "Create");
-  }
+  inf_read(control);
+  inf_put("Institution", "OSKEID", run.institution_id);
+  inf_put("Data", "RecordType", k.kit_code);
+  inf_put("Data", "Format", format);
+  inf_put("Control", "NumberOfRecords", records);
+  inf_put("Control", "Checksum", checksum);
+  inf_put("Control", "AutoControl", "True");
+  const bool create = inf_find("Control", "Transaction").empty();
+  if (create) inf_put("Control", "Transaction", "Create");
   struct Contact {
     const char* key;
     unsigned flag;
   };
-  unsigned notes = 0;
-  for (const Contact c : {Contact{"Name", note_name}, Contact{"Email", note_email},
-                          Contact{"Telephone", note_telephone}, Contact{"Fax", note_fax}}) {
-    if (!inf_get("Contact", c.key, control).empty()) continue;
-    inf_set("Contact", c.key, "", control);
-    std::printf("    %s=%s\n", c.key, "");
-    notes |= c.flag;
+  constexpr Contact contacts[] = {{"Name", note_name}, {"Email", note_email}, {"Telephone", note_telephone}, {"Fax", note_fax}};
+  unsigned missing = 0;
+  for (const Contact c : contacts) {
+    if (!inf_find("Contact", c.key).empty()) continue;
+    inf_put("Contact", c.key, "");
+    missing |= c.flag;
   }
+  const bool updated = inf_write(control);
+  inf_free();
+  if (!updated) {
+    std::fprintf(stderr, "Can't update: %s\n", control.c_str());
+    return false;
+  }
+  std::printf("\nUpdating Control File %s...\n", control.c_str());
+  std::printf("    Format=%s\n", format.c_str());
+  std::printf("    NumberOfRecords=%s\n", records.c_str());
+  std::printf("    Checksum=%s\n", checksum.c_str());
+  if (create) std::printf("    Transaction=%s\n", "Create");
+  for (const Contact c : contacts) {
+    if (missing & c.flag) std::printf("    %s=%s\n", c.key, "");
+  }
+  notes |= missing;
   if (base_name(settings.data_file_name) != expected_data_file) notes |= note_file_name;
-  return notes;
+  return true;
 }
 
 void print_notes(unsigned notes, const std::string& expected_data_file) {
@@ -115,16 +129,19 @@ void write_run_summary(int argc, char** argv) {
     inf_set("Args", key, argv[i], inf);
   }
   inf_set("Args", "nArgs", decimal(static_cast<unsigned long long>(argc)), inf);
+  if (settings.database_mode) {
+    inf_set("Main", "ExitCode", counters.error_count == 0 ? "1" : "0", inf);
+    check_inf_writes();
+    return;
+  }
+  // A run whose facts are not all in the INF file does not update the control file.
+  check_inf_writes();
 
   unsigned notes = 0;
   char expected[64];
   std::snprintf(expected, sizeof expected, "%s_%03u.%s", file_name_safe(run.institution_id).c_str(),
                 kit_constants().record_type, settings.input_format == input_csv ? "csv" : "asc");
-  if (!settings.database_mode && settings.update_control_file) notes = update_control_file(expected);
-  if (settings.database_mode) {
-    inf_set("Main", "ExitCode", counters.error_count == 0 ? "1" : "0", inf);
-    return;
-  }
+  if (settings.update_control_file && !update_control_file(expected, notes)) internal_error(IERR_FOUTPUT);
   print_notes(notes, expected);
 }
 

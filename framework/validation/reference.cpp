@@ -65,6 +65,12 @@ void say(const char* text) {
   internal_error(IERR_FINPUT);
 }
 
+// A reference file read only in part would leave its list short.
+[[noreturn]] void cannot_read(std::string_view name) {
+  if (!settings.database_mode) std::fprintf(stderr, "Can't read: %.*s\n", static_cast<int>(name.size()), name.data());
+  internal_error(IERR_FINPUT);
+}
+
 [[noreturn]] void out_of_memory(const char* format, unsigned long long bytes) {
   if (!settings.database_mode) std::fprintf(stderr, format, static_cast<unsigned>(bytes));
   internal_error(IERR_MEMORY);
@@ -72,7 +78,7 @@ void say(const char* text) {
 
 // Calls `take(name, code)` for every line of a reference file that has a code column.
 template <typename Take>
-void read_reference_lines(std::FILE* file, Take take) {
+void read_reference_lines(std::FILE* file, std::string_view name, Take take) {
   std::array<char, line_buffer_size> line{};
   std::array<FLD, 3> columns = reference_columns();
   LineReader reader(file, line_piece);
@@ -88,6 +94,7 @@ void read_reference_lines(std::FILE* file, Take take) {
     const char* at = line.data();
     take(std::string_view(at + columns[0].offset), std::string_view(at + columns[1].offset));
   }
+  if (std::ferror(file)) cannot_read(name);
 }
 
 // Loads a list holder from a file in the current directory or the reference
@@ -99,7 +106,7 @@ void load_list(FLD& holder, const char* file_name, const char* loading, const ch
   if (!file) cannot_open(file_name);
   say(loading);
   load = LoadCounters{};
-  read_reference_lines(file.get(), [&](std::string_view, std::string_view code) { add_list_entry(holder, code); });
+  read_reference_lines(file.get(), file_name, [&](std::string_view, std::string_view code) { add_list_entry(holder, code); });
   file.reset();
   try {
     finish_list(holder, index);
@@ -118,7 +125,7 @@ void load_valid_entries() {
   if (!file) cannot_open(name);
   say("Loading Valid Entries\n");
   load = LoadCounters{};
-  read_reference_lines(file.get(), [](std::string_view field, std::string_view code) {
+  read_reference_lines(file.get(), name, [](std::string_view field, std::string_view code) {
     add_list_entry(tables.fields[field_index(field)], code);
   });
   file.reset();
@@ -151,7 +158,10 @@ void load_message_index() {
   }
   reference.messages_loaded = true;
   unsigned char word[4];
-  if (std::fread(word, 1, 4, file.get()) != 4) return;
+  if (std::fread(word, 1, 4, file.get()) != 4) {
+    if (std::ferror(file.get())) cannot_read(name);
+    return;
+  }
   const std::uint32_t n = read_big_endian(word);
   if (n == 0) return;
   if (!settings.database_mode) std::printf("Loading %u Error Strings...", n);
@@ -173,6 +183,7 @@ void load_message_index() {
     }
     reference.messages[i] = ShortMessage{rules[i], std::string_view(text, strnlen(text, got))};
   }
+  if (std::ferror(file.get())) cannot_read(name);
   if (!settings.database_mode) std::printf("Done reading %llu strings.\n\n", static_cast<unsigned long long>(rules.size()));
 }
 

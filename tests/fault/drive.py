@@ -204,7 +204,9 @@ def check_run(baseline, family, n, status, stdout, stderr, log, after):
     if b"Sanitizer" in stderr or b"runtime error:" in stderr:
         return ["sanitizer report"], "crash"
     documented = {0, 1, 2, 3, 4, 5, 6} if sc.database else {0, 1, 255}
-    if status not in documented:
+    # Until the switches are read the run is in normal mode, in database mode too.
+    early = sc.database and status == 255 and stderr.startswith(b"- Internal Error: #")
+    if status not in documented and not early:
         problems.append("exit status %d not documented" % status)
     if not log:
         return problems, "not reached"
@@ -224,7 +226,7 @@ def check_run(baseline, family, n, status, stdout, stderr, log, after):
         finished = False
     code = None
     if not finished:
-        if sc.database:
+        if sc.database and not early:
             code = status
         else:
             m = re.search(rb"- Internal Error: #(\d)", stderr)
