@@ -133,6 +133,11 @@ void inf_put(std::string_view section, std::string_view key, std::string_view va
   std::replace_if(k->value.begin(), k->value.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
 }
 
+void inf_turn() {
+  std::reverse(inf_list.sections.begin(), inf_list.sections.end());
+  for (InfSection& s : inf_list.sections) std::reverse(s.keys.begin(), s.keys.end());
+}
+
 std::string inf_find(std::string_view section, std::string_view key) {
   if (InfSection* s = find_section(section)) {
     if (InfKey* k = find_key(*s, key)) return k->value.substr(0, inf_get_limit);

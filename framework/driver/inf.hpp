@@ -52,6 +52,11 @@ bool inf_write(const std::string& file_name);
 void inf_free();
 // Sets a key of the in-memory list, making its section and key where missing.
 void inf_put(std::string_view section, std::string_view key, std::string_view value);
+// Turns the in-memory list into what writing it and reading it back would
+// give: the order of the sections, and of the keys in each, turned round. A
+// caller that sets several keys at once calls it after each but the last, so
+// that the file comes out as one inf_set call per key would leave it.
+void inf_turn();
 // The key's value in the in-memory list, cut to 31 characters; empty when missing.
 std::string inf_find(std::string_view section, std::string_view key);
 // Writes one key; does nothing for an empty file name or a file that cannot be written.

@@ -42,14 +42,19 @@ bool update_control_file(const std::string& expected_data_file, unsigned& notes)
   const std::string records = decimal(run.line_number);
   const std::string checksum = decimal(run.checksum);
   inf_read(control);
-  inf_put("Institution", "OSKEID", run.institution_id);
-  inf_put("Data", "RecordType", k.kit_code);
-  inf_put("Data", "Format", format);
-  inf_put("Control", "NumberOfRecords", records);
-  inf_put("Control", "Checksum", checksum);
-  inf_put("Control", "AutoControl", "True");
+  // The keys in the order, and so the file in the form, of one rewrite per key.
+  const auto put = [](std::string_view section, std::string_view key, std::string_view value) {
+    inf_put(section, key, value);
+    inf_turn();
+  };
+  put("Institution", "OSKEID", run.institution_id);
+  put("Data", "RecordType", k.kit_code);
+  put("Data", "Format", format);
+  put("Control", "NumberOfRecords", records);
+  put("Control", "Checksum", checksum);
+  put("Control", "AutoControl", "True");
   const bool create = inf_find("Control", "Transaction").empty();
-  if (create) inf_put("Control", "Transaction", "Create");
+  if (create) put("Control", "Transaction", "Create");
   struct Contact {
     const char* key;
     unsigned flag;
@@ -58,9 +63,10 @@ bool update_control_file(const std::string& expected_data_file, unsigned& notes)
   unsigned missing = 0;
   for (const Contact c : contacts) {
     if (!inf_find("Contact", c.key).empty()) continue;
-    inf_put("Contact", c.key, "");
+    put("Contact", c.key, "");
     missing |= c.flag;
   }
+  inf_turn();  // the last key needs no reading back
   const bool updated = inf_write(control);
   inf_free();
   if (!updated) {

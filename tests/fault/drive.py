@@ -136,7 +136,7 @@ class Baseline:
         counts = os.path.join(root, "counts")
         self.status, self.stdout, self.stderr = run_program(build, program, work, scenario.args, {"RV_FAULT_COUNT": counts})
         self.after = {k: masked(k, v) for k, v in snapshot(work).items()}
-        self.totals, self.sites = {}, {f: [] for f in FAMILIES}
+        self.totals, self.sites, self.site_lines = {}, {f: [] for f in FAMILIES}, []
         with open(counts) as f:
             for line in f:
                 parts = line.split()
@@ -144,6 +144,7 @@ class Baseline:
                     self.totals[parts[1]] = int(parts[2])
                 else:
                     self.sites[parts[1]].append(int(parts[2]))
+                    self.site_lines.append(parts)
         shutil.rmtree(work)
 
     def chosen(self, family, full):
@@ -296,6 +297,107 @@ def injected_run(build, baseline, root, family, n):
     return family, n, line, status, problems, outcome, stderr
 
 
+OLD_INF = b"[Main]\nNumberOfRecords=5\nVersion=2.26\n\n[Args]\nnArgs=1\n\n"
+
+
+def inf_keys(content):
+    keys, section = {}, None
+    for line in content.split(b"\n"):
+        if line.startswith(b"[") and b"]" in line:
+            section = line[1:line.index(b"]")]
+        elif b"=" in line:
+            name, value = line.split(b"=", 1)
+            keys[(section, name)] = value
+    return keys
+
+
+def kill_moments(baseline, wanted):
+    """Moments (calls of any family, from 1) to kill the run at: before and after every file
+    replacement, before every temporary file of the control file is made, and spread over the rest."""
+    total = baseline.totals["any"]
+    picks = set()
+    for parts in baseline.site_lines:
+        call, first_any, target = parts[5], int(parts[4]), parts[6]
+        if call == "rename":
+            picks.update((first_any, first_any + 1))
+        if call == "mkstemp" and ".ctl" in target:
+            picks.add(first_any)
+    picks = {p for p in picks if p <= total}
+    spread = sorted(set(range(1, total + 1)) - picks)
+    need = max(wanted - len(picks), 0)
+    picks.update(spread[i * len(spread) // need] for i in range(need)) if need and spread else None
+    return sorted(picks)[:wanted] if len(picks) > wanted else sorted(picks)
+
+
+def killed_run(build, baseline, root, n):
+    work = tempfile.mkdtemp(dir=root)
+    shutil.rmtree(work)
+    shutil.copytree(baseline.template, work)
+    inf = baseline.program + ".INF"
+    with open(os.path.join(work, inf), "wb") as f:
+        f.write(OLD_INF)
+    status, _, _ = run_program(build, baseline.program, work, baseline.scenario.args,
+                               {"RV_FAULT_FAMILY": "any", "RV_FAULT_NTH": str(n), "RV_FAULT_ACTION": "kill"})
+    problems = []
+    if status != -9:
+        problems.append("not killed (status %s)" % status)
+    after = snapshot(work)
+    # The INF file: gone (it is deleted at start), the old one, or whole with the clean run's values.
+    content = after.get(inf)
+    if content is not None and content != OLD_INF:
+        clean = inf_keys(baseline.after[inf])
+        if not inf_whole(content):
+            problems.append("INF file cut")
+        for key, value in inf_keys(masked(inf, content)).items():
+            if clean.get(key) != value:
+                problems.append("INF key %s=%s is no clean run's" % (key[1].decode(), value.decode()))
+    control = baseline.control_name
+    if after.get(control) not in (baseline.before[control], baseline.after[control]):
+        problems.append("control file neither old nor new")
+    # A control file updated before the kill is updated once more.
+    expected = dict(baseline.after)
+    if after.get(control) == baseline.after[control]:
+        expected[control] = baseline.updated_twice
+    # The next run in that directory works as a clean run and leaves no temporary file.
+    status, _, _ = run_program(build, baseline.program, work, baseline.scenario.args, {})
+    again = {k: masked(k, v) for k, v in snapshot(work).items()}
+    if status != baseline.status:
+        problems.append("next run ended with status %s" % status)
+    for name, content in expected.items():
+        if again.get(name) != content:
+            problems.append("next run left %s unlike a clean run's" % name)
+    left = [f for f in again if f.startswith(TEMP_PREFIX)]
+    if left:
+        problems.append("temporary file %s left after the next run" % left[0])
+    shutil.rmtree(work)
+    return n, problems
+
+
+def interrupted(build, source, programs, wanted, jobs, root):
+    failures = 0
+    for program in programs:
+        sroot = os.path.join(root, program + "-killed")
+        os.makedirs(sroot)
+        baseline = Baseline(build, source, program, scenarios(program)["control"], sroot)
+        twice = os.path.join(sroot, "twice")
+        shutil.copytree(baseline.template, twice)
+        with open(os.path.join(twice, baseline.control_name), "wb") as f:
+            f.write(baseline.after[baseline.control_name])
+        run_program(build, program, twice, baseline.scenario.args, {})
+        baseline.updated_twice = snapshot(twice)[baseline.control_name]
+        moments = kill_moments(baseline, wanted)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+            results = list(pool.map(lambda n: killed_run(build, baseline, sroot, n), moments))
+        bad = [(n, p) for n, p in results if p]
+        for n, p in bad:
+            print("FAIL %s killed at call %d of %d: %s" % (program, n, baseline.totals["any"], "; ".join(p)))
+        print("%s killed at %d moments of %d calls: %d left a broken state" % (program, len(moments),
+                                                                             baseline.totals["any"], len(bad)))
+        failures += len(bad)
+        shutil.rmtree(sroot)
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -306,12 +408,17 @@ def main():
     parser.add_argument("--scenarios", default=",".join(SCENARIOS))
     parser.add_argument("--families", default=",".join(FAMILIES))
     parser.add_argument("--table", action="store_true")
+    parser.add_argument("--kill", type=int, default=0, help="kill each program at this many moments instead")
     a = parser.parse_args()
     build, source = os.path.abspath(a.build), os.path.abspath(a.source)
     root = tempfile.mkdtemp(prefix="rv-fault-")
     failures = 0
     table = []
     try:
+        if a.kill:
+            failures = interrupted(build, source, a.programs.split(","), a.kill, a.jobs, root)
+            print("%d killed runs left a broken state" % failures if failures else "every killed run left a whole state")
+            return 1 if failures else 0
         for program in a.programs.split(","):
             for name in a.scenarios.split(","):
                 sc = scenarios(program)[name]

@@ -17,7 +17,7 @@
 //                    "<family> <call> <errno name> <file>"
 //   RV_FAULT_COUNT   a file that receives, at exit, the calls of each family:
 //                    "total <family> <n>" and, for each distinct call stack,
-//                    "site <family> <first n> <count> <call> <file>"
+//                    "site <family> <first n> <count> <first n of any family> <call> <file>"
 // Calls made before main and by this file itself are not counted.
 #include <cerrno>
 #include <csignal>
@@ -85,6 +85,7 @@ struct Site {
   unsigned long hash;
   int family;
   unsigned long first;
+  unsigned long first_any;  // the same call counted over every family
   unsigned long count;
   const char* call;
   char file[128];
@@ -195,7 +196,7 @@ unsigned long stack_hash() {
   return h;
 }
 
-void note_site(int family, unsigned long n, const char* call, const char* file) {
+void note_site(int family, unsigned long n, unsigned long any, const char* call, const char* file) {
   const unsigned long h = stack_hash() ^ static_cast<unsigned long>(family);
   for (std::size_t i = 0; i < injector.site_count; ++i) {
     if (injector.sites[i].hash == h) {
@@ -208,6 +209,7 @@ void note_site(int family, unsigned long n, const char* call, const char* file) 
   s.hash = h;
   s.family = family;
   s.first = n;
+  s.first_any = any;
   s.count = 1;
   s.call = call;
   copy_name(s.file, sizeof s.file, file && *file ? file : "-");
@@ -219,7 +221,7 @@ bool strike(int family, const char* call, const char* file) {
   injector.busy = true;
   const unsigned long n = ++injector.calls[family];
   const unsigned long any = ++injector.calls[family_total];
-  if (injector.count_file) note_site(family, n, call, file);
+  if (injector.count_file) note_site(family, n, any, call, file);
   const bool chosen = injector.nth != 0 && (injector.family == family_total ? any : injector.family == family ? n : 0) == injector.nth;
   if (chosen && injector.action == Action::kill) kill(getpid(), SIGKILL);
   int error = 0;
@@ -248,15 +250,17 @@ void write_counts() {
   injector.armed = false;
   char line[512];
   char number[32];
-  for (int f = 0; f < family_total; ++f) {
+  for (int f = 0; f <= family_total; ++f) {
     std::size_t at = 0;
     std::snprintf(number, sizeof number, "%lu", injector.calls[f]);
-    for (const char* part : {"total ", family_names[f], " ", static_cast<const char*>(number), "\n"}) append(line, at, sizeof line, part);
+    const char* name = f == family_total ? "any" : family_names[f];
+    for (const char* part : {"total ", name, " ", static_cast<const char*>(number), "\n"}) append(line, at, sizeof line, part);
     write_line(injector.count_file, line);
   }
   for (std::size_t i = 0; i < injector.site_count; ++i) {
     const Site& s = injector.sites[i];
-    std::snprintf(line, sizeof line, "site %s %lu %lu %s %s\n", family_names[s.family], s.first, s.count, s.call, s.file);
+    std::snprintf(line, sizeof line, "site %s %lu %lu %lu %s %s\n", family_names[s.family], s.first, s.count,
+                  s.first_any, s.call, s.file);
     write_line(injector.count_file, line);
   }
 }
