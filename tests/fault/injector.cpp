@@ -18,7 +18,8 @@
 //   RV_FAULT_COUNT   a file that receives, at exit, the calls of each family:
 //                    "total <family> <n>" and, for each distinct call stack,
 //                    "site <family> <first n> <count> <first n of any family> <call> <file>"
-// Calls made before main and by this file itself are not counted.
+// Calls made before main and by this file itself are not counted. A test
+// linked with this file may also choose the call itself (rv_fault_fail below).
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -105,6 +106,8 @@ struct Injector {
   int family = -1;    // family_total: any family
   unsigned long nth = 0;
   Action action = Action::fail;
+  int error = 0;               // the error to give; 0: the family's, varied
+  const char* match = nullptr;  // count only the calls on a file whose name holds this
   const char* log = nullptr;
   const char* count_file = nullptr;
   unsigned long calls[family_total + 1] = {};
@@ -219,14 +222,17 @@ void note_site(int family, unsigned long n, unsigned long any, const char* call,
 bool strike(int family, const char* call, const char* file) {
   if (!injector.armed || injector.busy) return false;
   injector.busy = true;
-  const unsigned long n = ++injector.calls[family];
+  const bool counted = !injector.match || (file && std::strstr(file, injector.match));
+  const unsigned long n = counted ? ++injector.calls[family] : injector.calls[family];
   const unsigned long any = ++injector.calls[family_total];
   if (injector.count_file) note_site(family, n, any, call, file);
-  const bool chosen = injector.nth != 0 && (injector.family == family_total ? any : injector.family == family ? n : 0) == injector.nth;
+  const bool chosen = counted && injector.nth != 0 &&
+                      (injector.family == family_total ? any : injector.family == family ? n : 0) == injector.nth;
   if (chosen && injector.action == Action::kill) kill(getpid(), SIGKILL);
   int error = 0;
   if (chosen) {
-    error = error_for(family, n);
+    error = injector.error ? injector.error : error_for(family, n);
+    injector.nth = 0;
     if (injector.log) {
       char line[512];
       std::size_t at = 0;
@@ -293,6 +299,24 @@ int open_mode(int flags, va_list args) { return (flags & O_CREAT) ? va_arg(args,
 }  // namespace
 
 extern "C" {
+
+// Makes the nth call of the family from now on fail with `error` (0: the
+// family's own), counting only the calls on a file whose name holds `match`
+// when it is not null.
+void rv_fault_fail(const char* family, unsigned long nth, int error, const char* match) {
+  injector.family = -1;
+  for (int f = 0; f < family_total; ++f) {
+    if (std::strcmp(family, family_names[f]) == 0) injector.family = f;
+  }
+  injector.match = match;
+  injector.error = error;
+  injector.action = Action::fail;
+  for (unsigned long& c : injector.calls) c = 0;
+  injector.nth = injector.family < 0 ? 0 : nth;
+}
+
+// True when the call chosen has failed (or none was chosen).
+bool rv_fault_done() { return injector.nth == 0; }
 
 int __wrap_main(int argc, char** argv, char** envp) {
   arm();
