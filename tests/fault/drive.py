@@ -443,7 +443,7 @@ def main():
                     outcomes = per_family.get(family, {})
                     failed = sum(outcomes.values())
                     summary = ", ".join("%s %d" % (k, v) for k, v in sorted(outcomes.items()))
-                    table.append((program, name, family, failed, baseline.totals.get(family, 0), summary))
+                    table.append((program, name, family, failed, baseline.totals.get(family, 0), outcomes))
                     if not a.table:
                         print("%s %-9s %-7s %4d of %4d calls failed: %s" % (program, name, family, failed,
                                                                          baseline.totals.get(family, 0), summary))
@@ -451,10 +451,22 @@ def main():
     finally:
         shutil.rmtree(root, ignore_errors=True)
     if a.table:
-        print("| program | scenario | family | calls failed (of) | outcomes |")
-        print("|---|---|---|---|---|")
-        for program, name, family, failed, total, summary in table:
-            print("| %s | %s | %s | %d (%d) | %s |" % (program, name, family, failed, total, summary))
+        # The three programs together, per scenario and family.
+        kinds = ["as clean", "internal error 4", "internal error 5", "internal error 6"]
+        rows = {}
+        for program, name, family, failed, total, outcomes in table:
+            row = rows.setdefault((name, family), {"failed": 0, "total": 0})
+            row["failed"] += failed
+            row["total"] += total
+            for k, v in outcomes.items():
+                row[k] = row.get(k, 0) + v
+        print("| scenario | family | calls failed (of) | as a clean run | internal error 4 | internal error 5 |"
+              " internal error 6 | other |")
+        print("|---|---|---|---|---|---|---|---|")
+        for (name, family), row in rows.items():
+            other = row["failed"] - sum(row.get(k, 0) for k in kinds)
+            print("| %s | %s | %d (%d) | %s | %s |" % (name, family, row["failed"], row["total"],
+                                                   " | ".join(str(row.get(k, 0)) for k in kinds), other))
     print("%d runs did not end as documented" % failures if failures else "every run ended as documented")
     return 1 if failures else 0
 
