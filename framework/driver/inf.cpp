@@ -75,9 +75,6 @@ void inf_read(const std::string& file_name) {
 
 namespace {
 
-// The temporary files beside an INF or control file begin with this.
-constexpr std::string_view temp_prefix = ".inf-";
-
 void write_list(std::FILE* out) {
   for (auto s = inf_list.sections.rbegin(); s != inf_list.sections.rend(); ++s) {
     std::fprintf(out, "[%s]\n", s->name.c_str());
@@ -101,7 +98,7 @@ bool inf_write(const std::string& file_name) {
   if (file_name.empty() || !inf_list.writable) return false;
   // Write beside the file and put the new one in its place, so that an
   // interrupted run never leaves a truncated file behind.
-  TempFile temp = create_temp_beside(file_name, temp_prefix);
+  TempFile temp = create_temp_beside(file_name, inf_temp_prefix);
   if (!temp.file) {
     // A directory that takes no new file may still hold a file that can be
     // written: rewrite it in place rather than leave an earlier run's facts.

@@ -32,6 +32,10 @@ inline InfList inf_list;
 
 inline constexpr std::size_t inf_get_limit = 31;
 
+// The temporary files beside an INF or control file begin with this (and go
+// on with the file's name, see create_temp_beside).
+inline constexpr std::string_view inf_temp_prefix = ".inf-";
+
 // The outcome of every key written with inf_set since the start of the run. A
 // file of which some keys were written and others lost is not the whole file.
 struct InfTally {

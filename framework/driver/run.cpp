@@ -231,7 +231,7 @@ namespace {
   }
   open_run_files();
   // A run killed while it replaced its INF file left the new file beside it.
-  remove_stale_temps(run.inf_file_name, ".inf-");
+  remove_stale_temps(run.inf_file_name, inf_temp_prefix);
   // Every run starts a fresh INF file; one that cannot be deleted is emptied.
   if (std::remove(run.inf_file_name.c_str()) != 0 && errno != ENOENT) {
     File stale = open_file(run.inf_file_name.c_str(), "w");

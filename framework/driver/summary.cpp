@@ -37,7 +37,7 @@ bool update_control_file(const std::string& expected_data_file, unsigned& notes)
   char name[64];
   std::snprintf(name, sizeof name, "%s_%03u.ctl", file_name_safe(run.institution_id).c_str(), k.record_type);
   const std::string control(name);
-  remove_stale_temps(control, ".inf-");
+  remove_stale_temps(control, inf_temp_prefix);
   const std::string format = format_name();
   const std::string records = decimal(run.line_number);
   const std::string checksum = decimal(run.checksum);
