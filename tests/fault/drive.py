@@ -173,17 +173,17 @@ OPEN_MESSAGE = re.compile(rb"Can't open: (\S+)")
 
 
 def classify_target(name, program, scenario):
-    """What kind of file a failed call struck."""
+    """What kind of file a failed call struck; a temporary file counts as the file it replaces."""
     base = os.path.basename(name)
     if name in ("<stdout>", "<stderr>", "<stdin>", "<all>"):
         if scenario.database and name == "<stderr>":
             return "report"
         return "console"
-    if base.startswith(TEMP_PREFIX) or base.startswith("." + TEMP_PREFIX):
-        return "temp"
-    if base.upper().endswith(".INF"):
+    if base.startswith(TEMP_PREFIX):
+        base = base[len(TEMP_PREFIX):]
+    if ".INF" in base.upper():
         return "inf"
-    if base.endswith(".ctl"):
+    if ".ctl" in base:
         return "control"
     if base == program + ".err" or base == "export.txt" or base.startswith("00000007."):
         return "report"
@@ -192,6 +192,17 @@ def classify_target(name, program, scenario):
     if base == "-":
         return "memory"
     return "reference"
+
+
+def expected_stop(kind, family, database):
+    """The internal error, and a text of its message, that a failure of this kind may end with."""
+    if family == "memory":
+        return 6, None
+    if database:
+        return 4, None
+    return {"report": (5, None), "inf": (5, "Can't write: "), "control": (5, "Can't update: "),
+            "data": (4, "Can't open: " if family == "open" else "Can't read: "),
+            "reference": (4, "Can't open: " if family == "open" else "Can't read: ")}.get(kind, (None, None))
 
 
 def check_run(baseline, family, n, status, stdout, stderr, log, after):
@@ -244,17 +255,21 @@ def check_run(baseline, family, n, status, stdout, stderr, log, after):
             problems.append("finished after a report write failed")
     elif code is None and status != 0:
         problems.append("neither finished nor an internal error")
-    # What the failed call makes of the stop.
+    # What the failed call makes of the stop: the internal error of the file it struck, named.
+    if kind == "console" and not finished:
+        problems.append("a console line lost stopped the run")
     if not finished and code is not None:
-        if fam == "memory" and code != 6:
-            problems.append("memory failure ended with internal error %d" % code)
-        if kind in ("data", "reference") and fam == "open" and not sc.database:
+        want, text = expected_stop(kind, fam, sc.database)
+        if fam == "close" and kind in ("data", "reference"):
+            want, text = None, None  # a failed close of an input loses nothing
+        if want is not None and code != want:
+            problems.append("ended with internal error %d, not %d" % (code, want))
+        if text and want == code and kind in ("data", "reference") and fam == "open":
             m = OPEN_MESSAGE.search(stderr)
             if not m or os.path.basename(m.group(1).decode()) != os.path.basename(target):
                 problems.append("open failure of %s not named" % target)
-        if kind in ("data", "reference") and fam == "read" and not sc.database:
-            if ("Can't read: " + os.path.basename(target)).encode() not in stderr:
-                problems.append("read failure of %s not named" % target)
+        elif text and want == code and (text.encode() + b"") not in stderr:
+            problems.append("no \"%s\" line" % text.strip())
     # The INF and control files are whole: as before the run, or complete and new.
     for name in set(baseline.after) | set(after):
         content = after.get(name, b"")
