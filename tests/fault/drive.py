@@ -253,6 +253,8 @@ def check_run(baseline, family, n, status, stdout, stderr, log, after):
                 problems.append("finished, but %s differs from a clean run's" % name)
         if fam in ("write", "close") and kind == "report":
             problems.append("finished after a report write failed")
+    elif fam in ("write", "close") and kind == "report" and b"Complete." in stdout:
+        problems.append("said Complete. after a report write failed")
     elif code is None and status != 0:
         problems.append("neither finished nor an internal error")
     # What the failed call makes of the stop: the internal error of the file it struck, named.
