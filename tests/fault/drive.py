@@ -205,7 +205,7 @@ def expected_stop(kind, family, database):
             "reference": (4, "Can't open: " if family == "open" else "Can't read: ")}.get(kind, (None, None))
 
 
-def check_run(baseline, family, n, status, stdout, stderr, log, after):
+def check_run(baseline, status, stdout, stderr, log, after):
     """The problems of one injected run (empty when it ended as documented) and its outcome's kind."""
     sc = baseline.scenario
     problems = []
@@ -303,7 +303,7 @@ def injected_run(build, baseline, root, family, n):
             line = f.readline().strip()
         os.remove(log)
     after = snapshot(work)
-    problems, outcome = check_run(baseline, family, n, status, stdout, stderr, line, after)
+    problems, outcome = check_run(baseline, status, stdout, stderr, line, after)
     left = [f for f in after if f.startswith(TEMP_PREFIX)]
     if left:
         # A temporary file left behind must go with the next run.
@@ -339,11 +339,10 @@ def kill_moments(baseline, wanted):
             picks.update((first_any, first_any + 1))
         if call == "mkstemp" and ".ctl" in target:
             picks.add(first_any)
-    picks = {p for p in picks if p <= total}
-    spread = sorted(set(range(1, total + 1)) - picks)
-    need = max(wanted - len(picks), 0)
-    picks.update(spread[i * len(spread) // need] for i in range(need)) if need and spread else None
-    return sorted(picks)[:wanted] if len(picks) > wanted else sorted(picks)
+    picks = sorted(p for p in picks if p <= total)[:wanted]
+    rest = sorted(set(range(1, total + 1)) - set(picks))
+    need = min(wanted - len(picks), len(rest))
+    return sorted(picks + [rest[i * len(rest) // need] for i in range(need)])
 
 
 def killed_run(build, baseline, root, n):
