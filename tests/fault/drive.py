@@ -194,6 +194,14 @@ def classify_target(name, program, scenario):
     return "reference"
 
 
+def concerned_file(target):
+    """The name of the file a failed call struck: a temporary file's is that of the file it replaces."""
+    base = os.path.basename(target)
+    if base.startswith(TEMP_PREFIX):
+        base = base[len(TEMP_PREFIX):].rsplit("-", 1)[0]
+    return base
+
+
 def expected_stop(kind, family, database):
     """The internal error, and a text of its message, that a failure of this kind may end with."""
     if family == "memory":
@@ -253,10 +261,11 @@ def check_run(baseline, status, stdout, stderr, log, after):
                 problems.append("finished, but %s differs from a clean run's" % name)
         if fam in ("write", "close") and kind == "report":
             problems.append("finished after a report write failed")
-    elif fam in ("write", "close") and kind == "report" and b"Complete." in stdout:
-        problems.append("said Complete. after a report write failed")
-    elif code is None and status != 0:
-        problems.append("neither finished nor an internal error")
+    else:
+        if fam in ("write", "close") and kind == "report" and b"Complete." in stdout:
+            problems.append("said Complete. after a report write failed")
+        if code is None:
+            problems.append("neither finished nor an internal error")
     # What the failed call makes of the stop: the internal error of the file it struck, named.
     if kind == "console" and not finished:
         problems.append("a console line lost stopped the run")
@@ -266,12 +275,15 @@ def check_run(baseline, status, stdout, stderr, log, after):
             want, text = None, None  # a failed close of an input loses nothing
         if want is not None and code != want:
             problems.append("ended with internal error %d, not %d" % (code, want))
-        if text and want == code and kind in ("data", "reference") and fam == "open":
-            m = OPEN_MESSAGE.search(stderr)
-            if not m or os.path.basename(m.group(1).decode()) != os.path.basename(target):
-                problems.append("open failure of %s not named" % target)
-        elif text and want == code and (text.encode() + b"") not in stderr:
-            problems.append("no \"%s\" line" % text.strip())
+        if text and want == code:
+            named = concerned_file(target)
+            m = OPEN_MESSAGE.search(stderr) if text.startswith("Can't open") else None
+            if m:
+                ok = os.path.basename(m.group(1).decode()) == named  # the lists are named without their directory
+            else:
+                ok = (text + named + "\n").encode() in stderr
+            if not ok:
+                problems.append("no \"%s%s\" line" % (text, named))
     # The INF and control files are whole: as before the run, or complete and new.
     for name in set(baseline.after) | set(after):
         content = after.get(name, b"")
