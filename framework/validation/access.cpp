@@ -51,11 +51,7 @@ constexpr bool institution_plus_1000(int code) {
 // general_whole, by a short route for dates, salaries and codes: nothing but
 // up to nine digits.
 std::int64_t whole_value(std::string_view text) {
-  if (text.size() == 8) {
-    if (const std::int64_t value = bytes::eight_digits(text.data()); value >= 0) return value;
-  } else if (const std::int32_t value = digits_number(text, text.size()); value >= 0) {
-    return value;
-  }
+  if (const std::int32_t value = digits_number(text, text.size()); value >= 0) return value;
   return general_whole(text);
 }
 
@@ -149,28 +145,20 @@ double text_double(std::string_view text) {
   return general_double(text);
 }
 
-// Salaries, proportions and dates are compared in several rules of a record;
-// each field's value is converted once per line.
-std::int32_t field_long(std::uint32_t index) {
-  KitTables::NumberMemo& memo = tables.numbers[index];
-  if (memo.whole_line != run.line_serial || run.line_serial == 0) {
-    memo.whole = text_long(field_text(index));
-    memo.whole_line = run.line_serial;
-  }
-  return memo.whole;
+void read_whole(std::uint32_t index) {
+  tables.numbers[index].whole = text_long(field_text(index));
+  tables.kept.wholes |= reading_bit(index);
 }
 
-double field_double(std::uint32_t index) {
-  KitTables::NumberMemo& memo = tables.numbers[index];
-  if (memo.decimal_line != run.line_serial || run.line_serial == 0) {
-    memo.decimal = text_double(field_text(index));
-    memo.decimal_line = run.line_serial;
-  }
-  return memo.decimal;
+void read_decimal(std::uint32_t index) {
+  tables.numbers[index].decimal = text_double(field_text(index));
+  tables.kept.decimals |= reading_bit(index);
 }
 
 std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count) {
-  return text_at(std::size_t{tables.fields[index].offset} + start, count);
+  // A field's text starts where the field does on the line.
+  const auto at = static_cast<std::size_t>(tables.values[index].data() - run.line_buffer.data());
+  return text_at(at + start, count);
 }
 
 std::int32_t field_part_long(std::uint32_t index) { return text_long(field_part(index, 1, 2)); }
@@ -211,19 +199,6 @@ bool is_tenths_value(std::uint32_t low) {
       10u * static_cast<std::uint32_t>((t[0] - '0') * 100 + (t[1] - '0') * 10 + (t[2] - '0')) +
       static_cast<std::uint32_t>(t[4] - '0');
   return low <= tenths && tenths <= 1000;
-}
-
-bool staffid_check_ok() {
-  const std::string_view t = field_text(handler.current_field);
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (!is_digit(t[i]) && !(i < 2 && t[i] == 'X')) return false;
-  }
-  if (t.size() != tables.fields[handler.current_field].length || t.empty()) return false;
-  unsigned sum = 0;
-  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-    if (is_digit(t[i])) sum += static_cast<unsigned>(t[i] - '0') * staffid_weights[i % 4];
-  }
-  return t.back() == static_cast<char>('0' + staffid_check_digit(sum));
 }
 
 bool matches_pattern(std::string_view pattern, std::string_view text) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "framework/validation/bytes.hpp"
 #include "framework/validation/kit.hpp"
 #include "framework/validation/tables.hpp"
 
@@ -25,21 +26,49 @@ inline std::string_view field_value(std::uint32_t index) { return tables.values[
 inline std::string_view field_text(std::uint32_t index) {
   return tables.values[index].substr(0, tables.fields[index].length);
 }
+// Salaries, proportions and dates are compared in several rules of a record:
+// each field's value is read once per line, by these, and kept.
+void read_whole(std::uint32_t index);
+void read_decimal(std::uint32_t index);
 // Decimal value of field_text: leading blanks, a sign, digits; no digits give 0,
 // and a number beyond 32 bits gives the nearest bound.
-std::int32_t field_long(std::uint32_t index);
+inline std::int32_t field_long(std::uint32_t index) {
+  const std::uint64_t bit = reading_bit(index);
+  if ((tables.kept.wholes & bit) == 0 || bit == 0) read_whole(index);
+  return tables.numbers[index].whole;
+}
 // Decimal value of field_text with fraction and exponent; no number gives 0.
-double field_double(std::uint32_t index);
+inline double field_double(std::uint32_t index) {
+  const std::uint64_t bit = reading_bit(index);
+  if ((tables.kept.decimals & bit) == 0 || bit == 0) read_decimal(index);
+  return tables.numbers[index].decimal;
+}
 // `count` characters from `start` characters into the field, ending at a NUL;
 // the start may lie beyond the field and read the following fields.
 std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count);
 // Integer value of the field's second and third characters.
 std::int32_t field_part_long(std::uint32_t index);
 
+// The `count` bytes from `p` lie in the line buffer, so that a text there may
+// be read a word or a block at a time beyond its end.
+inline bool in_line_buffer(const char* p, std::size_t count) {
+  const auto at = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(run.line_buffer.data());
+  return at + count <= run.line_buffer.size();
+}
+
 // The number that a text of exactly `width` digits writes, for a width of one
 // to nine (codes, dates, salaries: they fit 32 bits); -1 for any other text.
+// The one reader of digits: four to eight of them on the current line are read
+// as one word, with zeros put before them.
 inline std::int32_t digits_number(std::string_view text, std::size_t width) {
   if (text.size() != width || width - 1 >= 9) return -1;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (width == 8 || (width >= 4 && width < 8 && in_line_buffer(text.data(), 8))) {
+      const std::size_t pad = 8 * (8 - width);
+      const std::uint64_t word = bytes::load(text.data()) << pad | (pad == 0 ? 0 : bytes::ones * '0' >> (64 - pad));
+      return bytes::all_digits(word) ? static_cast<std::int32_t>(bytes::eight_digit_value(word)) : -1;
+    }
+  }
   std::uint32_t value = 0;
   for (const char c : text) {
     const std::uint32_t digit = static_cast<unsigned char>(c) - std::uint32_t{'0'};
@@ -63,15 +92,6 @@ inline bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint
 bool is_printable_text(std::uint32_t max_length);
 // The current field is "nnn.n" with a value in tenths from low to 1000.
 bool is_tenths_value(std::uint32_t low);
-// The current field's staff identifier check character is right.
-bool staffid_check_ok();
-// The weights of the staff identifier's digits towards its check character,
-// by position modulo 4, and the check digit that the weighted sum calls for.
-inline constexpr unsigned staffid_weights[4] = {1, 3, 7, 9};
-constexpr unsigned staffid_check_digit(unsigned weighted_sum) {
-  const unsigned r = weighted_sum % 10;
-  return r == 0 ? 0 : 10 - r;
-}
 // The text matches the pattern of class letters A, C, n, w and '?' escapes.
 bool matches_pattern(std::string_view pattern, std::string_view text);
 // A code of at most 7 bytes as one number (its bytes and its length), for the
@@ -85,25 +105,17 @@ inline std::optional<std::uint64_t> pack_code(std::string_view code) {
   return packed;
 }
 
-// The `count` bytes from `p` lie in the line buffer, so that a text there may
-// be read a word or a block at a time beyond its end.
-inline bool in_line_buffer(const char* p, std::size_t count) {
-  const auto at = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(run.line_buffer.data());
-  return at + count <= run.line_buffer.size();
+// The text is exactly this code. A code's length is known where it is
+// written, so its bytes are compared in place rather than by a library call.
+template <std::size_t N>
+inline bool is_code(std::string_view text, const char (&code)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), code, N - 1) == 0;
 }
 
-// pack_code of a code of at most 7 bytes. A code on the current line is read
-// as one word.
-inline std::uint64_t pack_short_code(std::string_view code) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (in_line_buffer(code.data(), sizeof(std::uint64_t))) {
-      std::uint64_t word;
-      std::memcpy(&word, code.data(), sizeof word);
-      const std::uint64_t kept = code.empty() ? 0 : ~std::uint64_t{0} >> (64 - 8 * code.size());
-      return code.size() | (word & kept) << 8;
-    }
-  }
-  return *pack_code(code);
+// The text is one of these codes.
+template <std::size_t... N>
+inline bool is_one_of(std::string_view text, const char (&... codes)[N]) {
+  return (is_code(text, codes) || ...);
 }
 
 // The text equals one of the list holder's valid entries exactly.
@@ -112,7 +124,7 @@ inline std::uint64_t pack_short_code(std::string_view code) {
 bool is_valid_entry_slow(const FLD& list, std::string_view text);
 inline bool is_valid_entry(const FLD& list, std::string_view text) {
   // Codes are short: the common case is looked up here, without a call.
-  if (list.index.built && text.size() <= 7) return list.index.has_short_code(pack_short_code(text));
+  if (list.index.built && text.size() <= 7) return list.index.has_short_code(*pack_code(text));
   return is_valid_entry_slow(list, text);
 }
 // The text is exactly `count` digits (one to nine).

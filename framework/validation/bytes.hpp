@@ -31,12 +31,6 @@ inline constexpr std::uint64_t zero_bytes(std::uint64_t w) { return ~(((w & low7
 // The high bit of each byte of `w` that equals `b`.
 inline constexpr std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) { return zero_bytes(w ^ (ones * b)); }
 
-// Number of bytes marked in `mask` (only high bits set), without a popcount
-// instruction that older processors lack.
-inline constexpr unsigned marked_count(std::uint64_t mask) {
-  return static_cast<unsigned>(((mask >> 7) * ones) >> 56);
-}
-
 // Index in the word of the first byte marked by `mask` (mask not 0).
 inline std::size_t first_marked(std::uint64_t mask) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -90,22 +84,6 @@ inline constexpr std::uint32_t eight_digit_value(std::uint64_t w) {
 
 static_assert(eight_digit_value(0x3130393032393931ull) == 19920901u);  // "19920901"
 
-// The number that the eight characters at `p` write in decimal, or -1 when one
-// of them is not a digit (dates are written yyyymmdd).
-inline std::int64_t eight_digits(const char* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t w = load(p);
-    return all_digits(w) ? std::int64_t{eight_digit_value(w)} : -1;
-  } else {
-    std::int64_t value = 0;
-    for (int k = 0; k < 8; ++k) {
-      if (p[k] < '0' || p[k] > '9') return -1;
-      value = value * 10 + (p[k] - '0');
-    }
-    return value;
-  }
-}
-
 // Sixteen bytes of a line looked at all at once. Each mask has bit k set for
 // byte k of the block.
 class Block {
@@ -127,6 +105,22 @@ class Block {
 #else
     std::uint32_t mask = 0;
     for (std::size_t k = 0; k < size; ++k) mask |= std::uint32_t{v_[k] == static_cast<unsigned char>(c)} << k;
+    return mask;
+#endif
+  }
+
+  // The bytes from `low` to `high` (both printable ASCII).
+  std::uint32_t in_range(char low, char high) const {
+#if defined(RV_BYTES_SSE2)
+    // Bytes above 127 compare as negative, below either bound.
+    const __m128i above = _mm_cmpgt_epi8(v_, _mm_set1_epi8(static_cast<char>(low - 1)));
+    const __m128i below = _mm_cmplt_epi8(v_, _mm_set1_epi8(static_cast<char>(high + 1)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(above, below)));
+#else
+    std::uint32_t mask = 0;
+    for (std::size_t k = 0; k < size; ++k) {
+      mask |= std::uint32_t{v_[k] >= static_cast<unsigned char>(low) && v_[k] <= static_cast<unsigned char>(high)} << k;
+    }
     return mask;
 #endif
   }

@@ -25,11 +25,11 @@ std::int32_t digits_value(std::string_view text) {
 // one form, so no order of trying them is needed. Fills day, month and year.
 bool read_date_form(std::string_view t, Date& d) {
   if (t.size() == 8) {
-    const std::int64_t yyyymmdd = bytes::eight_digits(t.data());
+    const std::int32_t yyyymmdd = digits_number(t, 8);
     if (yyyymmdd >= 0) {
-      d.year = static_cast<std::int32_t>(yyyymmdd / 10000);
-      d.month = static_cast<std::int32_t>(yyyymmdd / 100 % 100);
-      d.day = static_cast<std::int32_t>(yyyymmdd % 100);
+      d.year = yyyymmdd / 10000;
+      d.month = yyyymmdd / 100 % 100;
+      d.day = yyyymmdd % 100;
       return true;
     }
   }
@@ -83,26 +83,46 @@ bool parse_date(std::string_view t, Date* out) {
   return true;
 }
 
-bool is_valid_date(std::uint32_t index, Date* out) {
-  // Rules ask about the same date field several times per record: it is read once.
-  KitTables::DateMemo& memo = tables.dates[index];
-  if (memo.line != run.line_serial || run.line_serial == 0) {
-    Date d{-1, -1, -1};
-    const bool valid = parse_date(field_value(index), &d);
-    memo.line = run.line_serial;
-    memo.form = valid ? 2 : (d.year == -1 ? 0 : 1);
-    memo.year = d.year;
-    memo.month = d.month;
-    memo.day = d.day;
-    memo.day_count = valid ? day_number(d.day, d.month, d.year) : 0;
+DateReading read_date_text(std::string_view text) {
+  DateReading r;
+  // Nearly every date is written yyyymmdd.
+  if (const std::int32_t yyyymmdd = digits_number(text, 8); yyyymmdd >= 0) {
+    r.eight_digits = true;
+    r.written = yyyymmdd;
+    const Date d{yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100};
+    if (!is_calendar_date(d.year, d.month, d.day)) {
+      r.form = 1;
+      return r;
+    }
+    r.form = 2;
+    r.date = d;
+    return r;
   }
-  if (out && memo.form != 0) *out = memo.form == 2 ? Date{memo.year, memo.month, memo.day} : Date{};
-  return memo.form == 2;
+  Date d{-1, -1, -1};
+  const bool valid = parse_date(text, &d);
+  r.form = valid ? 2 : (d.year == -1 ? 0 : 1);
+  if (r.form != 0) r.date = valid ? d : Date{};
+  return r;
+}
+
+const DateReading& date_reading(std::uint32_t index) {
+  const std::uint64_t bit = reading_bit(index);
+  if ((tables.kept.dates & bit) == 0 || bit == 0) {
+    tables.dates[index] = read_date_text(field_value(index));
+    tables.kept.dates |= bit;
+  }
+  return tables.dates[index];
+}
+
+bool is_valid_date(std::uint32_t index, Date* out) {
+  const DateReading& r = date_reading(index);
+  if (out && r.form != 0) *out = r.date;
+  return r.is_date();
 }
 
 std::int32_t date_day_count(std::uint32_t index) {
-  is_valid_date(index);
-  return tables.dates[index].day_count;
+  const DateReading& r = date_reading(index);
+  return r.is_date() ? day_number(r.date.day, r.date.month, r.date.year) : 0;
 }
 
 DateText date_text(std::uint32_t index) {

@@ -72,6 +72,25 @@ class DateText {
   std::int32_t day_count_ = 0;  // the text's day number; 0 for the empty text
 };
 
+// What the rules ask of a date field. Several rules of a record ask about
+// the same date: a field is read once per line (see date_reading).
+struct DateReading {
+  std::uint8_t form = 0;        // 0 in no date form, 1 in a form but no calendar day, 2 a date
+  bool eight_digits = false;    // written as eight digits, yyyymmdd
+  std::int32_t written = 0;     // the number that eight digits write, 0 otherwise
+  Date date;                    // the day, month and year that the form gives
+  constexpr bool is_date() const { return form == 2; }
+  // The date as the number yyyymmdd (dates order as these do).
+  constexpr std::int32_t yyyymmdd() const { return (date.year * 100 + date.month) * 100 + date.day; }
+  // 31 December 9999, the stand-in date, in any date form.
+  constexpr bool is_open_ended() const { return is_date() && date.year == 9999 && date.month == 12 && date.day == 31; }
+};
+
+// The reading of a date text.
+DateReading read_date_text(std::string_view text);
+// The reading of field `index` on the current line.
+const DateReading& date_reading(std::uint32_t index);
+
 // 1 when field `index` holds a valid date; fills `out` as the date forms allow.
 bool is_valid_date(std::uint32_t index, Date* out = nullptr);
 // The date of a text in one of the date forms; the same checks as is_valid_date.

@@ -50,17 +50,67 @@ LineTexts line_texts() {
   return t;
 }
 
-void normal_line(std::FILE* out, const LineTexts& t, bool with_contract_id) {
-  const std::string_view s = short_message(t.rule);
-  if (with_contract_id) {
-    std::fprintf(out, "%08llu %-16.*s %-20.*s %03u %-8.*s %06u %04u %.*s <%.*s>        %s        %s\n", t.record,
-                 len(t.key), t.key.data(), len(t.contract_id), t.contract_id.data(), t.number, len(t.name),
-                 t.name.data(), t.rule, t.level, len(s), s.data(), len(t.value), t.value.data(), trail, trail);
-  } else {
-    std::fprintf(out, "%08llu %-16.*s %03u %-8.*s %06u %04u %.*s <%.*s>        %s        %s\n", t.record, len(t.key),
-                 t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(),
-                 len(t.value), t.value.data(), trail, trail);
+// One error line put together in place: the usual line is written for every
+// failure, and the general formatting of the C library is several times the
+// cost of the rest of a failing field.
+class LineBuilder {
+ public:
+  // The text, then blanks up to `width` characters.
+  void text(std::string_view t, std::size_t width = 0) {
+    const std::size_t n = std::min(t.size(), room());
+    std::memcpy(chars_.data() + size_, t.data(), n);
+    size_ += n;
+    for (std::size_t k = n; k < width && room() > 0; ++k) chars_[size_++] = ' ';
   }
+  // The number in decimal with zeros before it up to `digits` digits.
+  void number(unsigned long long value, std::size_t digits) {
+    char reversed[24];
+    std::size_t n = 0;
+    do {
+      reversed[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (n < digits) reversed[n++] = '0';
+    while (n > 0 && room() > 0) chars_[size_++] = reversed[--n];
+  }
+  void write(std::FILE* out) const { std::fwrite(chars_.data(), 1, size_, out); }
+
+ private:
+  std::size_t room() const { return chars_.size() - size_; }
+  // Room for the longest line: a 1023-character value and every other part.
+  std::array<char, 2048> chars_;
+  std::size_t size_ = 0;
+};
+
+// The line "%08llu %-16s [%-20s ]%03u %-8s %06u %04u %s <%s>" and the blanks
+// of the two empty trailing columns.
+void normal_line(std::FILE* out, const LineTexts& t, bool with_contract_id) {
+  LineBuilder line;
+  line.number(t.record, 8);
+  line.text(" ");
+  line.text(t.key, key_width);
+  line.text(" ");
+  if (with_contract_id) {
+    line.text(t.contract_id, contract_id_width);
+    line.text(" ");
+  }
+  line.number(t.number, 3);
+  line.text(" ");
+  line.text(t.name, 8);
+  line.text(" ");
+  line.number(t.rule, 6);
+  line.text(" ");
+  line.number(t.level, 4);
+  line.text(" ");
+  line.text(short_message(t.rule));
+  line.text(" <");
+  line.text(t.value);
+  line.text(">        ");
+  line.text(trail);
+  line.text("        ");
+  line.text(trail);
+  line.text("\n");
+  line.write(out);
 }
 
 void wide_line(std::FILE* out, const LineTexts& t) {
@@ -163,7 +213,10 @@ void write_normal_lines(const LineTexts& t) {
 namespace {
 
 // What follows a handler's verdict: the error line, the counts and the tally.
-std::uint32_t settle(std::uint32_t rule, std::uint32_t level) {
+// The handler's report is taken and cleared, so that the next field starts
+// with none.
+std::uint32_t settle(std::uint32_t rule) {
+  const std::uint32_t level = handler.rule_level;
   // The texts of a line are gathered only when a line may be written.
   if (settings.database_mode ? level != 0 : (rule != 0 || settings.verbose)) {
     LineTexts t = line_texts();
@@ -175,6 +228,8 @@ std::uint32_t settle(std::uint32_t rule, std::uint32_t level) {
       write_normal_lines(t);
     }
   }
+  handler.rule_level = 0;
+  handler.rule_message = {};
   if (rule == 0) return 0;
   if (RULEDEF* r = find_rule(rule)) {
     ++r->count;
@@ -190,32 +245,35 @@ std::uint32_t settle(std::uint32_t rule, std::uint32_t level) {
 
 }  // namespace
 
-std::uint32_t dispatch_field() {
-  const FLD& row = current_row();
+namespace {
+
+// One field through its handler, when the run selects it. With `passes_silent`
+// a passing field writes nothing, and nothing follows its handler.
+inline std::uint32_t validate_field(const FLD& row, bool passes_silent) {
   if (row.selected != settings.invert_selection) return 0;
-  const std::uint32_t rule = row.validate ? row.validate() : 0;
-  return settle(rule, handler.rule_level);
+  const std::uint32_t rule = row.validate();
+  if (rule == 0 && passes_silent) return 0;
+  return settle(rule);
 }
 
+bool passes_silent() { return !settings.verbose && !settings.database_mode; }
+
+}  // namespace
+
+std::uint32_t dispatch_field() { return validate_field(current_row(), passes_silent()); }
+
 void dispatch_record() {
+  // The table, its size and the switches stay as they are for the whole record.
+  const FLD* const rows = tables.fields.data();
   const std::uint32_t fields = field_count();
-  // Nearly every run validates every field and writes only failures: then a
-  // passing field needs nothing beyond its handler.
-  if (!settings.database_mode && !settings.verbose && !settings.invert_selection && !settings.fields_selected) {
-    const FLD* rows = tables.fields.data();
-    for (std::uint32_t field = 0; field < fields; ++field) {
-      handler.current_field = field;
-      const RuleHandler validate = rows[field].validate;
-      const std::uint32_t rule = validate ? validate() : 0;
-      if (rule != 0) settle(rule, handler.rule_level);
-    }
-    handler.current_field = fields;
-    return;
+  const bool silent = passes_silent();
+  const bool exporting = settings.database_mode;
+  for (std::uint32_t field = 0; field < fields; ++field) {
+    handler.current_field = field;
+    const std::uint32_t rule = validate_field(rows[field], silent);
+    if (exporting) write_export_field(rule);
   }
-  for (handler.current_field = 0; handler.current_field < fields; ++handler.current_field) {
-    const std::uint32_t rule = dispatch_field();
-    if (settings.database_mode) write_export_field(rule);
-  }
+  handler.current_field = fields;
 }
 
 std::string_view short_message(std::uint32_t rule) {

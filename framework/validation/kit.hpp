@@ -7,6 +7,8 @@
 // rule of its own.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -23,23 +25,40 @@ using ApplyTest = std::int32_t (*)(std::int32_t);
 
 // How database output renders a field.
 enum FieldKind : std::int32_t {
-  kind_plain = 0,      // plain text
-  kind_text = 1,       // plain text as well
-  kind_column = 2,     // a column of a reference file line
-  kind_date = 3,       // a date, exported as dd/mm/yyyy
+  kind_text = 1,    // plain text
+  kind_column = 2,  // a column of a reference file line
+  kind_date = 3,    // a date, exported as dd/mm/yyyy
 };
 
-// The constant part of one field-table row.
+// The applicability test of every field of the three kits.
+constexpr std::int32_t applies_always(std::int32_t value) { return value == 0 ? 1 : 0; }
+
+// The constant part of one field-table row. A kit's row names what varies per
+// field: `{"CONFTE", 5, validate_confte}`, and a rare extra by name
+// (`.kind = kind_date`); laid_out() numbers the rows and places them.
 struct FieldDef {
-  std::uint32_t number = 0;      // field number in the record, from 1
-  std::string_view name;         // short upper-case name, at most 15 characters
-  std::int32_t kind = kind_text; // export rendering (FieldKind)
-  std::uint32_t length = 0;      // width in the fixed-length layout
-  std::uint32_t offset = 0;      // position in the fixed-length layout
-  std::int32_t export_flag = 1;  // 0: exported as '#' under -g5
-  RuleHandler validate = nullptr;// the field's rule handler
-  ApplyTest applies = nullptr;   // the field's applicability test
+  std::string_view name;             // short upper-case name, at most 15 characters
+  std::uint32_t length = 0;          // width in the fixed-length layout
+  RuleHandler validate = nullptr;    // the field's rule handler
+  FieldKind kind = kind_text;        // export rendering
+  std::int32_t export_flag = 1;      // 0: exported as '#' under -g5
+  ApplyTest applies = applies_always;// the field's applicability test
+  std::uint32_t number = 0;          // field number in the record, from 1 (laid_out)
+  std::uint32_t offset = 0;          // position in the fixed-length layout (laid_out)
 };
+
+// The rows numbered from 1 in record order, each placed where the one before
+// it ends in the fixed-length layout.
+template <std::size_t N>
+constexpr std::array<FieldDef, N> laid_out(std::array<FieldDef, N> rows) {
+  std::uint32_t offset = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    rows[i].number = static_cast<std::uint32_t>(i + 1);
+    rows[i].offset = offset;
+    offset += rows[i].length;
+  }
+  return rows;
+}
 
 // A lookup index over a list's valid entries. A code of up to 7 bytes (nearly
 // every code) is packed with its length into one number and kept in an
@@ -120,8 +139,5 @@ constexpr bool fixed_layout_is(std::span<const FieldDef> fields, std::uint32_t r
   }
   return end == record_length;
 }
-
-// The applicability test of every field of the three kits.
-constexpr std::int32_t applies_always(std::int32_t value) { return value == 0 ? 1 : 0; }
 
 }  // namespace rv

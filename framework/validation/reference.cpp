@@ -156,7 +156,6 @@ void load_message_index() {
     std::fprintf(stderr, "Can't open: %s\n", name.c_str());
     internal_error(IERR_FINPUT);
   }
-  reference.messages_loaded = true;
   unsigned char word[4];
   if (std::fread(word, 1, 4, file.get()) != 4) {
     if (std::ferror(file.get())) cannot_read(name);

@@ -19,7 +19,6 @@ struct ReferenceData {
   FLD jacs_list;
   FLD postcode_list;
   std::vector<ShortMessage> messages;  // message-file index, in file order
-  bool messages_loaded = false;
 };
 inline ReferenceData reference;
 

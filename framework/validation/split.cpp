@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <type_traits>
 
 #include "framework/validation/access.hpp"
@@ -82,49 +83,62 @@ namespace {
 
 // A comma-separated line without quotes and without NUL bytes (nearly every
 // line): the same cut as split_csv_line, with each field's text found on the
-// way. False, with nothing changed, for any other line.
-bool split_plain_csv_line(char* line, std::uint32_t length, std::span<FLD> rows) {
-  const std::size_t last = rows.size() - 1;  // the field that takes the rest of the line
-  FLD* const row = rows.data();
+// way (the rows' offsets are left alone: a text's place is its view's). False,
+// with nothing changed, for any other line.
+template <bool short_line>
+bool split_plain_csv_line(char* line, std::uint32_t length, std::size_t fields) {
+  const std::size_t last = fields - 1;  // the field that takes the rest of the line
   std::string_view* const values = tables.values.data();
   std::size_t found = 0;
   std::size_t start = 0;
-  // Puts back the commas cut so far, for the comma splitter to start afresh.
-  const auto give_up = [&] {
-    for (std::size_t k = 1; k < found; ++k) line[row[k].offset - 1] = ',';
-    if (found > 0) line[start - 1] = ',';
-    return false;
-  };
-  // A line no longer than a field's limit has no field to cut to it.
-  const auto cut_fields = [&](auto short_line) {
-    for (std::size_t i = 0; i < length; i += bytes::Block::size) {
-      const std::size_t n = std::min<std::size_t>(length - i, bytes::Block::size);
-      const bytes::Block block = n == bytes::Block::size ? bytes::Block(line + i) : bytes::Block(line + i, n);
-      const std::uint32_t in_line = bytes::first_bytes(n);
-      if ((block.equal('"') | block.equal('\0')) & in_line) return false;
-      for (std::uint32_t commas = block.equal(',') & in_line; commas != 0 && found < last; commas &= commas - 1) {
-        const std::size_t end = i + static_cast<std::size_t>(std::countr_zero(commas));
-        row[found].offset = static_cast<std::uint32_t>(start);
-        const std::size_t size = end - start;
-        values[found] = std::string_view(line + start, short_line ? size : std::min(size, max_separated_text));
-        ++found;
-        line[end] = '\0';
-        start = end + 1;
-      }
+  for (std::size_t i = 0; i < length; i += bytes::Block::size) {
+    const std::size_t n = std::min<std::size_t>(length - i, bytes::Block::size);
+    const bytes::Block block = n == bytes::Block::size ? bytes::Block(line + i) : bytes::Block(line + i, n);
+    const std::uint32_t in_line = bytes::first_bytes(n);
+    if ((block.equal('"') | block.equal('\0')) & in_line) {
+      // Puts back the commas cut so far, for the comma splitter to start afresh.
+      // (Each field found ends where the next one starts, the last at `start`.)
+      for (std::size_t k = 1; k < found; ++k) line[values[k].data() - line - 1] = ',';
+      if (found > 0) line[start - 1] = ',';
+      return false;
     }
-    return true;
-  };
-  const bool plain = length <= max_separated_text ? cut_fields(std::true_type{}) : cut_fields(std::false_type{});
-  if (!plain) return give_up();
-  // The last field found takes the rest of the line, commas and all.
-  row[found].offset = static_cast<std::uint32_t>(start);
-  values[found] = std::string_view(line + start, std::min(length - start, max_separated_text));
-  ++found;
-  run.field_total = static_cast<std::int32_t>(found);
-  for (std::size_t k = found; k <= last; ++k) {
-    row[k].offset = length;
-    values[k] = {};
+    for (std::uint32_t commas = block.equal(',') & in_line; commas != 0; commas &= commas - 1) {
+      // A comma after the last field's start belongs to its text.
+      if (found == last) break;
+      const std::size_t end = i + static_cast<std::size_t>(std::countr_zero(commas));
+      const std::size_t size = end - start;
+      values[found++] = std::string_view(line + start, short_line ? size : std::min(size, max_separated_text));
+      line[end] = '\0';
+      start = end + 1;
+    }
   }
+  values[found++] = std::string_view(line + start, std::min(length - start, max_separated_text));
+  run.field_total = static_cast<std::int32_t>(found);
+  for (; found <= last; ++found) values[found] = std::string_view(line + length, 0);
+  return true;
+}
+
+// A fixed-length line without NUL bytes of its own (nearly every line): the
+// same cut as count_full_fields, with each field's text found on the way (up
+// to its trailing blanks; a field the line cuts short up to the line's end).
+// False, with nothing changed, for any other line.
+bool split_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows) {
+  if (std::memchr(line, '\0', length) != nullptr) return false;
+  std::string_view* const values = tables.values.data();
+  std::int32_t full = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::uint32_t start = rows[i].offset;
+    const std::uint32_t end = start + rows[i].length;
+    if (end > length) {
+      values[i] = std::string_view(line + start, start < length ? length - start : 0);
+      continue;
+    }
+    std::uint32_t p = end;
+    for (; p > start && is_blank(line[p - 1]); --p) line[p - 1] = '\0';
+    values[i] = std::string_view(line + start, p - start);
+    if (full == static_cast<std::int32_t>(i)) ++full;
+  }
+  run.field_total = full;
   return true;
 }
 
@@ -134,13 +148,18 @@ void split_current_line() {
   char* line = run.line_buffer.data();
   const std::uint32_t length = run.line_length;
   std::span<FLD> rows(tables.fields);
-  ++run.line_serial;
+  begin_line();
   if (settings.input_format == input_fixed) {
+    if (split_plain_fixed_line(line, length, rows)) return;
     run.field_total = count_full_fields(line, length, rows);
     index_field_values();
     return;
   }
-  if (settings.input_format == input_csv && !rows.empty() && split_plain_csv_line(line, length, rows)) return;
+  if (settings.input_format == input_csv && !rows.empty()) {
+    const bool plain = length <= max_separated_text ? split_plain_csv_line<true>(line, length, rows.size())
+                                                    : split_plain_csv_line<false>(line, length, rows.size());
+    if (plain) return;
+  }
   // A field that the line does not contain reads as empty: it points at the
   // line's end until the splitter finds it.
   for (FLD& row : rows) row.offset = length;

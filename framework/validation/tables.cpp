@@ -6,11 +6,7 @@ namespace rv {
 
 void bind_kit(const Kit& kit) {
   settings = RunSettings{};
-  // The line serial goes on counting across bindings, so that a reading that a
-  // kit keeps of its own never passes for one of a line read since.
-  const std::uint64_t line_serial = run.line_serial;
   run = RunState{};
-  run.line_serial = line_serial;
   counters = Counters{};
   handler = HandlerState{};
   tables.kit = &kit;
@@ -22,8 +18,9 @@ void bind_kit(const Kit& kit) {
   }
   tables.rules.assign(kit.rules.begin(), kit.rules.end());
   tables.values.assign(tables.fields.size(), std::string_view{});
-  tables.dates.assign(tables.fields.size(), KitTables::DateMemo{});
-  tables.numbers.assign(tables.fields.size(), KitTables::NumberMemo{});
+  tables.dates.assign(tables.fields.size(), DateReading{});
+  tables.numbers.assign(tables.fields.size(), KitTables::Numbers{});
+  begin_line();
   settings.error_file_name = std::string(kit.constants.error_file_name);
   tables.rule_row.fill(-1);
   // The first row of a rule wins, as a search from the top of the catalogue would.

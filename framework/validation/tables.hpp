@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/validation/dates.hpp"
 #include "framework/validation/kit.hpp"
 
 namespace rv {
@@ -72,7 +73,6 @@ struct RunState {
   std::uint8_t checksum = 0;
   std::int32_t field_total = 0;
   std::string_view first_field_text;  // RECID of the current line, at most its width
-  std::uint64_t line_serial = 0;      // counts the lines split, so that readings of a line are known as its own
   std::string institution_id;
   std::string inf_file_name;    // empty until the run's files are opened
   std::string run_message;
@@ -91,6 +91,19 @@ struct HandlerState {
   std::string_view rule_message;     // text of the rule reported
 };
 
+// Which readings of the current line are kept: one bit per field for each
+// kind of reading (fields beyond the 64th are read afresh at every question),
+// and the reader of the kit's own facts of the record. Cleared for every line.
+struct LineReadings {
+  std::uint64_t wholes = 0;
+  std::uint64_t decimals = 0;
+  std::uint64_t dates = 0;
+  void (*facts_reader)() = nullptr;
+};
+
+// The bit of a field in a LineReadings mask.
+constexpr std::uint64_t reading_bit(std::uint32_t index) { return index < 64 ? std::uint64_t{1} << index : 0; }
+
 // The bound kit and its run-time tables.
 struct KitTables {
   const Kit* kit = nullptr;
@@ -99,21 +112,15 @@ struct KitTables {
   std::array<std::int16_t, 1000> rule_row{};  // rule number -> catalogue row, -1 none
   // Each field's text on the current line, found once when the line is split.
   std::vector<std::string_view> values;
-  // Each field's date reading, made at the first question of the line.
-  struct DateMemo {
-    std::uint64_t line = 0;  // `line_serial` the reading belongs to; 0 none
-    std::uint8_t form = 0;   // 0 not in a date form, 1 in a form but no date, 2 a date
-    std::int32_t year = 0, month = 0, day = 0;
-    std::int32_t day_count = 0;  // day number of a date, 0 otherwise
+  // Each field's readings, made at the first question of the line and kept
+  // for the line's other handlers.
+  std::vector<DateReading> dates;
+  struct Numbers {
+    std::int32_t whole = 0;   // as field_long gives it
+    double decimal = 0.0;     // as field_double gives it
   };
-  std::vector<DateMemo> dates;
-  // Each field's decimal values, likewise read once per line.
-  struct NumberMemo {
-    std::uint64_t whole_line = 0, decimal_line = 0;  // `line_serial` of each reading
-    std::int32_t whole = 0;
-    double decimal = 0.0;
-  };
-  std::vector<NumberMemo> numbers;
+  std::vector<Numbers> numbers;
+  LineReadings kept;
 };
 
 inline RunSettings settings;
@@ -126,9 +133,26 @@ inline KitTables tables;
 // run-time member, the settings, the run state and the counters.
 void bind_kit(const Kit& kit);
 
+// A new line: no reading of the last one is kept.
+inline void begin_line() { tables.kept = LineReadings{}; }
+
+// What the handlers of a kit share about the current record beyond single
+// fields (the contract's activities, the grade's spine points and salaries):
+// read by `read` at the first question of the line, kept for the others.
+template <typename Facts>
+inline Facts kept_facts{};
+template <typename Facts>
+inline const Facts& record_facts(Facts (*read)()) {
+  const auto reader = reinterpret_cast<void (*)()>(read);
+  if (tables.kept.facts_reader != reader) {
+    kept_facts<Facts> = read();
+    tables.kept.facts_reader = reader;
+  }
+  return kept_facts<Facts>;
+}
+
 inline const KitConstants& kit_constants() { return tables.kit->constants; }
 inline std::uint32_t field_count() { return static_cast<std::uint32_t>(tables.fields.size()); }
-inline std::uint32_t rule_count() { return static_cast<std::uint32_t>(tables.rules.size()); }
 inline FLD& current_row() { return tables.fields[handler.current_field]; }
 
 // Catalogue row of a rule, or nullptr when the kit has none.
@@ -145,11 +169,5 @@ bool rule_ignored(std::uint32_t rule);
 // handler then returns the rule number. Returns false for an ignored rule, and
 // the handler goes on with its next test.
 bool report(std::uint32_t rule);
-
-// Sets `rule_level` to 0 on entry to a handler.
-inline void begin_field() {
-  handler.rule_level = 0;
-  handler.rule_message = {};
-}
 
 }  // namespace rv

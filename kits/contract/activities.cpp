@@ -35,29 +35,26 @@ struct ProportionRules {
 
 // An activity must be a valid code written from the first position.
 std::uint32_t validate_activity(Field activity, std::uint32_t rule) {
-  rv::begin_field();
   const bool valid = rv::is_valid_entry(rv::current_row(), field_value(activity));
   if ((!valid || field_value(activity).starts_with(' ')) && report(rule)) return rule;
   return 0;
 }
 
 std::uint32_t validate_cost_centre(Field cost_centre, const CostCentreRules& rules) {
-  rv::begin_field();
   const std::string_view centre = field_value(cost_centre);
-  const bool activity_unused = field_value(rules.activity) == "XX";
+  const bool activity_unused = rv::is_code(field_value(rules.activity), "XX");
   if (!rv::is_valid_entry(rv::current_row(), centre) && report(rules.valid_code)) return rules.valid_code;
-  if (activity_unused && centre != "XX" && report(rules.missing_activity)) return rules.missing_activity;
-  if (!activity_unused && centre == "XX" && report(rules.present_activity)) return rules.present_activity;
+  if (activity_unused && !rv::is_code(centre, "XX") && report(rules.missing_activity)) return rules.missing_activity;
+  if (!activity_unused && rv::is_code(centre, "XX") && report(rules.present_activity)) return rules.present_activity;
   return 0;
 }
 
 std::uint32_t validate_proportion(Field proportion, const ProportionRules& rules) {
-  rv::begin_field();
   const std::string_view share = field_value(proportion);
-  const bool centre_unused = field_value(rules.cost_centre) == "XX";
-  if (!rv::is_tenths_value(1) && share != "XXXXX" && report(rules.format)) return rules.format;
-  if (centre_unused && share != "XXXXX" && report(rules.missing_cost_centre)) return rules.missing_cost_centre;
-  if (!centre_unused && share == "XXXXX" && report(rules.present_cost_centre)) return rules.present_cost_centre;
+  const bool centre_unused = rv::is_code(field_value(rules.cost_centre), "XX");
+  if (!rv::is_tenths_value(1) && !rv::is_code(share, "XXXXX") && report(rules.format)) return rules.format;
+  if (centre_unused && !rv::is_code(share, "XXXXX") && report(rules.missing_cost_centre)) return rules.missing_cost_centre;
+  if (!centre_unused && rv::is_code(share, "XXXXX") && report(rules.present_cost_centre)) return rules.present_cost_centre;
   return 0;
 }
 
@@ -66,13 +63,11 @@ std::uint32_t validate_proportion(Field proportion, const ProportionRules& rules
 std::uint32_t validate_act1() { return validate_activity(ACT1, 510); }
 
 std::uint32_t validate_ccentre1() {
-  rv::begin_field();
   if (!rv::is_valid_entry(rv::current_row(), field_value(CCENTRE1)) && report(511)) return 511;
   return 0;
 }
 
 std::uint32_t validate_ccprop1() {
-  rv::begin_field();
   if (!rv::is_tenths_value(1) && report(513)) return 513;
   // The sum is taken in tenths: each proportion scaled first, then added in
   // field order, so that 033.2 + 033.2 + 033.3 comes to exactly 997.

@@ -8,7 +8,7 @@
 #include "framework/validation/access.hpp"
 #include "framework/validation/dates.hpp"
 #include "framework/validation/tables.hpp"
-#include "kits/contract/activity_sets.hpp"
+#include "kits/contract/facts.hpp"
 #include "kits/contract/contract.hpp"
 #include "kits/contract/handlers.hpp"
 
@@ -26,7 +26,6 @@ constexpr std::array<Field, 3> cost_centres{CCENTRE1, CCENTRE2, CCENTRE3};
 constexpr std::int32_t open_ended = rv::canonical_day_number("31/12/9999");
 constexpr std::int32_t period_end = rv::canonical_day_number("31/07/2009");
 
-bool terms_3() { return field_value(TERMS) == "3"; }
 
 // A cost centre's number: its two digits (a cost centre is two characters
 // wide), or -1 for any other text.
@@ -34,7 +33,7 @@ int centre_number(Field centre) { return rv::digits_number(field_value(centre), 
 
 // A clinical activity: 2A in one of the cost centres 01 to 08 or 29.
 bool clinical_pair(Field activity, Field centre) {
-  if (field_value(activity) != "2A") return false;
+  if (!rv::is_code(field_value(activity), "2A")) return false;
   const int number = centre_number(centre);
   return (number >= 1 && number <= 8) || number == 29;
 }
@@ -49,13 +48,13 @@ bool any_clinical_pair() {
 // A cost centre 10 to 28 or 30 to 57, or none.
 bool non_clinical_centre(Field centre) {
   const int number = centre_number(centre);
-  return (number >= 10 && number <= 28) || (number >= 30 && number <= 57) || field_value(centre) == "XX";
+  return (number >= 10 && number <= 28) || (number >= 30 && number <= 57) || rv::is_code(field_value(centre), "XX");
 }
 
 bool health_service_contract() { return is_number_in_range(NHSCON, 1, 3); }
 bool no_health_service_contract() {
   const std::string_view nhscon = field_value(NHSCON);
-  return nhscon == "0" || nhscon == "X";
+  return rv::is_one_of(nhscon, "0", "X");
 }
 
 struct DateRules {
@@ -78,64 +77,58 @@ std::uint32_t check_contract_date(Field date, const DateRules& rules) {
 }  // namespace
 
 std::uint32_t validate_nhscon() {
-  rv::begin_field();
   const std::string_view nhscon = field_value(NHSCON);
   if (!rv::is_valid_entry(rv::current_row(), nhscon) && report(491)) return 491;
-  if (any_clinical_pair() && !terms_3() && nhscon == "X" && report(493)) return 493;
+  if (any_clinical_pair() && !terms_3() && rv::is_code(nhscon, "X") && report(493)) return 493;
   const bool all_non_clinical =
       non_clinical_centre(CCENTRE1) && non_clinical_centre(CCENTRE2) && non_clinical_centre(CCENTRE3);
-  if (all_non_clinical && nhscon != "X" && report(613)) return 613;
+  if (all_non_clinical && !rv::is_code(nhscon, "X") && report(613)) return 613;
   return 0;
 }
 
 std::uint32_t validate_nhscongr() {
-  rv::begin_field();
   const std::string_view nhscongr = field_value(NHSCONGR);
   if (!rv::is_valid_entry(rv::current_row(), nhscongr) && report(495)) return 495;
-  const bool graded_speciality = is_number_in_range(HSPEC, 1, 17) || field_value(HSPEC) == "21";
-  if (health_service_contract() && graded_speciality && !terms_3() && nhscongr == "XX" && report(616)) return 616;
-  if (is_2a() && no_health_service_contract() && nhscongr != "XX" && report(617)) return 617;
+  const bool graded_speciality = is_number_in_range(HSPEC, 1, 17) || rv::is_code(field_value(HSPEC), "21");
+  if (health_service_contract() && graded_speciality && !terms_3() && rv::is_code(nhscongr, "XX") && report(616)) return 616;
+  if (is_2a() && no_health_service_contract() && !rv::is_code(nhscongr, "XX") && report(617)) return 617;
   return 0;
 }
 
 std::uint32_t validate_hspec() {
-  rv::begin_field();
   const std::string_view hspec = field_value(HSPEC);
   if (!rv::is_valid_entry(rv::current_row(), hspec) && report(500)) return 500;
-  if (health_service_contract() && !terms_3() && hspec == "XX" && report(621)) return 621;
-  if (is_2a() && no_health_service_contract() && hspec != "XX" && report(622)) return 622;
+  if (health_service_contract() && !terms_3() && rv::is_code(hspec, "XX") && report(621)) return 621;
+  if (is_2a() && no_health_service_contract() && !rv::is_code(hspec, "XX") && report(622)) return 622;
   return 0;
 }
 
 std::uint32_t validate_heijoint() {
-  rv::begin_field();
   const std::string_view heijoint = field_value(HEIJOINT);
-  if (!rv::is_valid_entry(rv::current_row(), heijoint) && heijoint != "XXXX" && report(501)) return 501;
+  if (!rv::is_valid_entry(rv::current_row(), heijoint) && !rv::is_code(heijoint, "XXXX") && report(501)) return 501;
   return 0;
 }
 
 std::uint32_t validate_startcon() {
-  rv::begin_field();
   static constexpr DateRules rules{503, 626};
   if (const std::uint32_t rule = check_contract_date(STARTCON, rules)) return rule;
   const std::string_view startcon = field_value(STARTCON);
   const std::string_view recid = field_value(RECID);
-  if (recid == "47914" && startcon != "99991231" && report(627)) return 627;
-  if (recid == "47014" && startcon == "99991231" && report(628)) return 628;
+  if (rv::is_code(recid, "47914") && !rv::is_code(startcon, "99991231") && report(627)) return 627;
+  if (rv::is_code(recid, "47014") && rv::is_code(startcon, "99991231") && report(628)) return 628;
   return 0;
 }
 
 std::uint32_t validate_endcon() {
-  rv::begin_field();
   static constexpr DateRules rules{507, 629};
   if (const std::uint32_t rule = check_contract_date(ENDCON, rules)) return rule;
   const std::string_view endcon = field_value(ENDCON);
   // Compared as the YYYYMMDD numbers they are written as, valid dates or not.
   const bool ends_before_start =
       static_cast<std::uint32_t>(rv::field_long(ENDCON)) < static_cast<std::uint32_t>(rv::field_long(STARTCON));
-  const bool neither_open_ended = endcon != "99991231" && field_value(STARTCON) != "99991231";
+  const bool neither_open_ended = !rv::is_code(endcon, "99991231") && !rv::is_code(field_value(STARTCON), "99991231");
   if (neither_open_ended && !terms_3() && ends_before_start && report(631)) return 631;
-  if (field_value(RECID) == "47914" && endcon != "99991231" && report(632)) return 632;
+  if (rv::is_code(field_value(RECID), "47914") && !rv::is_code(endcon, "99991231") && report(632)) return 632;
   return 0;
 }
 

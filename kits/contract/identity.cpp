@@ -4,7 +4,9 @@
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/tables.hpp"
+#include "kits/shared/institution.hpp"
 #include "kits/contract/contract.hpp"
+#include "kits/contract/facts.hpp"
 #include "kits/contract/handlers.hpp"
 #include "kits/shared/staffid.hpp"
 
@@ -14,24 +16,18 @@ using rv::field_value;
 using rv::report;
 
 std::uint32_t validate_recid() {
-  rv::begin_field();
   const rv::RunSettings& s = rv::settings;
   const std::string_view recid = field_value(RECID);
   if (!rv::is_valid_entry(rv::current_row(), recid) && report(464)) return 464;
-  if (recid == "47914" && !s.is_england && report(465)) return 465;
-  if (field_value(TERMS) == "3" && recid != "47114" && report(466)) return 466;
-  if ((s.is_northern_ireland || s.is_scotland || s.is_wales) && recid == "47914" && report(593)) return 593;
+  if (rv::is_code(recid, "47914") && !s.is_england && report(465)) return 465;
+  if (terms_3() && !rv::is_code(recid, "47114") && report(466)) return 466;
+  if ((s.is_northern_ireland || s.is_scotland || s.is_wales) && rv::is_code(recid, "47914") && report(593)) return 593;
   return 0;
 }
 
-std::uint32_t validate_instid() {
-  rv::begin_field();
-  if (!rv::is_valid_entry(rv::current_row(), field_value(INSTID)) && report(497)) return 497;
-  return 0;
-}
+std::uint32_t validate_instid() { return kits::validate_instid(497); }
 
 std::uint32_t validate_campid() {
-  rv::begin_field();
   const std::string_view campid = field_value(CAMPID);
   if (campid.empty() && report(521)) return 521;
   const bool campus_character =
@@ -46,10 +42,9 @@ std::uint32_t validate_staffid() {
 }
 
 std::uint32_t validate_contid() {
-  rv::begin_field();
   const std::string_view contid = field_value(CONTID);
   if ((!rv::is_printable_text(20) || contid[0] == ' ') && report(543)) return 543;
-  if (field_value(RECID) == "47914" && contid != "1" && report(597)) return 597;
+  if (rv::is_code(field_value(RECID), "47914") && !rv::is_code(contid, "1") && report(597)) return 597;
   return 0;
 }
 

@@ -8,7 +8,7 @@
 #include "framework/validation/access.hpp"
 #include "framework/validation/dates.hpp"
 #include "framework/validation/tables.hpp"
-#include "kits/contract/activity_sets.hpp"
+#include "kits/contract/facts.hpp"
 #include "kits/contract/contract.hpp"
 #include "kits/contract/handlers.hpp"
 
@@ -20,19 +20,9 @@ using rv::report;
 namespace {
 
 // Grades paid off the spine: no spine point is returned for them.
-constexpr std::array<std::string_view, 3> off_spine_grades{"500", "510", "900"};
+bool off_spine_grade() { return rv::is_one_of(field_value(GRADID), "500", "510", "900"); }
 // Clinical grades, the only ones that go with the clinical spine.
-constexpr std::array<std::string_view, 4> clinical_grades{"400", "410", "420", "430"};
-
-bool is_one_of(std::string_view text, const auto& codes) {
-  for (std::string_view c : codes) {
-    if (text == c) return true;
-  }
-  return false;
-}
-
-bool off_spine_grade() { return is_one_of(field_value(GRADID), off_spine_grades); }
-bool clinical_grade() { return is_one_of(field_value(GRADID), clinical_grades); }
+bool clinical_grade() { return rv::is_one_of(field_value(GRADID), "400", "410", "420", "430"); }
 
 // The spine point is on the clinical spine; an empty one never is.
 bool clinical_spine() {
@@ -40,7 +30,6 @@ bool clinical_spine() {
   return !spoint.empty() && spoint[0] == 'C';
 }
 
-bool terms_3() { return field_value(TERMS) == "3"; }
 
 // A point of the general or the clinical spine, or none; Welsh institutions
 // have a shorter clinical spine. A point is its spine's letter and a number of
@@ -53,68 +42,63 @@ bool valid_spine_point() {
     if (spoint[0] == 'F' && number >= 1 && number <= 51) return true;
     if (spoint[0] == 'C' && number >= 1 && number <= last_clinical) return true;
   }
-  return spoint == "XXX";
+  return rv::is_code(spoint, "XXX");
 }
 
 // A whole number of seven digits with a leading zero, or the salary withheld.
 bool valid_salary() {
   if (rv::is_number_in_range(SALREF, 0, 9999999) && field_value(SALREF).starts_with('0')) return true;
-  return field_value(SALREF) == "XXXXXXX";
+  return rv::is_code(field_value(SALREF), "XXXXXXX");
 }
 
 }  // namespace
 
 std::uint32_t validate_spoint() {
-  rv::begin_field();
   const std::string_view spoint = field_value(SPOINT);
   if (!valid_spine_point() && report(483)) return 483;
-  if (off_spine_grade() && spoint != "XXX" && report(660)) return 660;
+  if (off_spine_grade() && !rv::is_code(spoint, "XXX") && report(660)) return 660;
   if (clinical_grade() && !clinical_spine() && report(661)) return 661;
   return 0;
 }
 
 std::uint32_t validate_salref() {
-  rv::begin_field();
   const std::string_view salref = field_value(SALREF);
   const std::string_view raw = rv::field_text(SALREF);
   if (!valid_salary() && report(487)) return 487;
-  if (salref != "XXXXXXX" && raw > std::string_view("0300000") && report(488)) return 488;
-  if (salref == "0000000" && report(490)) return 490;
+  if (!rv::is_code(salref, "XXXXXXX") && raw > std::string_view("0300000") && report(488)) return 488;
+  if (rv::is_code(salref, "0000000") && report(490)) return 490;
   if (off_spine_grade()) {
     // An off-spine grade returns its salary unless the contract ended before 1 August 2008.
     constexpr std::int32_t august_2008 = rv::canonical_day_number("01/08/2008");
     const bool ended_before_august_2008 = rv::date_day_count(ENDCON) < august_2008;
-    if (!ended_before_august_2008 && salref == "XXXXXXX" && report(662)) return 662;
+    if (!ended_before_august_2008 && rv::is_code(salref, "XXXXXXX") && report(662)) return 662;
   }
-  if (clinical_spine() && salref != "XXXXXXX" && report(663)) return 663;
+  if (clinical_spine() && !rv::is_code(salref, "XXXXXXX") && report(663)) return 663;
   if (raw < std::string_view("0007000") && report(612)) return 612;
   return 0;
 }
 
 std::uint32_t validate_gradid() {
-  rv::begin_field();
   const std::string_view gradid = field_value(GRADID);
-  if (!terms_3() && gradid == "XXXXXXXXXX" && report(379)) return 379;
-  if (is_2a() && terms_3() && gradid == "XXXXXXXXXX" && report(380)) return 380;
+  if (!terms_3() && rv::is_code(gradid, "XXXXXXXXXX") && report(379)) return 379;
+  if (is_2a() && terms_3() && rv::is_code(gradid, "XXXXXXXXXX") && report(380)) return 380;
   if (clinical_spine() && !clinical_grade() && report(664)) return 664;
   if ((!rv::is_printable_text(10) || field_value(GRADID).starts_with(' ')) && report(858)) return 858;
   return 0;
 }
 
 std::uint32_t validate_clinical() {
-  rv::begin_field();
   const std::string_view clinical = field_value(CLINICAL);
   if (!rv::is_valid_entry(rv::current_row(), clinical) && report(381)) return 381;
-  if (is_2a() && !terms_3() && clinical == "X" && report(382)) return 382;
-  if (clinical_spine() && !terms_3() && is_2a() && (clinical == "0" || clinical == "X") && report(665)) return 665;
+  if (is_2a() && !terms_3() && rv::is_code(clinical, "X") && report(382)) return 382;
+  if (clinical_spine() && !terms_3() && is_2a() && rv::is_one_of(clinical, "0", "X") && report(665)) return 665;
   return 0;
 }
 
 std::uint32_t validate_prof() {
-  rv::begin_field();
   const std::string_view prof = field_value(PROF);
   if (!rv::is_valid_entry(rv::current_row(), prof) && report(383)) return 383;
-  if (is_2a() && !terms_3() && prof == "X" && report(384)) return 384;
+  if (is_2a() && !terms_3() && rv::is_code(prof, "X") && report(384)) return 384;
   return 0;
 }
 

@@ -13,51 +13,49 @@
 namespace contract {
 namespace {
 
-using rv::applies_always;
-using rv::FieldDef;
 using rv::RULEDEF;
 
 constexpr std::uint32_t E = rv::level_error;
 constexpr std::uint32_t W = rv::level_warning;
 
-// number, name, kind, length, offset, export flag, handler, applicability
-constexpr std::array<FieldDef, 35> fields{{
-    {1, "RECID", 1, 5, 0, 1, validate_recid, applies_always},
-    {2, "INSTID", 1, 4, 5, 1, validate_instid, applies_always},
-    {3, "CAMPID", 1, 1, 9, 1, validate_campid, applies_always},
-    {4, "STAFFID", 1, 13, 10, 1, validate_staffid, applies_always},
-    {5, "CONTID", 1, 20, 23, 1, validate_contid, applies_always},
-    {6, "TERMS", 1, 1, 43, 1, validate_terms, applies_always},
-    {7, "MOEMP", 1, 1, 44, 1, validate_moemp, applies_always},
-    {8, "ACEMPFUN", 1, 1, 45, 1, validate_acempfun, applies_always},
-    {9, "CONFTE", 0, 5, 46, 1, validate_confte, applies_always},
-    {10, "TCHWLH", 1, 1, 51, 1, validate_tchwlh, applies_always},
-    {11, "GRADE", 1, 2, 52, 1, validate_grade, applies_always},
-    {12, "SMPH", 1, 1, 54, 1, validate_smph, applies_always},
-    {13, "SOBS", 1, 2, 55, 1, validate_sobs, applies_always},
-    {14, "PSCAG", 1, 5, 57, 1, validate_pscag, applies_always},
-    {15, "SSOBS", 1, 2, 62, 1, validate_ssobs, applies_always},
-    {16, "SPOINT", 1, 3, 64, 1, validate_spoint, applies_always},
-    {17, "SALREF", 1, 7, 67, 1, validate_salref, applies_always},
-    {18, "NHSCON", 1, 1, 74, 1, validate_nhscon, applies_always},
-    {19, "NHSCONGR", 1, 2, 75, 1, validate_nhscongr, applies_always},
-    {20, "HSPEC", 1, 2, 77, 1, validate_hspec, applies_always},
-    {21, "HEIJOINT", 1, 4, 79, 1, validate_heijoint, applies_always},
-    {22, "STARTCON", 1, 8, 83, 1, validate_startcon, applies_always},
-    {23, "ENDCON", 1, 8, 91, 1, validate_endcon, applies_always},
-    {24, "ACT1", 1, 2, 99, 1, validate_act1, applies_always},
-    {25, "CCENTRE1", 0, 2, 101, 1, validate_ccentre1, applies_always},
-    {26, "CCPROP1", 0, 5, 103, 1, validate_ccprop1, applies_always},
-    {27, "ACT2", 1, 2, 108, 1, validate_act2, applies_always},
-    {28, "CCENTRE2", 1, 2, 110, 1, validate_ccentre2, applies_always},
-    {29, "CCPROP2", 1, 5, 112, 1, validate_ccprop2, applies_always},
-    {30, "ACT3", 1, 2, 117, 1, validate_act3, applies_always},
-    {31, "CCENTRE3", 1, 2, 119, 1, validate_ccentre3, applies_always},
-    {32, "CCPROP3", 1, 5, 121, 1, validate_ccprop3, applies_always},
-    {33, "GRADID", 1, 10, 126, 1, validate_gradid, applies_always},
-    {34, "CLINICAL", 1, 1, 136, 1, validate_clinical, applies_always},
-    {35, "PROF", 1, 1, 137, 1, validate_prof, applies_always},
-}};
+// name, width, handler
+constexpr auto fields = rv::laid_out<35>({{
+    {"RECID", 5, validate_recid},
+    {"INSTID", 4, validate_instid},
+    {"CAMPID", 1, validate_campid},
+    {"STAFFID", 13, validate_staffid},
+    {"CONTID", 20, validate_contid},
+    {"TERMS", 1, validate_terms},
+    {"MOEMP", 1, validate_moemp},
+    {"ACEMPFUN", 1, validate_acempfun},
+    {"CONFTE", 5, validate_confte},
+    {"TCHWLH", 1, validate_tchwlh},
+    {"GRADE", 2, validate_grade},
+    {"SMPH", 1, validate_smph},
+    {"SOBS", 2, validate_sobs},
+    {"PSCAG", 5, validate_pscag},
+    {"SSOBS", 2, validate_ssobs},
+    {"SPOINT", 3, validate_spoint},
+    {"SALREF", 7, validate_salref},
+    {"NHSCON", 1, validate_nhscon},
+    {"NHSCONGR", 2, validate_nhscongr},
+    {"HSPEC", 2, validate_hspec},
+    {"HEIJOINT", 4, validate_heijoint},
+    {"STARTCON", 8, validate_startcon},
+    {"ENDCON", 8, validate_endcon},
+    {"ACT1", 2, validate_act1},
+    {"CCENTRE1", 2, validate_ccentre1},
+    {"CCPROP1", 5, validate_ccprop1},
+    {"ACT2", 2, validate_act2},
+    {"CCENTRE2", 2, validate_ccentre2},
+    {"CCPROP2", 5, validate_ccprop2},
+    {"ACT3", 2, validate_act3},
+    {"CCENTRE3", 2, validate_ccentre3},
+    {"CCPROP3", 5, validate_ccprop3},
+    {"GRADID", 10, validate_gradid},
+    {"CLINICAL", 1, validate_clinical},
+    {"PROF", 1, validate_prof},
+}});
 
 // field, rule, level, count, message
 constexpr std::array<RULEDEF, 100> rules{{

@@ -2,13 +2,13 @@
 // SOBS, PSCAG and SSOBS.
 //
 // Most cross-field rules turn on whether TERMS is 3, on the contract's
-// activities (activity_sets.hpp) and, for CONFTE, on the end date ENDCON.
+// activities (facts.hpp) and, for CONFTE, on the end date ENDCON.
 #include <cstdint>
 #include <string_view>
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/tables.hpp"
-#include "kits/contract/activity_sets.hpp"
+#include "kits/contract/facts.hpp"
 #include "kits/contract/contract.hpp"
 #include "kits/contract/handlers.hpp"
 
@@ -18,7 +18,6 @@ namespace {
 using rv::field_value;
 using rv::report;
 
-bool terms_3() { return field_value(TERMS) == "3"; }
 
 // The end date read as a number, compared unsigned: a blank or non-numeric
 // ENDCON reads as 0 and so counts as ended by the cut-off.
@@ -30,98 +29,88 @@ constexpr std::uint32_t fte_cut_off = 20080731;
 }  // namespace
 
 std::uint32_t validate_terms() {
-  rv::begin_field();
   const std::string_view terms = field_value(TERMS);
   if (!rv::is_valid_entry(rv::current_row(), terms) && report(544)) return 544;
-  if (field_value(RECID) == "47114" && terms != "3" && report(546)) return 546;
-  if (field_value(MOEMP) == "5" && terms != "3" && report(598)) return 598;
+  if (rv::is_code(field_value(RECID), "47114") && !rv::is_code(terms, "3") && report(546)) return 546;
+  if (rv::is_code(field_value(MOEMP), "5") && !rv::is_code(terms, "3") && report(598)) return 598;
   return 0;
 }
 
 std::uint32_t validate_moemp() {
-  rv::begin_field();
   if (!rv::is_valid_entry(rv::current_row(), field_value(MOEMP)) && report(548)) return 548;
   if (terms_3() && !rv::is_number_in_range(MOEMP, 3, 5) && report(599)) return 599;
   return 0;
 }
 
 std::uint32_t validate_acempfun() {
-  rv::begin_field();
   const std::string_view acempfun = field_value(ACEMPFUN);
   if (!rv::is_valid_entry(rv::current_row(), acempfun) && report(550)) return 550;
-  if (is_2a() && !terms_3() && acempfun == "X" && report(551)) return 551;
-  if (all_non_2a() && acempfun != "X" && report(600)) return 600;
+  if (is_2a() && !terms_3() && rv::is_code(acempfun, "X") && report(551)) return 551;
+  if (all_non_2a() && !rv::is_code(acempfun, "X") && report(600)) return 600;
   return 0;
 }
 
 std::uint32_t validate_confte() {
-  rv::begin_field();
   const std::string_view confte = field_value(CONFTE);
   const std::string_view endcon = field_value(ENDCON);
-  const bool no_fte = confte == "000.0";
+  const bool no_fte = rv::is_code(confte, "000.0");
   if (!rv::is_tenths_value(0) && report(552)) return 552;
-  if (endcon_number() > fte_cut_off && endcon != "99991231" && no_fte && report(554)) return 554;
-  if (endcon == "99991231" && no_fte && report(555)) return 555;
+  if (endcon_number() > fte_cut_off && !rv::is_code(endcon, "99991231") && no_fte && report(554)) return 554;
+  if (rv::is_code(endcon, "99991231") && no_fte && report(555)) return 555;
   if (endcon_number() <= fte_cut_off && !no_fte && report(601)) return 601;
   const std::string_view moemp = field_value(MOEMP);
-  const bool moemp_3_to_5 = moemp == "3" || moemp == "4" || moemp == "5";
-  if (moemp_3_to_5 && confte == "100.0" && report(652)) return 652;
+  const bool moemp_3_to_5 = rv::is_one_of(moemp, "3", "4", "5");
+  if (moemp_3_to_5 && rv::is_code(confte, "100.0") && report(652)) return 652;
   const double fte = rv::field_double(CONFTE);
   if (terms_3() && fte >= 50.0 && fte <= 100.0 && report(653)) return 653;
   return 0;
 }
 
 std::uint32_t validate_tchwlh() {
-  rv::begin_field();
   const rv::RunSettings& s = rv::settings;
   const std::string_view tchwlh = field_value(TCHWLH);
   if (!rv::is_valid_entry(rv::current_row(), tchwlh) && report(469)) return 469;
-  if (is_2a() && !terms_3() && s.is_wales && tchwlh == "X" && report(603)) return 603;
-  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && tchwlh != "X" && report(604)) return 604;
-  if (all_non_2a() && tchwlh != "X" && report(605)) return 605;
+  if (is_2a() && !terms_3() && s.is_wales && rv::is_code(tchwlh, "X") && report(603)) return 603;
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !rv::is_code(tchwlh, "X") && report(604)) return 604;
+  if (all_non_2a() && !rv::is_code(tchwlh, "X") && report(605)) return 605;
   return 0;
 }
 
 std::uint32_t validate_grade() {
-  rv::begin_field();
-  if (field_value(GRADE) != "XX" && report(592)) return 592;
+  if (!rv::is_code(field_value(GRADE), "XX") && report(592)) return 592;
   return 0;
 }
 
 std::uint32_t validate_smph() {
-  rv::begin_field();
   const std::string_view smph = field_value(SMPH);
   if (!rv::is_valid_entry(rv::current_row(), smph) && report(473)) return 473;
-  if (!terms_3() && smph == "X" && report(606)) return 606;
-  if (terms_3() && smph != "X" && report(607)) return 607;
+  if (!terms_3() && rv::is_code(smph, "X") && report(606)) return 606;
+  if (terms_3() && !rv::is_code(smph, "X") && report(607)) return 607;
   return 0;
 }
 
 std::uint32_t validate_sobs() {
-  rv::begin_field();
   const std::string_view sobs = field_value(SOBS);
   if (!rv::is_valid_entry(rv::current_row(), sobs) && report(474)) return 474;
-  if (!terms_3() && sobs == "XX" && report(475)) return 475;
+  if (!terms_3() && rv::is_code(sobs, "XX") && report(475)) return 475;
   return 0;
 }
 
 std::uint32_t validate_pscag() {
-  rv::begin_field();
   const std::string_view pscag = field_value(PSCAG);
-  const bool sobs_01 = field_value(SOBS) == "01";
-  if (!rv::is_tenths_value(0) && pscag != "XXXXX" && report(479)) return 479;
-  if (sobs_01 && (field_value(SSOBS) != "01" || pscag != "100.0") && report(608)) return 608;
-  if (!sobs_01 && pscag == "100.0" && report(609)) return 609;
-  if (!terms_3() && pscag == "XXXXX" && report(610)) return 610;
+  const bool sobs_01 = rv::is_code(field_value(SOBS), "01");
+  if (!rv::is_tenths_value(0) && !rv::is_code(pscag, "XXXXX") && report(479)) return 479;
+  if (sobs_01 && (!rv::is_code(field_value(SSOBS), "01") || !rv::is_code(pscag, "100.0")) && report(608)) return 608;
+  if (!sobs_01 && rv::is_code(pscag, "100.0") && report(609)) return 609;
+  if (!terms_3() && rv::is_code(pscag, "XXXXX") && report(610)) return 610;
   return 0;
 }
 
 std::uint32_t validate_ssobs() {
-  rv::begin_field();
   const std::string_view ssobs = field_value(SSOBS);
   if (!rv::is_valid_entry(rv::current_row(), ssobs) && report(480)) return 480;
-  if (field_value(SOBS) == "01" && ssobs != "01" && report(481)) return 481;
-  if (!terms_3() && ssobs == "XX" && report(482)) return 482;
+  if (rv::is_code(field_value(SOBS), "01") && !rv::is_code(ssobs, "01") && report(481)) return 481;
+  if (!terms_3() && rv::is_code(ssobs, "XX") && report(482)) return 482;
   return 0;
 }
 

@@ -40,14 +40,6 @@ GradeReading read_grade();
 
 // The current line's reading. Most handlers compare several of these fields,
 // so they are read at the first handler of a line and kept for the others.
-inline const GradeReading& grade_reading() {
-  static GradeReading reading;
-  static std::uint64_t line = 0;
-  if (line != rv::run.line_serial || rv::run.line_serial == 0) {
-    reading = read_grade();
-    line = rv::run.line_serial;
-  }
-  return reading;
-}
+inline const GradeReading& grade_reading() { return rv::record_facts(read_grade); }
 
 }  // namespace grade

@@ -13,6 +13,7 @@
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/tables.hpp"
+#include "kits/shared/institution.hpp"
 #include "kits/grade/grade.hpp"
 #include "kits/grade/handlers.hpp"
 #include "kits/grade/readings.hpp"
@@ -23,30 +24,12 @@ namespace {
 using rv::field_value;
 using rv::report;
 
-constexpr char record_code[] = "47015";
 constexpr double low_salary_warning = 5000;      // below this MINSAL is queried
 constexpr double high_salary_warning = 150000;   // above this MAXSAL is queried
 
-// The text is the literal exactly. The codes compared are a few characters
-// long, so their bytes are compared here rather than in a library call.
-template <std::size_t N>
-constexpr bool holds(std::string_view text, const char (&literal)[N]) {
-  constexpr std::size_t size = N - 1;
-  if (text.size() != size) return false;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (text[i] != literal[i]) return false;
-  }
-  return true;
-}
-
 // Codes that an institution may not give a grade of its own.
-constexpr std::array<std::string_view, 9> reserved_grades{"400", "410", "420", "430", "500",
-                                                          "510", "520", "900", "XXXXXXXXXX"};
-
 bool is_reserved_grade(std::string_view code) {
-  // Reserved codes have three or ten characters: nearly every code is let go here.
-  if (code.size() != 3 && code.size() != 10) return false;
-  return std::find(reserved_grades.begin(), reserved_grades.end(), code) != reserved_grades.end();
+  return rv::is_one_of(code, "400", "410", "420", "430", "500", "510", "520", "900", "XXXXXXXXXX");
 }
 
 bool begins_with_blank(std::string_view text) { return !text.empty() && text.front() == ' '; }
@@ -54,19 +37,13 @@ bool begins_with_blank(std::string_view text) { return !text.empty() && text.fro
 }  // namespace
 
 std::uint32_t validate_recid() {
-  rv::begin_field();
-  if (!holds(field_value(RECID), record_code) && report(385)) return 385;
+  if (!rv::is_code(field_value(RECID), "47015") && report(385)) return 385;
   return 0;
 }
 
-std::uint32_t validate_instid() {
-  rv::begin_field();
-  if (!rv::is_valid_entry(rv::current_row(), field_value(INSTID)) && report(386)) return 386;
-  return 0;
-}
+std::uint32_t validate_instid() { return kits::validate_instid(386); }
 
 std::uint32_t validate_instgrad() {
-  rv::begin_field();
   const std::string_view instgrad = field_value(INSTGRAD);
   if ((!rv::is_printable_text(10) || begins_with_blank(instgrad)) && report(408)) return 408;
   if (is_reserved_grade(instgrad) && report(655)) return 655;
@@ -80,13 +57,11 @@ std::uint32_t validate_instgrad() {
 }
 
 std::uint32_t validate_gradnam() {
-  rv::begin_field();
   if (!rv::is_printable_text(60) && report(410)) return 410;
   return 0;
 }
 
 std::uint32_t validate_minspine() {
-  rv::begin_field();
   const GradeReading& g = grade_reading();
   const SpinePoint& min = g.min_spine;
   const SpinePoint& max = g.max_spine;
@@ -97,7 +72,6 @@ std::uint32_t validate_minspine() {
 }
 
 std::uint32_t validate_conspine() {
-  rv::begin_field();
   const GradeReading& g = grade_reading();
   const SpinePoint& con = g.con_spine;
   const SpinePoint& min = g.min_spine;
@@ -113,7 +87,6 @@ std::uint32_t validate_conspine() {
 }
 
 std::uint32_t validate_maxspine() {
-  rv::begin_field();
   const GradeReading& g = grade_reading();
   const SpinePoint& min = g.min_spine;
   const SpinePoint& max = g.max_spine;
@@ -128,7 +101,6 @@ std::uint32_t validate_maxspine() {
 }
 
 std::uint32_t validate_minsal() {
-  rv::begin_field();
   const GradeReading& g = grade_reading();
   const Salary& min = g.min_salary;
   const Salary& max = g.max_salary;
@@ -140,7 +112,6 @@ std::uint32_t validate_minsal() {
 }
 
 std::uint32_t validate_consal() {
-  rv::begin_field();
   const GradeReading& g = grade_reading();
   const Salary& con = g.con_salary;
   const Salary& min = g.min_salary;
@@ -158,7 +129,6 @@ std::uint32_t validate_consal() {
 }
 
 std::uint32_t validate_maxsal() {
-  rv::begin_field();
   const GradeReading& g = grade_reading();
   const Salary& max = g.max_salary;
   const Salary& min = g.min_salary;

@@ -14,26 +14,24 @@
 namespace grade {
 namespace {
 
-using rv::applies_always;
-using rv::FieldDef;
 using rv::RULEDEF;
 
 constexpr std::uint32_t E = rv::level_error;
 constexpr std::uint32_t W = rv::level_warning;
 
-// number, name, kind, length, offset, export flag, handler, applicability
-constexpr std::array<FieldDef, 10> fields{{
-    {1, "RECID", 0, 5, 0, 1, validate_recid, applies_always},
-    {2, "INSTID", 1, 4, 5, 1, validate_instid, applies_always},
-    {3, "INSTGRAD", 1, 10, 9, 1, validate_instgrad, applies_always},
-    {4, "GRADNAM", 1, 60, 19, 1, validate_gradnam, applies_always},
-    {5, "MINSPINE", 1, 3, 79, 1, validate_minspine, applies_always},
-    {6, "CONSPINE", 1, 3, 82, 1, validate_conspine, applies_always},
-    {7, "MAXSPINE", 1, 3, 85, 1, validate_maxspine, applies_always},
-    {8, "MINSAL", 1, 7, 88, 1, validate_minsal, applies_always},
-    {9, "CONSAL", 1, 7, 95, 1, validate_consal, applies_always},
-    {10, "MAXSAL", 1, 7, 102, 1, validate_maxsal, applies_always},
-}};
+// name, width, handler
+constexpr auto fields = rv::laid_out<10>({{
+    {"RECID", 5, validate_recid},
+    {"INSTID", 4, validate_instid},
+    {"INSTGRAD", 10, validate_instgrad},
+    {"GRADNAM", 60, validate_gradnam},
+    {"MINSPINE", 3, validate_minspine},
+    {"CONSPINE", 3, validate_conspine},
+    {"MAXSPINE", 3, validate_maxspine},
+    {"MINSAL", 7, validate_minsal},
+    {"CONSAL", 7, validate_consal},
+    {"MAXSAL", 7, validate_maxsal},
+}});
 
 // field, rule, level, count, message
 constexpr std::array<RULEDEF, 31> rules{{

@@ -45,20 +45,18 @@ bool qualification_has_no_subject() { return is_one_of(field_value(HQHELD), "31"
 }  // namespace
 
 std::uint32_t validate_datefhei() {
-  rv::begin_field();
   const DateReading joined = read_date(DATEFHEI);
   if (!has_date_form(joined) && report(575)) return 575;
   if (joined.open) return 0;
   // The reporting period ends on 31 July 2009.
   if (joined.date >= 20090801 && report(576)) return 576;
   // yyyymmdd dates order as whole numbers.
-  const DateValue birth = read_date_value(BIRTHDTE);
+  const DateReading birth = read_date(BIRTHDTE);
   if (!birth.open && !(birth.number < joined.number) && report(577)) return 577;
   return 0;
 }
 
 std::uint32_t validate_prevemp() {
-  rv::begin_field();
   const std::string_view prevemp = field_value(PREVEMP);
   if (!is_valid_code(PREVEMP) && report(417)) return 417;
   if (!is_code(field_value(PREVHEI), "XXXX") && !is_one_of(prevemp, "01", "21") && report(418)) return 418;
@@ -66,7 +64,6 @@ std::uint32_t validate_prevemp() {
 }
 
 std::uint32_t validate_prevhei() {
-  rv::begin_field();
   const std::string_view prevhei = field_value(PREVHEI);
   // XXXX, no previous institution, is the common entry and needs no look-up.
   const bool no_institution = is_code(prevhei, "XXXX");
@@ -76,20 +73,17 @@ std::uint32_t validate_prevhei() {
 }
 
 std::uint32_t validate_hqheld() {
-  rv::begin_field();
   if (!is_valid_code(HQHELD) && report(421)) return 421;
   return 0;
 }
 
 std::uint32_t validate_accdis1() {
-  rv::begin_field();
   if (!is_subject_or_none(ACCDIS1) && report(422)) return 422;
   if (qualification_has_no_subject() && !is_code(field_value(ACCDIS1), "XXXX") && report(423)) return 423;
   return 0;
 }
 
 std::uint32_t validate_accdis2() {
-  rv::begin_field();
   const std::string_view accdis2 = field_value(ACCDIS2);
   if (!is_subject_or_none(ACCDIS2) && report(426)) return 426;
   // A second subject is rare: the tests of the first subject and the
@@ -101,13 +95,11 @@ std::uint32_t validate_accdis2() {
 }
 
 std::uint32_t validate_regbody() {
-  rv::begin_field();
   if (!is_valid_code(REGBODY) && report(427)) return 427;
   return 0;
 }
 
 std::uint32_t validate_dateleft() {
-  rv::begin_field();
   const DateReading left = read_date(DATELEFT);
   if (!left.eight_digit_date && report(433)) return 433;
   // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
@@ -117,31 +109,27 @@ std::uint32_t validate_dateleft() {
     if (has_left(field_value(LEDEST)) && report(587)) return 587;
     return 0;
   }
-  const DateValue joined = read_date_value(DATEFHEI);
+  const DateReading joined = read_date(DATEFHEI);
   if (!joined.open && left.number < joined.number && report(588)) return 588;
   return 0;
 }
 
 std::uint32_t validate_ledest() {
-  rv::begin_field();
   if (!is_valid_code(LEDEST) && report(589)) return 589;
   return 0;
 }
 
 std::uint32_t validate_resact() {
-  rv::begin_field();
   if (!is_code(field_value(RESACT), "X") && report(590)) return 590;
   return 0;
 }
 
 std::uint32_t validate_uoa() {
-  rv::begin_field();
   if (!is_code(field_value(UOA), "XXX") && report(437)) return 437;
   return 0;
 }
 
 std::uint32_t validate_totsal() {
-  rv::begin_field();
   if (!is_code(field_value(TOTSAL), "9999999") && report(438)) return 438;
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "framework/validation/access.hpp"
 #include "framework/validation/dates.hpp"
 #include "framework/validation/tables.hpp"
+#include "kits/shared/institution.hpp"
 #include "kits/person/checks.hpp"
 #include "kits/person/date_fields.hpp"
 #include "kits/person/handlers.hpp"
@@ -18,16 +19,11 @@ using rv::field_value;
 using rv::report;
 
 std::uint32_t validate_recid() {
-  rv::begin_field();
   if (!is_code(field_value(RECID), "47013") && report(413)) return 413;
   return 0;
 }
 
-std::uint32_t validate_instid() {
-  rv::begin_field();
-  if (!is_valid_code(INSTID) && report(434)) return 434;
-  return 0;
-}
+std::uint32_t validate_instid() { return kits::validate_instid(434); }
 
 std::uint32_t validate_staffid() {
   static constexpr kits::StaffidRules rules{364, 365, 366, 367, 368, 369};
@@ -35,7 +31,6 @@ std::uint32_t validate_staffid() {
 }
 
 std::uint32_t validate_birthdte() {
-  rv::begin_field();
   const DateReading birth = read_date(BIRTHDTE);
   if (!has_date_form(birth) && report(448)) return 448;
   if (!birth.open && birth.date >= 19930801 && report(449)) return 449;
@@ -46,19 +41,16 @@ std::uint32_t validate_birthdte() {
 }
 
 std::uint32_t validate_gender() {
-  rv::begin_field();
   if (!is_valid_code(GENDER) && report(451)) return 451;
   return 0;
 }
 
 std::uint32_t validate_nation() {
-  rv::begin_field();
   if (!is_valid_code(NATION) && report(452)) return 452;
   return 0;
 }
 
 std::uint32_t validate_ethnic() {
-  rv::begin_field();
   const rv::RunSettings& s = rv::settings;
   const std::string_view ethnic = field_value(ETHNIC);
   if (!is_valid_code(ETHNIC) && report(455)) return 455;
@@ -69,7 +61,6 @@ std::uint32_t validate_ethnic() {
 }
 
 std::uint32_t validate_natid1() {
-  rv::begin_field();
   const rv::RunSettings& s = rv::settings;
   const std::string_view natid1 = field_value(NATID1);
   if (!is_valid_code(NATID1) && report(458)) return 458;
@@ -81,7 +72,6 @@ std::uint32_t validate_natid1() {
 }
 
 std::uint32_t validate_natid2() {
-  rv::begin_field();
   const std::string_view natid2 = field_value(NATID2);
   if (!is_valid_code(NATID2) && report(460)) return 460;
   // National identity is collected in Wales only; no country switch counts as outside Wales.
@@ -91,13 +81,11 @@ std::uint32_t validate_natid2() {
 }
 
 std::uint32_t validate_disabled() {
-  rv::begin_field();
   if (!is_code(field_value(DISABLED), "X") && report(573)) return 573;
   return 0;
 }
 
 std::uint32_t validate_ablwelsh() {
-  rv::begin_field();
   const rv::RunSettings& s = rv::settings;
   if (!is_valid_code(ABLWELSH) && report(428)) return 428;
   if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(field_value(ABLWELSH), "X") && report(429)) {
@@ -107,13 +95,11 @@ std::uint32_t validate_ablwelsh() {
 }
 
 std::uint32_t validate_disable1() {
-  rv::begin_field();
   if (!is_valid_code(DISABLE1) && report(361)) return 361;
   return 0;
 }
 
 std::uint32_t validate_disable2() {
-  rv::begin_field();
   if (!is_valid_code(DISABLE2) && report(362)) return 362;
   // No disability (00) or not known (97) leaves no second disability to code.
   const bool no_first = is_one_of(field_value(DISABLE1), "00", "97");

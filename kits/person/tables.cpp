@@ -13,40 +13,38 @@
 namespace person {
 namespace {
 
-using rv::applies_always;
-using rv::FieldDef;
 using rv::RULEDEF;
 
 constexpr std::uint32_t E = rv::level_error;
 
-// number, name, kind, length, offset, export flag, handler, applicability
-constexpr std::array<FieldDef, 25> fields{{
-    {1, "RECID", 1, 5, 0, 1, validate_recid, applies_always},
-    {2, "INSTID", 1, 4, 5, 1, validate_instid, applies_always},
-    {3, "STAFFID", 1, 13, 9, 1, validate_staffid, applies_always},
-    {4, "BIRTHDTE", 1, 8, 22, 1, validate_birthdte, applies_always},
-    {5, "GENDER", 1, 1, 30, 1, validate_gender, applies_always},
-    {6, "NATION", 1, 2, 31, 1, validate_nation, applies_always},
-    {7, "ETHNIC", 0, 2, 33, 1, validate_ethnic, applies_always},
-    {8, "NATID1", 1, 1, 35, 1, validate_natid1, applies_always},
-    {9, "NATID2", 1, 1, 36, 1, validate_natid2, applies_always},
-    {10, "DISABLED", 1, 1, 37, 1, validate_disabled, applies_always},
-    {11, "DATEFHEI", 1, 8, 38, 1, validate_datefhei, applies_always},
-    {12, "PREVEMP", 1, 2, 46, 1, validate_prevemp, applies_always},
-    {13, "PREVHEI", 1, 4, 48, 1, validate_prevhei, applies_always},
-    {14, "HQHELD", 1, 2, 52, 1, validate_hqheld, applies_always},
-    {15, "ACCDIS1", 1, 4, 54, 1, validate_accdis1, applies_always},
-    {16, "ACCDIS2", 1, 4, 58, 1, validate_accdis2, applies_always},
-    {17, "REGBODY", 1, 2, 62, 1, validate_regbody, applies_always},
-    {18, "ABLWELSH", 1, 1, 64, 1, validate_ablwelsh, applies_always},
-    {19, "DATELEFT", 1, 8, 65, 1, validate_dateleft, applies_always},
-    {20, "LEDEST", 1, 2, 73, 1, validate_ledest, applies_always},
-    {21, "RESACT", 1, 1, 75, 1, validate_resact, applies_always},
-    {22, "UOA", 1, 3, 76, 1, validate_uoa, applies_always},
-    {23, "TOTSAL", 1, 7, 79, 1, validate_totsal, applies_always},
-    {24, "DISABLE1", 1, 2, 86, 1, validate_disable1, applies_always},
-    {25, "DISABLE2", 1, 2, 88, 1, validate_disable2, applies_always},
-}};
+// name, width, handler
+constexpr auto fields = rv::laid_out<25>({{
+    {"RECID", 5, validate_recid},
+    {"INSTID", 4, validate_instid},
+    {"STAFFID", 13, validate_staffid},
+    {"BIRTHDTE", 8, validate_birthdte},
+    {"GENDER", 1, validate_gender},
+    {"NATION", 2, validate_nation},
+    {"ETHNIC", 2, validate_ethnic},
+    {"NATID1", 1, validate_natid1},
+    {"NATID2", 1, validate_natid2},
+    {"DISABLED", 1, validate_disabled},
+    {"DATEFHEI", 8, validate_datefhei},
+    {"PREVEMP", 2, validate_prevemp},
+    {"PREVHEI", 4, validate_prevhei},
+    {"HQHELD", 2, validate_hqheld},
+    {"ACCDIS1", 4, validate_accdis1},
+    {"ACCDIS2", 4, validate_accdis2},
+    {"REGBODY", 2, validate_regbody},
+    {"ABLWELSH", 1, validate_ablwelsh},
+    {"DATELEFT", 8, validate_dateleft},
+    {"LEDEST", 2, validate_ledest},
+    {"RESACT", 1, validate_resact},
+    {"UOA", 3, validate_uoa},
+    {"TOTSAL", 7, validate_totsal},
+    {"DISABLE1", 2, validate_disable1},
+    {"DISABLE2", 2, validate_disable2},
+}});
 
 // field, rule, level, count, message
 constexpr std::array<RULEDEF, 51> rules{{

@@ -1,73 +1,74 @@
 #include "kits/shared/staffid.hpp"
 
+#include <cstring>
 #include <string_view>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/bytes.hpp"
 #include "framework/validation/tables.hpp"
 
 namespace kits {
 namespace {
 
-using rv::field_part;
+constexpr std::size_t staffid_length = 13;
 
-bool digit(std::string_view c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }
-bool is(std::string_view c, char want) { return c.size() == 1 && c[0] == want; }
-
-// Nearly every identifier is thirteen digits, or XX and eleven digits, that
-// pass every test; that is settled here in one pass. Any other text takes the
-// tests one by one.
-bool passes_in_one_pass(std::string_view text) {
-  if (text.size() != 13) return false;
-  const auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0'); };
-  unsigned sum = 0;
-  unsigned digits_or = 0;  // zero while every digit is a zero
-  // The two X count nothing towards the check character.
-  if (text[0] != 'X' || text[1] != 'X') {
-    if (digit(0) > 9 || digit(1) > 9) return false;
-    sum = digit(0) * rv::staffid_weights[0] + digit(1) * rv::staffid_weights[1];
-    digits_or = digit(0) | digit(1);
-  } else {
-    digits_or = 1;
-  }
-  for (std::size_t i = 2; i < 12; ++i) {
-    if (digit(i) > 9) return false;
-    sum += digit(i) * rv::staffid_weights[i % 4];
-    digits_or |= digit(i);
-  }
-  if (digit(12) != rv::staffid_check_digit(sum) || (digits_or | digit(12)) == 0) return false;
-  return rv::in_institution_table(text.substr(2, 4)) || (text[2] == '0' && text[3] == '0');
+// The weights of the identifier's digits towards its check character, by
+// position modulo 4, and the check digit that the weighted sum calls for.
+constexpr unsigned weights[4] = {1, 3, 7, 9};
+constexpr unsigned check_digit(unsigned weighted_sum) {
+  const unsigned r = weighted_sum % 10;
+  return r == 0 ? 0 : 10 - r;
 }
+
+// The bits of characters `first` to `last` (from 1) in a block's mask.
+constexpr std::uint32_t places(unsigned first, unsigned last) { return ((2u << (last - 1)) - 1) & ~((1u << (first - 1)) - 1); }
 
 }  // namespace
 
 std::uint32_t validate_staffid(const StaffidRules& rules) {
-  rv::begin_field();
-  const std::uint32_t self = rv::handler.current_field;
-  const std::string_view text = rv::field_value(self);
-  if (passes_in_one_pass(text)) return 0;
-  // Character k of the identifier, as the line holds it: within the field's
-  // text that is the text's own character; beyond it the line says what follows.
-  const auto at = [self, text](std::uint32_t k) {
-    return k - 1 < text.size() ? text.substr(k - 1, 1) : field_part(self, k - 1, 1);
-  };
+  const std::string_view text = rv::field_value(rv::handler.current_field);
+  // Characters 1 to 16 as the line holds them from the field's start: the
+  // text's own, then the end of the text and what follows it on the line (a
+  // short identifier is tested on those, as it always has been), NUL beyond
+  // the line buffer.
+  const auto& line = rv::run.line_buffer;
+  const std::size_t room =
+      rv::in_line_buffer(text.data(), 0) ? static_cast<std::size_t>(line.data() + line.size() - text.data()) : 0;
+  char c[rv::bytes::Block::size] = {};
+  if (room >= sizeof c) {
+    std::memcpy(c, text.data(), sizeof c);
+  } else if (room > 0) {
+    std::memcpy(c, text.data(), room);
+  }
+  const rv::bytes::Block block(c);
 
-  if (!rv::matches_pattern("AAAAAAAAAAAAA", text) && rv::report(rules.alphanumeric)) return rules.alphanumeric;
+  // Every test over the thirteen characters at once; bit k-1 is character k.
+  const std::uint32_t digits = block.in_range('0', '9');
+  const std::uint32_t letters = block.in_range('A', 'Z') | block.in_range('a', 'z');
+  const std::uint32_t x = block.equal('X');
+  const std::uint32_t all = places(1, staffid_length);
+  const bool alphanumeric = text.size() == staffid_length && ((digits | letters) & all) == all;
+  const bool first_two = (digits & places(1, 2)) == places(1, 2) || (x & places(1, 2)) == places(1, 2);
+  const bool institution = rv::in_institution_table(std::string_view(c + 2, 4)) ||
+                           (c[2] == '0' && c[3] == '0' && (digits & places(5, 6)) == places(5, 6));
+  const bool serial = (digits & places(7, 12)) == places(7, 12);
+  // The check character: digits throughout, but for X in the first two places,
+  // which count nothing; the text is read to its width.
+  bool check = text.size() >= staffid_length && ((digits | (x & places(1, 2))) & all) == all;
+  if (check) {
+    unsigned sum = 0;
+    for (std::size_t k = 0; k + 1 < staffid_length; ++k) {
+      if (c[k] != 'X') sum += static_cast<unsigned>(c[k] - '0') * weights[k % 4];
+    }
+    check = c[staffid_length - 1] == static_cast<char>('0' + check_digit(sum));
+  }
 
-  const bool two_digits = digit(at(1)) && digit(at(2));
-  const bool two_x = is(at(1), 'X') && is(at(2), 'X');
-  if (!two_digits && !two_x && rv::report(rules.first_two)) return rules.first_two;
-
-  const bool in_table = rv::in_institution_table(text.size() >= 6 ? text.substr(2, 4) : field_part(self, 2, 4));
-  const bool zero_prefixed = is(at(3), '0') && is(at(4), '0') && digit(at(5)) && digit(at(6));
-  if (!in_table && !zero_prefixed && rv::report(rules.institution)) return rules.institution;
-
-  bool serial = true;
-  for (std::uint32_t k = 7; k <= 12; ++k) serial = serial && digit(at(k));
+  if (!alphanumeric && rv::report(rules.alphanumeric)) return rules.alphanumeric;
+  if (!first_two && rv::report(rules.first_two)) return rules.first_two;
+  if (!institution && rv::report(rules.institution)) return rules.institution;
   if (!serial && rv::report(rules.serial)) return rules.serial;
-
-  if (!rv::staffid_check_ok() && rv::report(rules.check)) return rules.check;
-
-  if (text == "0000000000000" && rv::report(rules.not_all_zeroes)) return rules.not_all_zeroes;
+  if (!check && rv::report(rules.check)) return rules.check;
+  if (rv::is_code(text, "0000000000000") && rv::report(rules.not_all_zeroes)) return rules.not_all_zeroes;
   return 0;
 }
 

@@ -20,20 +20,18 @@ namespace {
 std::uint32_t failing_rule = 0;
 
 std::uint32_t validate_id() {
-  rv::begin_field();
   return 0;
 }
 
 std::uint32_t validate_code() {
-  rv::begin_field();
   if (failing_rule != 0 && rv::report(failing_rule)) return failing_rule;
   return 0;
 }
 
-constexpr std::array<rv::FieldDef, 2> test_fields{{
-    {1, "ID", 1, 4, 0, 1, validate_id, rv::applies_always},
-    {2, "CODE", 1, 2, 4, 1, validate_code, rv::applies_always},
-}};
+constexpr auto test_fields = rv::laid_out<2>({{
+    {"ID", 4, validate_id},
+    {"CODE", 2, validate_code},
+}});
 constexpr std::array<rv::RULEDEF, 2> test_rules{{
     {2, 101, rv::level_error, 0, "CODE must be valid."},
     {2, 102, rv::level_warning, 0, "CODE should be usual."},

@@ -17,19 +17,18 @@
 namespace {
 
 std::uint32_t no_rule() {
-  rv::begin_field();
   return 0;
 }
 std::int32_t never_applies(std::int32_t) { return 0; }
 
 // ID, a date field, a field not flagged for export, one that applies to the
 // kit's own record code only.
-constexpr std::array<rv::FieldDef, 4> export_fields{{
-    {1, "ID", 1, 5, 0, 1, no_rule, rv::applies_always},
-    {2, "WHEN", rv::kind_date, 8, 5, 1, no_rule, rv::applies_always},
-    {3, "PRIVATE", 1, 3, 13, 0, no_rule, rv::applies_always},
-    {4, "OWNONLY", 1, 2, 16, 1, no_rule, never_applies},
-}};
+constexpr auto export_fields = rv::laid_out<4>({{
+    {"ID", 5, no_rule},
+    {.name = "WHEN", .length = 8, .validate = no_rule, .kind = rv::kind_date},
+    {.name = "PRIVATE", .length = 3, .validate = no_rule, .export_flag = 0},
+    {.name = "OWNONLY", .length = 2, .validate = no_rule, .applies = never_applies},
+}});
 constexpr std::array<rv::RULEDEF, 1> export_rules{{{1, 101, rv::level_error, 0, "ID must be valid."}}};
 const rv::Kit export_kit{rvtest::test_kit_constants, export_fields, export_rules};
 

@@ -143,26 +143,6 @@ TEST_F(Access, PrintableText) {
   }
 }
 
-TEST_F(Access, StaffIdentifierCheckCharacter) {
-  struct Case {
-    const char* value;
-    bool expected;
-  };
-  const Case cases[] = {
-      {"0000000000000", true},  {"1000000000009", true},  {"1000000000008", false},
-      {"XX00000000000", true},  {"0X00000000000", true},  {"00X0000000000", false},
-      {"0810011234567", true},  {"XX10500000019", true},  {"0000123456782", true},
-      {"0810011234560", false}, {"000000000000X", false}, {"000000000000", false},
-      {"x000000000000", false}, {"", false},
-      {"00000000000001", true},  // separated input: the text is cut to 13 characters
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    current(STAFFID, "STAFFID", c.value);
-    EXPECT_EQ(rv::staffid_check_ok(), c.expected);
-  }
-}
-
 TEST(MatchesPattern, ClassesEscapesAndLengths) {
   struct Case {
     const char* pattern;

@@ -35,6 +35,7 @@ void add_entries(std::string_view field, std::initializer_list<std::string_view>
 }
 
 std::uint32_t run_handler(std::uint32_t index) {
+  rv::handler = rv::HandlerState{};
   rv::handler.current_field = index;
   return rv::tables.fields[index].validate();
 }

@@ -1,8 +1,7 @@
-// The one-pass reading of an eight-digit date field against the general date
-// checks it stands in for, on the texts where the two could part: the bounds of
-// months, years and leap days, the stand-in and special dates, and texts that
-// only look like dates; and the order of yyyymmdd numbers, on which the date
-// rules' comparisons rest.
+// The staff person reading of a date field against the general date checks,
+// on the texts where the two could part: the bounds of months, years and leap
+// days, the stand-in and special dates, and texts that only look like dates;
+// and the order of yyyymmdd numbers, on which the date rules' comparisons rest.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,9 +44,6 @@ TEST_F(PersonRules, DateReadingAgreesWithTheGeneralDateChecks) {
       EXPECT_EQ(fast.open, general.view() == "31/12/9999") << what;
       EXPECT_EQ(day_number_of(fast), general.day_count()) << what;
       EXPECT_EQ(fast.number, rv::field_long(BIRTHDTE)) << what;
-      const DateValue value = read_date_value(BIRTHDTE);
-      EXPECT_EQ(value.open, fast.open) << what;
-      EXPECT_EQ(value.number, fast.number) << what;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/validation/tables.hpp"
 #include "kits/person/person.hpp"
@@ -69,6 +70,28 @@ TEST_F(PersonRules, StaffIdentifier) {
       {"all zeroes", {{"STAFFID", "0000000000000"}}, STAFFID, 369},
       {"twelve characters, length ignored", {{"STAFFID", "081001123456"}}, STAFFID, 368, none, {364}},
       {"all zeroes ignored", {{"STAFFID", "0000000000000"}}, STAFFID, 0, none, {369}},
+  });
+}
+
+// The check character on its own: the four tests before it are ignored, so
+// that an identifier fails them without hiding what the check says.
+TEST_F(PersonRules, StaffIdentifierCheckCharacter) {
+  const std::vector<std::uint32_t> earlier{364, 365, 366, 367};
+  run_all({
+      {"thirteen zeros pass the check", {{"STAFFID", "0000000000000"}}, STAFFID, 369, none, earlier},
+      {"weight 1 on the first digit", {{"STAFFID", "1000000000009"}}, STAFFID, 0, none, earlier},
+      {"one off", {{"STAFFID", "1000000000008"}}, STAFFID, 368, none, earlier},
+      {"XX counts nothing", {{"STAFFID", "XX00000000000"}}, STAFFID, 0, none, earlier},
+      {"one X counts nothing", {{"STAFFID", "0X00000000000"}}, STAFFID, 0, none, earlier},
+      {"X only in the first two places", {{"STAFFID", "00X0000000000"}}, STAFFID, 368, none, earlier},
+      {"weights 1, 3, 7, 9 repeated", {{"STAFFID", "0810011234567"}}, STAFFID, 0, none, earlier},
+      {"the same with a wrong check", {{"STAFFID", "0810011234560"}}, STAFFID, 368, none, earlier},
+      {"an X as the check character", {{"STAFFID", "000000000000X"}}, STAFFID, 368, none, earlier},
+      {"twelve characters", {{"STAFFID", "000000000000"}}, STAFFID, 368, none, earlier},
+      {"a lower-case x", {{"STAFFID", "x000000000000"}}, STAFFID, 368, none, earlier},
+      {"empty", {{"STAFFID", ""}}, STAFFID, 368, none, earlier},
+      // Separated input: the check reads the first 13 characters only.
+      {"fourteen characters", {{"STAFFID", "00000000000001"}}, STAFFID, 0, none, earlier},
   });
 }
 

@@ -1,4 +1,5 @@
-// The activity sets that several contract rules turn on.
+// What many contract rules turn on: whether TERMS is 3, and the activity
+// sets of the contract.
 #pragma once
 
 #include <array>
@@ -10,6 +11,9 @@
 #include "kits/contract/contract.hpp"
 
 namespace contract {
+
+// The contract is on terms 3.
+inline bool terms_3() { return rv::is_code(rv::field_value(TERMS), "3"); }
 
 inline constexpr std::array<Field, 3> activities{ACT1, ACT2, ACT3};
 
@@ -33,21 +37,18 @@ struct ActivityFacts {
   bool all_non_2a = false;  // every activity is one of the non-2A codes
 };
 
-inline const ActivityFacts& activity_facts() {
-  static ActivityFacts facts;
-  static std::uint64_t line = 0;
-  if (line != rv::run.line_serial || rv::run.line_serial == 0) {
-    facts = {};
-    facts.all_non_2a = true;
-    for (Field f : activities) {
-      const std::string_view code = rv::field_value(f);
-      facts.any_2a = facts.any_2a || code == "2A";
-      facts.all_non_2a = facts.all_non_2a && is_non_2a_code(code);
-    }
-    line = rv::run.line_serial;
+inline ActivityFacts read_activity_facts() {
+  ActivityFacts facts;
+  facts.all_non_2a = true;
+  for (Field f : activities) {
+    const std::string_view code = rv::field_value(f);
+    facts.any_2a = facts.any_2a || rv::is_code(code, "2A");
+    facts.all_non_2a = facts.all_non_2a && is_non_2a_code(code);
   }
   return facts;
 }
+
+inline const ActivityFacts& activity_facts() { return rv::record_facts(read_activity_facts); }
 
 // At least one activity of the contract is 2A.
 inline bool is_2a() { return activity_facts().any_2a; }

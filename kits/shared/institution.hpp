@@ -1,0 +1,20 @@
+// The institution identifier check that the three records share: INSTID is
+// one of the field's valid entries, the institutions of the current return.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/validation/access.hpp"
+#include "framework/validation/tables.hpp"
+
+namespace kits {
+
+// The handler body for the INSTID field `current_field`, failing `rule`.
+inline std::uint32_t validate_instid(std::uint32_t rule) {
+  if (!rv::is_valid_entry(rv::current_row(), rv::field_value(rv::handler.current_field)) && rv::report(rule)) {
+    return rule;
+  }
+  return 0;
+}
+
+}  // namespace kits
