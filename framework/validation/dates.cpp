@@ -105,13 +105,9 @@ DateReading read_date_text(std::string_view text) {
   return r;
 }
 
-const DateReading& date_reading(std::uint32_t index) {
-  const std::uint64_t bit = reading_bit(index);
-  if ((tables.kept.dates & bit) == 0 || bit == 0) {
-    tables.dates[index] = read_date_text(field_value(index));
-    tables.kept.dates |= bit;
-  }
-  return tables.dates[index];
+void read_date_field(std::uint32_t index) {
+  tables.dates[index] = read_date_text(field_value(index));
+  tables.kept.dates |= reading_bit(index);
 }
 
 bool is_valid_date(std::uint32_t index, Date* out) {

@@ -86,10 +86,9 @@ struct DateReading {
   constexpr bool is_open_ended() const { return is_date() && date.year == 9999 && date.month == 12 && date.day == 31; }
 };
 
-// The reading of a date text.
+// The reading of a date text; date_reading (tables.hpp) keeps a field's for
+// its line.
 DateReading read_date_text(std::string_view text);
-// The reading of field `index` on the current line.
-const DateReading& date_reading(std::uint32_t index);
 
 // 1 when field `index` holds a valid date; fills `out` as the date forms allow.
 bool is_valid_date(std::uint32_t index, Date* out = nullptr);

@@ -68,13 +68,14 @@ struct EntryIndex {
   static constexpr std::uint64_t empty_slot = ~std::uint64_t{0};  // no packed code has it
   bool built = false;
   std::uint32_t shift = 63;                 // 64 minus the table's bits
+  std::size_t last_slot = 0;                // the table's size minus one
   std::vector<std::uint64_t> short_codes;   // the table, empty_slot where free
   std::vector<std::string_view> long_codes; // sorted longer codes
   std::size_t slot(std::uint64_t packed) const {
     return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> shift);
   }
   bool has_short_code(std::uint64_t packed) const {
-    const std::size_t last = short_codes.size() - 1;
+    const std::size_t last = last_slot;
     for (std::size_t at = slot(packed);; at = (at + 1) & last) {
       const std::uint64_t code = short_codes[at];
       if (code == packed) return true;

@@ -242,6 +242,7 @@ void finish_list(FLD& list, bool build_index) {
   EntryIndex& index = list.index;
   index.shift = 64 - bits;
   index.short_codes.assign(std::size_t{1} << bits, EntryIndex::empty_slot);
+  index.last_slot = index.short_codes.size() - 1;
   for (std::string_view code : list.entries) {
     if (const auto packed = pack_code(code)) {
       std::size_t at = index.slot(*packed);

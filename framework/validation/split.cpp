@@ -87,10 +87,10 @@ namespace {
 // with nothing changed, for any other line.
 template <bool short_line>
 bool split_plain_csv_line(char* line, std::uint32_t length, std::size_t fields) {
-  const std::size_t last = fields - 1;  // the field that takes the rest of the line
   std::string_view* const values = tables.values.data();
-  std::size_t found = 0;
-  std::size_t start = 0;
+  std::string_view* out = values;
+  std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
+  const char* start = line;
   for (std::size_t i = 0; i < length; i += bytes::Block::size) {
     const std::size_t n = std::min<std::size_t>(length - i, bytes::Block::size);
     const bytes::Block block = n == bytes::Block::size ? bytes::Block(line + i) : bytes::Block(line + i, n);
@@ -98,23 +98,25 @@ bool split_plain_csv_line(char* line, std::uint32_t length, std::size_t fields) 
     if ((block.equal('"') | block.equal('\0')) & in_line) {
       // Puts back the commas cut so far, for the comma splitter to start afresh.
       // (Each field found ends where the next one starts, the last at `start`.)
-      for (std::size_t k = 1; k < found; ++k) line[values[k].data() - line - 1] = ',';
-      if (found > 0) line[start - 1] = ',';
+      for (const std::string_view* v = values + 1; v < out; ++v) line[v->data() - line - 1] = ',';
+      if (out > values) line[start - line - 1] = ',';
       return false;
     }
+    char* const base = line + i;
     for (std::uint32_t commas = block.equal(',') & in_line; commas != 0; commas &= commas - 1) {
       // A comma after the last field's start belongs to its text.
-      if (found == last) break;
-      const std::size_t end = i + static_cast<std::size_t>(std::countr_zero(commas));
-      const std::size_t size = end - start;
-      values[found++] = std::string_view(line + start, short_line ? size : std::min(size, max_separated_text));
-      line[end] = '\0';
+      if (out == last) break;
+      char* const end = base + static_cast<std::uint32_t>(std::countr_zero(commas));
+      const auto size = static_cast<std::size_t>(end - start);
+      *out++ = std::string_view(start, short_line ? size : std::min(size, max_separated_text));
+      *end = '\0';
       start = end + 1;
     }
   }
-  values[found++] = std::string_view(line + start, std::min(length - start, max_separated_text));
-  run.field_total = static_cast<std::int32_t>(found);
-  for (; found <= last; ++found) values[found] = std::string_view(line + length, 0);
+  const auto rest = static_cast<std::size_t>(line + length - start);
+  *out++ = std::string_view(start, std::min(rest, max_separated_text));
+  run.field_total = static_cast<std::int32_t>(out - values);
+  for (; out <= last; ++out) *out = std::string_view(line + length, 0);
   return true;
 }
 

@@ -151,6 +151,15 @@ inline const Facts& record_facts(Facts (*read)()) {
   return kept_facts<Facts>;
 }
 
+// The date reading of field `index` on the current line, made at its first
+// question (by read_date_field) and kept for the others.
+void read_date_field(std::uint32_t index);
+inline const DateReading& date_reading(std::uint32_t index) {
+  const std::uint64_t bit = reading_bit(index);
+  if ((tables.kept.dates & bit) == 0 || bit == 0) read_date_field(index);
+  return tables.dates[index];
+}
+
 inline const KitConstants& kit_constants() { return tables.kit->constants; }
 inline std::uint32_t field_count() { return static_cast<std::uint32_t>(tables.fields.size()); }
 inline FLD& current_row() { return tables.fields[handler.current_field]; }
