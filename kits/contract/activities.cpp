@@ -67,6 +67,7 @@ std::uint32_t validate_ccentre1() {
   return 0;
 }
 
+// Tested in the order 513, 633.
 std::uint32_t validate_ccprop1() {
   if (!rv::is_tenths_value(1) && report(513)) return 513;
   // The sum is taken in tenths: each proportion scaled first, then added in
@@ -81,11 +82,13 @@ std::uint32_t validate_ccprop1() {
 
 std::uint32_t validate_act2() { return validate_activity(ACT2, 514); }
 
+// Tested in the order 516, 634, 635.
 std::uint32_t validate_ccentre2() {
   static constexpr CostCentreRules rules{ACT2, 516, 634, 635};
   return validate_cost_centre(CCENTRE2, rules);
 }
 
+// Tested in the order 520, 636, 637.
 std::uint32_t validate_ccprop2() {
   static constexpr ProportionRules rules{CCENTRE2, 520, 636, 637};
   return validate_proportion(CCPROP2, rules);
@@ -98,6 +101,7 @@ std::uint32_t validate_ccentre3() {
   return validate_cost_centre(CCENTRE3, rules);
 }
 
+// Tested in the order 527, 529, 640.
 std::uint32_t validate_ccprop3() {
   static constexpr ProportionRules rules{CCENTRE3, 527, 529, 640};
   return validate_proportion(CCPROP3, rules);

@@ -22,9 +22,8 @@ namespace {
 
 constexpr std::array<Field, 3> cost_centres{CCENTRE1, CCENTRE2, CCENTRE3};
 
-// The day numbers of the open-ended date and of the last day of the reporting period.
-constexpr std::int32_t open_ended = rv::canonical_day_number("31/12/9999");
-constexpr std::int32_t period_end = rv::canonical_day_number("31/07/2009");
+// The last day of the reporting period, as yyyymmdd (dates order as these numbers do).
+constexpr std::int32_t period_end = 20090731;
 
 
 // A cost centre's number: its two digits (a cost centre is two characters
@@ -65,17 +64,19 @@ struct DateRules {
 // The format and reporting-period rules that the start and the end date share.
 // The open-ended date passes both in any date form.
 std::uint32_t check_contract_date(Field date, const DateRules& rules) {
-  // A field that is no date counts as day 0, which is neither of the two.
-  const std::int32_t day = rv::date_day_count(date);
-  const bool open = day == open_ended;
-  const bool yyyymmdd = rv::is_digits(field_value(date), 8) && rv::is_valid_date(date);
+  const rv::DateReading& reading = rv::date_reading(date);
+  const bool open = reading.is_open_ended();
+  const bool yyyymmdd = reading.eight_digits && reading.is_date();
   if (!yyyymmdd && !open && report(rules.format)) return rules.format;
-  if (!open && day > period_end && report(rules.period)) return rules.period;
+  // A field that is no date lies before every date.
+  const bool after_period = reading.is_date() && reading.yyyymmdd() > period_end;
+  if (!open && after_period && report(rules.period)) return rules.period;
   return 0;
 }
 
 }  // namespace
 
+// Tested in the order 491, 493, 613.
 std::uint32_t validate_nhscon() {
   const std::string_view nhscon = field_value(NHSCON);
   if (!rv::is_valid_entry(rv::current_row(), nhscon) && report(491)) return 491;
@@ -86,6 +87,7 @@ std::uint32_t validate_nhscon() {
   return 0;
 }
 
+// Tested in the order 495, 616, 617.
 std::uint32_t validate_nhscongr() {
   const std::string_view nhscongr = field_value(NHSCONGR);
   if (!rv::is_valid_entry(rv::current_row(), nhscongr) && report(495)) return 495;
@@ -95,6 +97,7 @@ std::uint32_t validate_nhscongr() {
   return 0;
 }
 
+// Tested in the order 500, 621, 622.
 std::uint32_t validate_hspec() {
   const std::string_view hspec = field_value(HSPEC);
   if (!rv::is_valid_entry(rv::current_row(), hspec) && report(500)) return 500;
@@ -109,6 +112,7 @@ std::uint32_t validate_heijoint() {
   return 0;
 }
 
+// Tested in the order 503, 626, 627, 628.
 std::uint32_t validate_startcon() {
   static constexpr DateRules rules{503, 626};
   if (const std::uint32_t rule = check_contract_date(STARTCON, rules)) return rule;
@@ -119,6 +123,7 @@ std::uint32_t validate_startcon() {
   return 0;
 }
 
+// Tested in the order 507, 629, 631, 632.
 std::uint32_t validate_endcon() {
   static constexpr DateRules rules{507, 629};
   if (const std::uint32_t rule = check_contract_date(ENDCON, rules)) return rule;

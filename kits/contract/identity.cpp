@@ -4,10 +4,10 @@
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/tables.hpp"
-#include "kits/shared/institution.hpp"
 #include "kits/contract/contract.hpp"
 #include "kits/contract/facts.hpp"
 #include "kits/contract/handlers.hpp"
+#include "kits/shared/institution.hpp"
 #include "kits/shared/staffid.hpp"
 
 namespace contract {
@@ -15,6 +15,7 @@ namespace contract {
 using rv::field_value;
 using rv::report;
 
+// Tested in the order 464, 465, 466, 593.
 std::uint32_t validate_recid() {
   const rv::RunSettings& s = rv::settings;
   const std::string_view recid = field_value(RECID);
@@ -27,6 +28,7 @@ std::uint32_t validate_recid() {
 
 std::uint32_t validate_instid() { return kits::validate_instid(497); }
 
+// Tested in the order 521, 654.
 std::uint32_t validate_campid() {
   const std::string_view campid = field_value(CAMPID);
   if (campid.empty() && report(521)) return 521;
@@ -36,11 +38,13 @@ std::uint32_t validate_campid() {
   return 0;
 }
 
+// Tested in the order 537, 538, 539, 540, 595, 596.
 std::uint32_t validate_staffid() {
   static constexpr kits::StaffidRules rules{537, 538, 539, 540, 595, 596};
   return kits::validate_staffid(rules);
 }
 
+// Tested in the order 543, 597.
 std::uint32_t validate_contid() {
   const std::string_view contid = field_value(CONTID);
   if ((!rv::is_printable_text(20) || contid[0] == ' ') && report(543)) return 543;

@@ -1,7 +1,6 @@
 // Contract salary and grade rules: the salary spine point, the salary, the grade
 // identifier and the clinical and professorial markers. A spine point beginning
 // with C is on the clinical spine, which belongs to the clinical grades.
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -53,6 +52,7 @@ bool valid_salary() {
 
 }  // namespace
 
+// Tested in the order 483, 660, 661.
 std::uint32_t validate_spoint() {
   const std::string_view spoint = field_value(SPOINT);
   if (!valid_spine_point() && report(483)) return 483;
@@ -61,6 +61,7 @@ std::uint32_t validate_spoint() {
   return 0;
 }
 
+// Tested in the order 487, 488, 490, 662, 663, 612.
 std::uint32_t validate_salref() {
   const std::string_view salref = field_value(SALREF);
   const std::string_view raw = rv::field_text(SALREF);
@@ -69,8 +70,9 @@ std::uint32_t validate_salref() {
   if (rv::is_code(salref, "0000000") && report(490)) return 490;
   if (off_spine_grade()) {
     // An off-spine grade returns its salary unless the contract ended before 1 August 2008.
-    constexpr std::int32_t august_2008 = rv::canonical_day_number("01/08/2008");
-    const bool ended_before_august_2008 = rv::date_day_count(ENDCON) < august_2008;
+    // A field that is no date lies before every date.
+    const rv::DateReading& end = rv::date_reading(ENDCON);
+    const bool ended_before_august_2008 = !end.is_date() || end.yyyymmdd() < 20080801;
     if (!ended_before_august_2008 && rv::is_code(salref, "XXXXXXX") && report(662)) return 662;
   }
   if (clinical_spine() && !rv::is_code(salref, "XXXXXXX") && report(663)) return 663;
@@ -78,6 +80,7 @@ std::uint32_t validate_salref() {
   return 0;
 }
 
+// Tested in the order 379, 380, 664, 858.
 std::uint32_t validate_gradid() {
   const std::string_view gradid = field_value(GRADID);
   if (!terms_3() && rv::is_code(gradid, "XXXXXXXXXX") && report(379)) return 379;
@@ -87,6 +90,7 @@ std::uint32_t validate_gradid() {
   return 0;
 }
 
+// Tested in the order 381, 382, 665.
 std::uint32_t validate_clinical() {
   const std::string_view clinical = field_value(CLINICAL);
   if (!rv::is_valid_entry(rv::current_row(), clinical) && report(381)) return 381;
@@ -95,6 +99,7 @@ std::uint32_t validate_clinical() {
   return 0;
 }
 
+// Tested in the order 383, 384.
 std::uint32_t validate_prof() {
   const std::string_view prof = field_value(PROF);
   if (!rv::is_valid_entry(rv::current_row(), prof) && report(383)) return 383;

@@ -28,6 +28,7 @@ constexpr std::uint32_t fte_cut_off = 20080731;
 
 }  // namespace
 
+// Tested in the order 544, 546, 598.
 std::uint32_t validate_terms() {
   const std::string_view terms = field_value(TERMS);
   if (!rv::is_valid_entry(rv::current_row(), terms) && report(544)) return 544;
@@ -36,12 +37,14 @@ std::uint32_t validate_terms() {
   return 0;
 }
 
+// Tested in the order 548, 599.
 std::uint32_t validate_moemp() {
   if (!rv::is_valid_entry(rv::current_row(), field_value(MOEMP)) && report(548)) return 548;
   if (terms_3() && !rv::is_number_in_range(MOEMP, 3, 5) && report(599)) return 599;
   return 0;
 }
 
+// Tested in the order 550, 551, 600.
 std::uint32_t validate_acempfun() {
   const std::string_view acempfun = field_value(ACEMPFUN);
   if (!rv::is_valid_entry(rv::current_row(), acempfun) && report(550)) return 550;
@@ -50,6 +53,7 @@ std::uint32_t validate_acempfun() {
   return 0;
 }
 
+// Tested in the order 552, 554, 555, 601, 652, 653.
 std::uint32_t validate_confte() {
   const std::string_view confte = field_value(CONFTE);
   const std::string_view endcon = field_value(ENDCON);
@@ -66,6 +70,7 @@ std::uint32_t validate_confte() {
   return 0;
 }
 
+// Tested in the order 469, 603, 604, 605.
 std::uint32_t validate_tchwlh() {
   const rv::RunSettings& s = rv::settings;
   const std::string_view tchwlh = field_value(TCHWLH);
@@ -81,6 +86,7 @@ std::uint32_t validate_grade() {
   return 0;
 }
 
+// Tested in the order 473, 606, 607.
 std::uint32_t validate_smph() {
   const std::string_view smph = field_value(SMPH);
   if (!rv::is_valid_entry(rv::current_row(), smph) && report(473)) return 473;
@@ -89,6 +95,7 @@ std::uint32_t validate_smph() {
   return 0;
 }
 
+// Tested in the order 474, 475.
 std::uint32_t validate_sobs() {
   const std::string_view sobs = field_value(SOBS);
   if (!rv::is_valid_entry(rv::current_row(), sobs) && report(474)) return 474;
@@ -96,6 +103,7 @@ std::uint32_t validate_sobs() {
   return 0;
 }
 
+// Tested in the order 479, 608, 609, 610.
 std::uint32_t validate_pscag() {
   const std::string_view pscag = field_value(PSCAG);
   const bool sobs_01 = rv::is_code(field_value(SOBS), "01");
@@ -106,6 +114,7 @@ std::uint32_t validate_pscag() {
   return 0;
 }
 
+// Tested in the order 480, 481, 482.
 std::uint32_t validate_ssobs() {
   const std::string_view ssobs = field_value(SSOBS);
   if (!rv::is_valid_entry(rv::current_row(), ssobs) && report(480)) return 480;

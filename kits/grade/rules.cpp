@@ -5,18 +5,16 @@
 // without a salary XXXXXXX in the salary field. The spine and salary fields are
 // compared with each other in most handlers: they are read once per line (see
 // readings.hpp).
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/tables.hpp"
-#include "kits/shared/institution.hpp"
 #include "kits/grade/grade.hpp"
 #include "kits/grade/handlers.hpp"
 #include "kits/grade/readings.hpp"
+#include "kits/shared/institution.hpp"
 
 namespace grade {
 namespace {
@@ -43,6 +41,7 @@ std::uint32_t validate_recid() {
 
 std::uint32_t validate_instid() { return kits::validate_instid(386); }
 
+// Tested in the order 408, 655, 658.
 std::uint32_t validate_instgrad() {
   const std::string_view instgrad = field_value(INSTGRAD);
   if ((!rv::is_printable_text(10) || begins_with_blank(instgrad)) && report(408)) return 408;
@@ -61,6 +60,7 @@ std::uint32_t validate_gradnam() {
   return 0;
 }
 
+// Tested in the order 411, 412.
 std::uint32_t validate_minspine() {
   const GradeReading& g = grade_reading();
   const SpinePoint& min = g.min_spine;
@@ -71,6 +71,7 @@ std::uint32_t validate_minspine() {
   return 0;
 }
 
+// Tested in the order 556, 557, 558, 666.
 std::uint32_t validate_conspine() {
   const GradeReading& g = grade_reading();
   const SpinePoint& con = g.con_spine;
@@ -86,6 +87,7 @@ std::uint32_t validate_conspine() {
   return 0;
 }
 
+// Tested in the order 559, 561, 667, 668, 669.
 std::uint32_t validate_maxspine() {
   const GradeReading& g = grade_reading();
   const SpinePoint& min = g.min_spine;
@@ -100,6 +102,7 @@ std::uint32_t validate_maxspine() {
   return 0;
 }
 
+// Tested in the order 562, 650, 651.
 std::uint32_t validate_minsal() {
   const GradeReading& g = grade_reading();
   const Salary& min = g.min_salary;
@@ -111,6 +114,7 @@ std::uint32_t validate_minsal() {
   return 0;
 }
 
+// Tested in the order 566, 568, 670, 672, 673.
 std::uint32_t validate_consal() {
   const GradeReading& g = grade_reading();
   const Salary& con = g.con_salary;
@@ -128,6 +132,7 @@ std::uint32_t validate_consal() {
   return 0;
 }
 
+// Tested in the order 569, 571, 674, 675, 676, 572.
 std::uint32_t validate_maxsal() {
   const GradeReading& g = grade_reading();
   const Salary& max = g.max_salary;

@@ -44,6 +44,7 @@ bool qualification_has_no_subject() { return is_one_of(field_value(HQHELD), "31"
 
 }  // namespace
 
+// Tested in the order 575, 576, 577.
 std::uint32_t validate_datefhei() {
   const DateReading joined = read_date(DATEFHEI);
   if (!has_date_form(joined) && report(575)) return 575;
@@ -63,6 +64,7 @@ std::uint32_t validate_prevemp() {
   return 0;
 }
 
+// Tested in the order 420, 583.
 std::uint32_t validate_prevhei() {
   const std::string_view prevhei = field_value(PREVHEI);
   // XXXX, no previous institution, is the common entry and needs no look-up.
@@ -83,6 +85,7 @@ std::uint32_t validate_accdis1() {
   return 0;
 }
 
+// Tested in the order 426, 584, 585.
 std::uint32_t validate_accdis2() {
   const std::string_view accdis2 = field_value(ACCDIS2);
   if (!is_subject_or_none(ACCDIS2) && report(426)) return 426;
@@ -99,6 +102,7 @@ std::uint32_t validate_regbody() {
   return 0;
 }
 
+// Tested in the order 433, 586, 587, 588.
 std::uint32_t validate_dateleft() {
   const DateReading left = read_date(DATELEFT);
   if (!left.eight_digit_date && report(433)) return 433;

@@ -6,11 +6,11 @@
 #include "framework/validation/access.hpp"
 #include "framework/validation/dates.hpp"
 #include "framework/validation/tables.hpp"
-#include "kits/shared/institution.hpp"
 #include "kits/person/checks.hpp"
 #include "kits/person/date_fields.hpp"
 #include "kits/person/handlers.hpp"
 #include "kits/person/person.hpp"
+#include "kits/shared/institution.hpp"
 #include "kits/shared/staffid.hpp"
 
 namespace person {
@@ -30,6 +30,7 @@ std::uint32_t validate_staffid() {
   return kits::validate_staffid(rules);
 }
 
+// Tested in the order 448, 449, 450.
 std::uint32_t validate_birthdte() {
   const DateReading birth = read_date(BIRTHDTE);
   if (!has_date_form(birth) && report(448)) return 448;
@@ -50,6 +51,7 @@ std::uint32_t validate_nation() {
   return 0;
 }
 
+// Tested in the order 455, 578, 579.
 std::uint32_t validate_ethnic() {
   const rv::RunSettings& s = rv::settings;
   const std::string_view ethnic = field_value(ETHNIC);
@@ -60,6 +62,7 @@ std::uint32_t validate_ethnic() {
   return 0;
 }
 
+// Tested in the order 458, 459, 581, 582.
 std::uint32_t validate_natid1() {
   const rv::RunSettings& s = rv::settings;
   const std::string_view natid1 = field_value(NATID1);
@@ -85,6 +88,7 @@ std::uint32_t validate_disabled() {
   return 0;
 }
 
+// Tested in the order 428, 429.
 std::uint32_t validate_ablwelsh() {
   const rv::RunSettings& s = rv::settings;
   if (!is_valid_code(ABLWELSH) && report(428)) return 428;

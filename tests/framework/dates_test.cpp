@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "framework/validation/access.hpp"
 #include "framework/validation/dates.hpp"
 #include "kits/contract/contract.hpp"
 #include "tests/support/record.hpp"
@@ -114,6 +115,35 @@ TEST(DayCount, TextsThatAreNotCanonicalCountAsTheFirstDay) {
   EXPECT_EQ(rv::days_between("", ""), 0);
   for (const char* odd : {"1/8/2008", "20080801", "01-08-2008", "01/08/2008 ", "xx/yy/zzzz"}) {
     EXPECT_EQ(rv::days_between(odd, "01/01/1900"), 0) << odd;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Eight digits are read by a route of their own; the reading must be what the
+// general date forms make of the same text.
+TEST(DateReading, EightDigitsReadAsTheDateFormsReadThem) {
+  const char* const texts[] = {
+      "20080229", "20090229", "19000101", "18991231", "99991231", "99999999", "99990099", "20091301",
+      "20090100", "20090431", "00000000", "2009073",  "200907311", "2009o731", "31/07/2009", "",
+      "3l/07/2009", "1/1/1900",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const rv::DateReading r = rv::read_date_text(text);
+    rv::Date general{-1, -1, -1};
+    const bool valid = rv::parse_date(text, &general);
+    EXPECT_EQ(r.is_date(), valid);
+    EXPECT_EQ(r.form == 0, general.year == -1);  // no date form leaves the date untouched
+    if (r.form != 0) {
+      EXPECT_EQ(r.date.year, general.year);
+      EXPECT_EQ(r.date.month, general.month);
+      EXPECT_EQ(r.date.day, general.day);
+    }
+    EXPECT_EQ(r.eight_digits, rv::matches_pattern("nnnnnnnn", text));
+    EXPECT_EQ(r.written, r.eight_digits ? std::stoi(text) : 0);
   }
 }
 

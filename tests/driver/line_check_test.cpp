@@ -1,0 +1,105 @@
+// The character check of a line and the run's checksum. Lines of printable
+// ASCII are checked and summed sixteen bytes at a time; the sum must be the
+// exclusive-or of every character but blanks, whatever the line, and a line
+// with any other character must be reported character by character.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <array>
+
+#include "framework/driver/run.hpp"
+#include "framework/driver/stops.hpp"
+#include "framework/validation/chars.hpp"
+#include "framework/validation/tables.hpp"
+#include "tests/support/record.hpp"
+#include "tests/support/test_kit.hpp"
+
+namespace {
+
+std::uint32_t passes() { return 0; }
+
+constexpr auto one_field = rv::laid_out<1>({{{"TEXT", 40, passes}}});
+constexpr std::array<rv::RULEDEF, 1> no_rules{{{1, 101, rv::level_error, 0, "TEXT must be valid."}}};
+const rv::Kit line_kit{rvtest::test_kit_constants, one_field, no_rules};
+
+class LineCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rvtest::bind(line_kit);
+    rv::settings.quiet = true;
+    rv::settings.allow_structure_errors = true;
+    rv::files.error = error_;
+    rv::run.line_number = 1;
+  }
+  void TearDown() override {
+    rv::files = rv::RunFiles{};
+    std::fclose(error_);
+  }
+
+  // The checksum that processing the line adds, and whether it was reported.
+  std::uint8_t checksum_of(const std::string& line, bool* reported) {
+    rv::run.line_buffer.fill('\0');
+    std::memcpy(rv::run.line_buffer.data(), line.data(), line.size());
+    const long before = std::ftell(error_);
+    const std::uint8_t sum_before = rv::run.checksum;
+    rv::process_line(line.size());
+    *reported = std::ftell(error_) != before;
+    return static_cast<std::uint8_t>(rv::run.checksum ^ sum_before);
+  }
+
+  std::FILE* error_ = std::tmpfile();
+};
+
+// The checksum as the rule states it, and whether every character is legal.
+struct Expected {
+  std::uint8_t sum = 0;
+  bool legal = true;
+};
+
+Expected expected_for(const std::string& line, bool tabs_allowed) {
+  Expected e;
+  std::string text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if ((code < 32 || code > 140) && !(tabs_allowed && c == '\t')) e.legal = false;
+    if (!rv::is_blank(c)) e.sum ^= code;
+  }
+  return e;
+}
+
+TEST_F(LineCheck, ChecksumIsTheExclusiveOrOfEveryCharacterButBlanks) {
+  // Lengths across block ends, blanks and tabs, bytes from 128 to 140 (legal
+  // but not ASCII), and a few illegal ones.
+  std::uint64_t seed = 99;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(seed >> 33);
+  };
+  const char extra[] = {' ', '\t', '\x80', '\x8c', '\x8d', '\x1f', '\x7f', '\n', '\r'};
+  for (const std::uint32_t format : {rv::input_csv, rv::input_tab}) {
+    rv::settings.input_format = format;
+    for (int round = 0; round < 600; ++round) {
+      std::string line;
+      const std::uint32_t length = 1 + next() % 70;  // an empty line is a fault of its own
+      for (std::uint32_t k = 0; k < length; ++k) {
+        const std::uint32_t pick = next() % 40;
+        // No double quote: a misplaced one is a fault of its own.
+        const char printable = static_cast<char>('#' + next() % 92);
+        line += pick < sizeof extra && next() % 4 == 0 ? extra[pick] : printable;
+      }
+      if (next() % 2 == 0) line += "\r\n";
+      const Expected e = expected_for(line, format == rv::input_tab);
+      bool reported = false;
+      const std::uint8_t sum = checksum_of(line, &reported);
+      SCOPED_TRACE("format " + std::to_string(format) + ", line \"" + line + "\"");
+      EXPECT_EQ(sum, e.sum);
+      EXPECT_EQ(reported, !e.legal);
+    }
+  }
+}
+
+}  // namespace
