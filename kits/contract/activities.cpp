@@ -35,7 +35,7 @@ struct ProportionRules {
 
 // An activity must be a valid code written from the first position.
 std::uint32_t validate_activity(Field activity, std::uint32_t rule) {
-  const bool valid = rv::is_valid_entry(rv::current_row(), field_value(activity));
+  const bool valid = rv::is_valid_code(activity);
   if ((!valid || field_value(activity).starts_with(' ')) && report(rule)) return rule;
   return 0;
 }
@@ -43,7 +43,7 @@ std::uint32_t validate_activity(Field activity, std::uint32_t rule) {
 std::uint32_t validate_cost_centre(Field cost_centre, const CostCentreRules& rules) {
   const std::string_view centre = field_value(cost_centre);
   const bool activity_unused = rv::is_code(field_value(rules.activity), "XX");
-  if (!rv::is_valid_entry(rv::current_row(), centre) && report(rules.valid_code)) return rules.valid_code;
+  if (!rv::is_valid_code(cost_centre) && report(rules.valid_code)) return rules.valid_code;
   if (activity_unused && !rv::is_code(centre, "XX") && report(rules.missing_activity)) return rules.missing_activity;
   if (!activity_unused && rv::is_code(centre, "XX") && report(rules.present_activity)) return rules.present_activity;
   return 0;
@@ -63,7 +63,7 @@ std::uint32_t validate_proportion(Field proportion, const ProportionRules& rules
 std::uint32_t validate_act1() { return validate_activity(ACT1, 510); }
 
 std::uint32_t validate_ccentre1() {
-  if (!rv::is_valid_entry(rv::current_row(), field_value(CCENTRE1)) && report(511)) return 511;
+  if (!rv::is_valid_code(CCENTRE1) && report(511)) return 511;
   return 0;
 }
 

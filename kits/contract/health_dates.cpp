@@ -79,7 +79,7 @@ std::uint32_t check_contract_date(Field date, const DateRules& rules) {
 // Tested in the order 491, 493, 613.
 std::uint32_t validate_nhscon() {
   const std::string_view nhscon = field_value(NHSCON);
-  if (!rv::is_valid_entry(rv::current_row(), nhscon) && report(491)) return 491;
+  if (!rv::is_valid_code(NHSCON) && report(491)) return 491;
   if (any_clinical_pair() && !terms_3() && rv::is_code(nhscon, "X") && report(493)) return 493;
   const bool all_non_clinical =
       non_clinical_centre(CCENTRE1) && non_clinical_centre(CCENTRE2) && non_clinical_centre(CCENTRE3);
@@ -90,7 +90,7 @@ std::uint32_t validate_nhscon() {
 // Tested in the order 495, 616, 617.
 std::uint32_t validate_nhscongr() {
   const std::string_view nhscongr = field_value(NHSCONGR);
-  if (!rv::is_valid_entry(rv::current_row(), nhscongr) && report(495)) return 495;
+  if (!rv::is_valid_code(NHSCONGR) && report(495)) return 495;
   const bool graded_speciality = is_number_in_range(HSPEC, 1, 17) || rv::is_code(field_value(HSPEC), "21");
   if (health_service_contract() && graded_speciality && !terms_3() && rv::is_code(nhscongr, "XX") && report(616)) return 616;
   if (is_2a() && no_health_service_contract() && !rv::is_code(nhscongr, "XX") && report(617)) return 617;
@@ -100,7 +100,7 @@ std::uint32_t validate_nhscongr() {
 // Tested in the order 500, 621, 622.
 std::uint32_t validate_hspec() {
   const std::string_view hspec = field_value(HSPEC);
-  if (!rv::is_valid_entry(rv::current_row(), hspec) && report(500)) return 500;
+  if (!rv::is_valid_code(HSPEC) && report(500)) return 500;
   if (health_service_contract() && !terms_3() && rv::is_code(hspec, "XX") && report(621)) return 621;
   if (is_2a() && no_health_service_contract() && !rv::is_code(hspec, "XX") && report(622)) return 622;
   return 0;
@@ -108,7 +108,7 @@ std::uint32_t validate_hspec() {
 
 std::uint32_t validate_heijoint() {
   const std::string_view heijoint = field_value(HEIJOINT);
-  if (!rv::is_valid_entry(rv::current_row(), heijoint) && !rv::is_code(heijoint, "XXXX") && report(501)) return 501;
+  if (!rv::is_valid_code(HEIJOINT) && !rv::is_code(heijoint, "XXXX") && report(501)) return 501;
   return 0;
 }
 

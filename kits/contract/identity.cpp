@@ -19,14 +19,14 @@ using rv::report;
 std::uint32_t validate_recid() {
   const rv::RunSettings& s = rv::settings;
   const std::string_view recid = field_value(RECID);
-  if (!rv::is_valid_entry(rv::current_row(), recid) && report(464)) return 464;
+  if (!rv::is_valid_code(RECID) && report(464)) return 464;
   if (rv::is_code(recid, "47914") && !s.is_england && report(465)) return 465;
   if (terms_3() && !rv::is_code(recid, "47114") && report(466)) return 466;
   if ((s.is_northern_ireland || s.is_scotland || s.is_wales) && rv::is_code(recid, "47914") && report(593)) return 593;
   return 0;
 }
 
-std::uint32_t validate_instid() { return kits::validate_instid(497); }
+std::uint32_t validate_instid() { return kits::validate_instid(INSTID, 497); }
 
 // Tested in the order 521, 654.
 std::uint32_t validate_campid() {

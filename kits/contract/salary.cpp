@@ -93,7 +93,7 @@ std::uint32_t validate_gradid() {
 // Tested in the order 381, 382, 665.
 std::uint32_t validate_clinical() {
   const std::string_view clinical = field_value(CLINICAL);
-  if (!rv::is_valid_entry(rv::current_row(), clinical) && report(381)) return 381;
+  if (!rv::is_valid_code(CLINICAL) && report(381)) return 381;
   if (is_2a() && !terms_3() && rv::is_code(clinical, "X") && report(382)) return 382;
   if (clinical_spine() && !terms_3() && is_2a() && rv::is_one_of(clinical, "0", "X") && report(665)) return 665;
   return 0;
@@ -102,7 +102,7 @@ std::uint32_t validate_clinical() {
 // Tested in the order 383, 384.
 std::uint32_t validate_prof() {
   const std::string_view prof = field_value(PROF);
-  if (!rv::is_valid_entry(rv::current_row(), prof) && report(383)) return 383;
+  if (!rv::is_valid_code(PROF) && report(383)) return 383;
   if (is_2a() && !terms_3() && rv::is_code(prof, "X") && report(384)) return 384;
   return 0;
 }

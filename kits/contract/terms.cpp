@@ -31,7 +31,7 @@ constexpr std::uint32_t fte_cut_off = 20080731;
 // Tested in the order 544, 546, 598.
 std::uint32_t validate_terms() {
   const std::string_view terms = field_value(TERMS);
-  if (!rv::is_valid_entry(rv::current_row(), terms) && report(544)) return 544;
+  if (!rv::is_valid_code(TERMS) && report(544)) return 544;
   if (rv::is_code(field_value(RECID), "47114") && !rv::is_code(terms, "3") && report(546)) return 546;
   if (rv::is_code(field_value(MOEMP), "5") && !rv::is_code(terms, "3") && report(598)) return 598;
   return 0;
@@ -39,7 +39,7 @@ std::uint32_t validate_terms() {
 
 // Tested in the order 548, 599.
 std::uint32_t validate_moemp() {
-  if (!rv::is_valid_entry(rv::current_row(), field_value(MOEMP)) && report(548)) return 548;
+  if (!rv::is_valid_code(MOEMP) && report(548)) return 548;
   if (terms_3() && !rv::is_number_in_range(MOEMP, 3, 5) && report(599)) return 599;
   return 0;
 }
@@ -47,7 +47,7 @@ std::uint32_t validate_moemp() {
 // Tested in the order 550, 551, 600.
 std::uint32_t validate_acempfun() {
   const std::string_view acempfun = field_value(ACEMPFUN);
-  if (!rv::is_valid_entry(rv::current_row(), acempfun) && report(550)) return 550;
+  if (!rv::is_valid_code(ACEMPFUN) && report(550)) return 550;
   if (is_2a() && !terms_3() && rv::is_code(acempfun, "X") && report(551)) return 551;
   if (all_non_2a() && !rv::is_code(acempfun, "X") && report(600)) return 600;
   return 0;
@@ -74,7 +74,7 @@ std::uint32_t validate_confte() {
 std::uint32_t validate_tchwlh() {
   const rv::RunSettings& s = rv::settings;
   const std::string_view tchwlh = field_value(TCHWLH);
-  if (!rv::is_valid_entry(rv::current_row(), tchwlh) && report(469)) return 469;
+  if (!rv::is_valid_code(TCHWLH) && report(469)) return 469;
   if (is_2a() && !terms_3() && s.is_wales && rv::is_code(tchwlh, "X") && report(603)) return 603;
   if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !rv::is_code(tchwlh, "X") && report(604)) return 604;
   if (all_non_2a() && !rv::is_code(tchwlh, "X") && report(605)) return 605;
@@ -89,7 +89,7 @@ std::uint32_t validate_grade() {
 // Tested in the order 473, 606, 607.
 std::uint32_t validate_smph() {
   const std::string_view smph = field_value(SMPH);
-  if (!rv::is_valid_entry(rv::current_row(), smph) && report(473)) return 473;
+  if (!rv::is_valid_code(SMPH) && report(473)) return 473;
   if (!terms_3() && rv::is_code(smph, "X") && report(606)) return 606;
   if (terms_3() && !rv::is_code(smph, "X") && report(607)) return 607;
   return 0;
@@ -98,7 +98,7 @@ std::uint32_t validate_smph() {
 // Tested in the order 474, 475.
 std::uint32_t validate_sobs() {
   const std::string_view sobs = field_value(SOBS);
-  if (!rv::is_valid_entry(rv::current_row(), sobs) && report(474)) return 474;
+  if (!rv::is_valid_code(SOBS) && report(474)) return 474;
   if (!terms_3() && rv::is_code(sobs, "XX") && report(475)) return 475;
   return 0;
 }
@@ -117,7 +117,7 @@ std::uint32_t validate_pscag() {
 // Tested in the order 480, 481, 482.
 std::uint32_t validate_ssobs() {
   const std::string_view ssobs = field_value(SSOBS);
-  if (!rv::is_valid_entry(rv::current_row(), ssobs) && report(480)) return 480;
+  if (!rv::is_valid_code(SSOBS) && report(480)) return 480;
   if (rv::is_code(field_value(SOBS), "01") && !rv::is_code(ssobs, "01") && report(481)) return 481;
   if (!terms_3() && rv::is_code(ssobs, "XX") && report(482)) return 482;
   return 0;

@@ -39,7 +39,7 @@ std::uint32_t validate_recid() {
   return 0;
 }
 
-std::uint32_t validate_instid() { return kits::validate_instid(386); }
+std::uint32_t validate_instid() { return kits::validate_instid(INSTID, 386); }
 
 // Tested in the order 408, 655, 658.
 std::uint32_t validate_instgrad() {

@@ -11,10 +11,7 @@ namespace person {
 
 using rv::is_code;
 using rv::is_one_of;
+using rv::is_valid_code;
 
-// The field's text is one of its own valid entries.
-inline bool is_valid_code(Field field) {
-  return rv::is_valid_entry(rv::tables.fields[field], rv::field_value(field));
-}
 
 }  // namespace person

@@ -23,7 +23,7 @@ std::uint32_t validate_recid() {
   return 0;
 }
 
-std::uint32_t validate_instid() { return kits::validate_instid(434); }
+std::uint32_t validate_instid() { return kits::validate_instid(INSTID, 434); }
 
 std::uint32_t validate_staffid() {
   static constexpr kits::StaffidRules rules{364, 365, 366, 367, 368, 369};

@@ -5,15 +5,12 @@
 #include <cstdint>
 
 #include "framework/validation/access.hpp"
-#include "framework/validation/tables.hpp"
 
 namespace kits {
 
-// The handler body for the INSTID field `current_field`, failing `rule`.
-inline std::uint32_t validate_instid(std::uint32_t rule) {
-  if (!rv::is_valid_entry(rv::current_row(), rv::field_value(rv::handler.current_field)) && rv::report(rule)) {
-    return rule;
-  }
+// The handler body for the INSTID field `field`, failing `rule`.
+inline std::uint32_t validate_instid(std::uint32_t field, std::uint32_t rule) {
+  if (!rv::is_valid_code(field) && rv::report(rule)) return rule;
   return 0;
 }
 
