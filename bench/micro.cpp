@@ -250,14 +250,11 @@ void validate_records(benchmark::State& state, const rv::Kit& kit, std::string_v
     texts.push_back(format == rv::input_fixed ? to_fixed(line) : std::string(line));
     bytes += texts.back().size() + 1;
   }
-  const std::uint32_t n = rv::field_count();
   std::size_t k = 0;
   for (auto _ : state) {
     load_line(texts[k]);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      rv::handler.current_field = i;
-      benchmark::DoNotOptimize(rv::dispatch_field());
-    }
+    rv::dispatch_record();
+    benchmark::ClobberMemory();
     k = (k + 1) % N;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

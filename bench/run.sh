@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
-# Throughput and memory of the three validators on generated data, next to
-# wc -l and awk on the same files, then the micro-benchmarks.
+# Speed and memory of the three validators on generated data, against an awk
+# field count on the same files, then the micro-benchmarks.
 #
 #   bench/run.sh [records]        (default 1000000)
 #
 # Builds Release in build-bench (with -DRV_BENCH=ON), generates in
 # build-bench/data one file per kit, input format (comma-separated and
 # fixed-length) and fault rate (none, and about one faulty field in five
-# records), validates each with -q -e0 (-tf for fixed-length), and prints one
-# row per case. Every timing is the best of 3 runs. It also refreshes the
-# generated seed files of the record fuzz targets (fuzz/corpus/<kit>_records/).
-# Not part of the test suite.
+# records), and prints:
+#   1. time: each file validated with -q -e0 (-tf for fixed-length) in turn
+#      with `awk -F, '{n+=NF} END{print n}'` on the same file, 5 times each;
+#      the medians and their ratio;
+#   2. instructions per record from callgrind (when valgrind is installed):
+#      a run on 20,000 records less a run on none, over 20,000;
+#   3. peak resident memory on 10,000 and on all the records of each kit;
+#   4. the micro-benchmarks (median of 3 repetitions).
+# It also refreshes the generated seed files of the record fuzz targets
+# (fuzz/corpus/<kit>_records/). Not part of the test suite.
 set -euo pipefail
 
 records=${1:-1000000}
 small=10000
+counted=20000  # records of the callgrind runs
+runs=5         # alternating runs of the validator and of awk
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 data=$build/data
 gen=$build/generate_records
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRV_BENCH=ON >&2
-cmake --build "$build" --target 47013 47014 47015 message_files generate_records micro peak_rss >&2
+cmake --build "$build" -j2 --target 47013 47014 47015 message_files generate_records micro peak_rss >&2
 
 if [ -x /usr/bin/time ]; then
-  rss=(/usr/bin/time -f '%M %U %S' -o)
+  rss=(/usr/bin/time -f '%M' -o)
 else
   rss=("$build/bench/peak_rss" -o)
 fi
@@ -46,26 +54,17 @@ done
 
 now_ns() { date +%s%N; }
 
-# best_of_3 <command...>: sets best_s (seconds, best wall time of 3 runs),
-# cpu_s (user and system seconds of that run) and peak_kb (largest peak
-# resident memory over the runs).
-best_of_3() {
-  local best_ns="" peak=0 t0 t1 ns kb user sys
-  for _ in 1 2 3; do
-    t0=$(now_ns)
-    "${rss[@]}" "$data/rss.txt" "$@" >/dev/null 2>&1 || true
-    t1=$(now_ns)
-    ns=$((t1 - t0))
-    read -r kb user sys < <(tail -n 1 "$data/rss.txt")
-    if [ -z "$best_ns" ] || [ "$ns" -lt "$best_ns" ]; then
-      best_ns=$ns
-      cpu_s=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-    fi
-    if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
-  done
-  best_s=$(awk -v ns="$best_ns" 'BEGIN { printf "%.4f", ns / 1e9 }')
-  peak_kb=$peak
+# timed <command...>: sets run_s (wall-clock seconds) and run_kb (peak resident memory).
+timed() {
+  local t0 t1
+  t0=$(now_ns)
+  "${rss[@]}" "$data/rss.txt" "$@" >/dev/null 2>&1 || true
+  t1=$(now_ns)
+  run_s=$(awk -v ns="$((t1 - t0))" 'BEGIN { printf "%.4f", ns / 1e9 }')
+  run_kb=$(tail -n 1 "$data/rss.txt")
 }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Work directories with the reference files and message file of each kit.
 declare -A code=([contract]=47014 [person]=47013 [grade]=47015)
@@ -79,64 +78,96 @@ for kit in contract person grade; do
   cp "$build/examples/$kit/${code[$kit]}.bin" "$work/"
 done
 
-rows=()
-header=$(printf '%-8s %-5s %7s %9s %7s %8s %11s %8s %6s %9s %8s %7s %7s' \
-  kit input flt/100 records MB seconds records/s MB/s cpu_s peak_MiB errors x_wc x_awk)
-
-# case_row <kit> <format> <faults per 100> <records>
-case_row() {
-  local kit=$1 format=$2 faults=$3 n=$4 name file mb errors
-  name=$([ "$faults" -eq 0 ] && echo valid || echo faulty)
-  file=$kit-$name-$n.$([ "$format" = fixed ] && echo asc || echo csv)
-  "$gen" --kit "$kit" --format "$format" --records "$n" --seed 1 --faults "$faults" \
-    --out "$data/$kit/$file" 2>/dev/null
-  mb=$(stat -c %s "$data/$kit/$file" | awk '{ printf "%.1f", $1 / 1e6 }')
-
-  cd "$data/$kit"
-  local args=("$file" -q -e0)
-  if [ "$format" = fixed ]; then args+=(-tf); fi
-  best_of_3 "$build/${code[$kit]}" "${args[@]}"
-  local v_s=$best_s v_cpu=$cpu_s v_kb=$peak_kb
-  errors=$(sed -n 's/^NumberOfErrors=//p' "${code[$kit]}.INF" | tr -d '\r')
-  best_of_3 wc -l "$file"
-  local wc_s=$best_s
-  best_of_3 awk -F, '{n+=NF} END{print n}' "$file"
-  local awk_s=$best_s
-  cd "$root"
-
-  rows+=("$(awk -v kit="$kit" -v fmt="$format" -v f="$faults" -v n="$n" -v mb="$mb" -v v="$v_s" \
-    -v c="$v_cpu" -v kb="$v_kb" -v e="$errors" -v w="$wc_s" -v a="$awk_s" 'BEGIN {
-      printf "%-8s %-5s %7s %9d %7.1f %8.3f %11.0f %8.1f %6.2f %9.1f %8s %7.1f %7.2f",
-        kit, fmt, f, n, mb, v, n / v, mb / v, c, kb / 1024, e, v / w, v / a }')")
-  printf '%s\n' "${rows[-1]}" >&2
-  last_kb=$v_kb
+# data_file <kit> <format> <faults per 100> <records>: generates the file once
+# and names it in `file`.
+data_file() {
+  local kit=$1 format=$2 faults=$3 n=$4
+  file=$kit-$faults-$n.$([ "$format" = fixed ] && echo asc || echo csv)
+  [ -f "$data/$kit/$file" ] ||
+    "$gen" --kit "$kit" --format "$format" --records "$n" --seed 1 --faults "$faults" \
+      --out "$data/$kit/$file" 2>/dev/null
 }
 
-cpus=$(nproc)
+args_for() { if [ "$1" = fixed ]; then echo "-q -e0 -tf"; else echo "-q -e0"; fi; }
 
-echo "Validators on $records records (best of 3 runs; progress on stderr)" >&2
+declare -A peak
+time_rows=()
+echo "Timing $records records of each kit, $runs alternating runs each (progress on stderr)" >&2
 for kit in contract person grade; do
   for format in csv fixed; do
     for faults in 0 20; do
-      case_row "$kit" "$format" "$faults" "$records"
-      if [ "$kit$format$faults" = contractcsv0 ]; then big_kb=$last_kb; fi
+      data_file "$kit" "$format" "$faults" "$records"
+      cd "$data/$kit"
+      v_times=() a_times=() kb=0
+      for _ in $(seq "$runs"); do
+        # shellcheck disable=SC2046
+        timed "$build/${code[$kit]}" "$file" $(args_for "$format")
+        v_times+=("$run_s")
+        [ "$run_kb" -gt "$kb" ] && kb=$run_kb
+        timed awk -F, '{n+=NF} END{print n}' "$file"
+        a_times+=("$run_s")
+      done
+      errors=$(sed -n 's/^NumberOfErrors=//p' "${code[$kit]}.INF" | tr -d '\r')
+      cd "$root"
+      v=$(printf '%s\n' "${v_times[@]}" | median)
+      a=$(printf '%s\n' "${a_times[@]}" | median)
+      mb=$(stat -c %s "$data/$kit/$file" | awk '{ printf "%.1f", $1 / 1e6 }')
+      if [ "$format$faults" = csv0 ]; then peak[$kit]=$kb; fi
+      time_rows+=("$(awk -v kit="$kit" -v fmt="$format" -v f="$faults" -v n="$records" -v mb="$mb" -v v="$v" \
+        -v a="$a" -v kb="$kb" -v e="$errors" 'BEGIN {
+          printf "%-8s %-5s %7s %9d %7.1f %8.3f %8.3f %7.2f %11.0f %9.1f %8s",
+            kit, fmt, f, n, mb, v, a, v / a, n / v, kb / 1024, e }')")
+      printf '%s\n' "${time_rows[-1]}" >&2
     done
   done
 done
-case_row contract csv 0 "$small"
-small_kb=$last_kb
 
 echo
-echo "Validators: $records records of each kit ($cpus CPUs, $(uname -m)); wc and awk ($(readlink -f "$(command -v awk)" | xargs basename)) on the same files"
-echo "$header"
-printf '%s\n' "${rows[@]:0:12}"
+echo "Time: $records records of each kit, median of $runs runs alternating with awk" \
+  "($(readlink -f "$(command -v awk)" | xargs basename)) on the same file; $(nproc) CPUs, $(uname -m)"
+printf '%-8s %-5s %7s %9s %7s %8s %8s %7s %11s %9s %8s\n' \
+  kit input flt/100 records MB seconds awk_s x_awk records/s peak_MiB errors
+printf '%s\n' "${time_rows[@]}"
+
+if command -v valgrind >/dev/null; then
+  echo
+  echo "Instructions per record (callgrind, $counted records less none)"
+  printf '%-8s %-5s %9s %9s %9s\n' kit input valid faulty x_valid
+  declare -A per
+  for kit in contract person grade; do
+    for format in csv fixed; do
+      for faults in 0 20; do
+        counts=()
+        for n in 0 "$counted"; do
+          data_file "$kit" "$format" "$faults" "$n"
+          # shellcheck disable=SC2046
+          counts+=("$(cd "$data/$kit" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+            "$build/${code[$kit]}" "$file" $(args_for "$format") 2>&1 >/dev/null |
+            sed -n 's/.*Collected : //p')")
+        done
+        per[$kit$format$faults]=$(((counts[1] - counts[0]) / counted))
+      done
+      printf '%-8s %-5s %9d %9d %9.2f\n' "$kit" "$format" "${per[${kit}${format}0]}" "${per[${kit}${format}20]}" \
+        "$(awk -v f="${per[${kit}${format}20]}" -v v="${per[${kit}${format}0]}" 'BEGIN { print f / v }')"
+    done
+    printf '%-8s fixed/csv %5.2f (valid), %.2f (faulty)\n' "$kit" \
+      "$(awk -v a="${per[${kit}fixed0]}" -v b="${per[${kit}csv0]}" 'BEGIN { print a / b }')" \
+      "$(awk -v a="${per[${kit}fixed20]}" -v b="${per[${kit}csv20]}" 'BEGIN { print a / b }')"
+  done
+fi
+
 echo
-echo "Memory: contract, comma-separated, valid"
-echo "$header"
-printf '%s\n' "${rows[0]}" "${rows[12]}"
-diff_kb=$((big_kb > small_kb ? big_kb - small_kb : small_kb - big_kb))
-echo "peak resident memory: $small records $small_kb KiB, $records records $big_kb KiB," \
-  "difference $diff_kb KiB ($([ "$diff_kb" -le 1024 ] && echo within || echo NOT within) 1 MiB)"
+echo "Peak resident memory, valid comma-separated records"
+printf '%-8s %12s %12s %10s\n' kit "$small" "$records" difference
+for kit in contract person grade; do
+  data_file "$kit" csv 0 "$small"
+  cd "$data/$kit"
+  timed "$build/${code[$kit]}" "$file" -q -e0
+  cd "$root"
+  printf '%-8s %9.1f MiB %9.1f MiB %6.2f MiB\n' "$kit" "$(awk -v k="$run_kb" 'BEGIN { print k / 1024 }')" \
+    "$(awk -v k="${peak[$kit]}" 'BEGIN { print k / 1024 }')" \
+    "$(awk -v a="$run_kb" -v b="${peak[$kit]}" 'BEGIN { d = a - b; if (d < 0) d = -d; print d / 1024 }')"
+done
 
 echo
 echo "Micro-benchmarks (bench/micro.cpp, median of 3 repetitions)"

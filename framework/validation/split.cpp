@@ -135,7 +135,12 @@ bool split_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> row
       values[i] = std::string_view(line + start, start < length ? length - start : 0);
       continue;
     }
+    // Eight spaces at a time (names and codes are padded with them), then blank by blank.
     std::uint32_t p = end;
+    while (p - start >= 8 && bytes::load(line + p - 8) == bytes::ones * ' ') {
+      p -= 8;
+      std::memset(line + p, 0, 8);
+    }
     for (; p > start && is_blank(line[p - 1]); --p) line[p - 1] = '\0';
     values[i] = std::string_view(line + start, p - start);
     if (full == static_cast<std::int32_t>(i)) ++full;

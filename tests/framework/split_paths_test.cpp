@@ -53,7 +53,7 @@ TEST(SplitPaths, QuoteFreeLinesCutAsTheCommaSplitterCutsThem) { compare_paths(0)
 // splitter whole.
 TEST(SplitPaths, LinesWithAQuoteCutAsTheCommaSplitterCutsThem) { compare_paths(1); }
 
-// Fixed-length lines of letters and blanks, some cut short, with a NUL byte
+// Fixed-length lines of letters and white space, some cut short, with a NUL byte
 // in one line of `nul_every`.
 void compare_fixed_paths(std::uint32_t nul_every) {
   rvtest::bind(contract::kit());
@@ -66,7 +66,11 @@ void compare_fixed_paths(std::uint32_t nul_every) {
   for (int round = 0; round < 2000; ++round) {
     std::string line;
     const std::uint32_t length = next() % 150;
-    for (std::uint32_t k = 0; k < length; ++k) line += (next() % 3 == 0) ? ' ' : static_cast<char>('a' + next() % 26);
+    for (std::uint32_t k = 0; k < length; ++k) {
+      // Mostly spaces among the blanks, now and then another white space character.
+      const char blank = next() % 8 == 0 ? "\t\n\v\f\r"[next() % 5] : ' ';
+      line += (next() % 3 == 0) ? blank : static_cast<char>('a' + next() % 26);
+    }
     if (nul_every != 0 && !line.empty() && next() % nul_every == 0) line[next() % line.size()] = '\0';
     rvtest::set_line(line, rv::input_fixed);
     // The reference: the field counter on its own copy of the line, each text
