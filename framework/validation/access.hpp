@@ -58,17 +58,9 @@ inline bool in_line_buffer(const char* p, std::size_t count) {
 
 // The number that a text of exactly `width` digits writes, for a width of one
 // to nine (codes, dates, salaries: they fit 32 bits); -1 for any other text.
-// The one reader of digits: four to eight of them on the current line are read
-// as one word, with zeros put before them.
+// The one reader of a word of digits.
 inline std::int32_t digits_number(std::string_view text, std::size_t width) {
   if (text.size() != width || width - 1 >= 9) return -1;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (width == 8 || (width >= 4 && width < 8 && in_line_buffer(text.data(), 8))) {
-      const std::size_t pad = 8 * (8 - width);
-      const std::uint64_t word = bytes::load(text.data()) << pad | (pad == 0 ? 0 : bytes::ones * '0' >> (64 - pad));
-      return bytes::all_digits(word) ? static_cast<std::int32_t>(bytes::eight_digit_value(word)) : -1;
-    }
-  }
   std::uint32_t value = 0;
   for (const char c : text) {
     const std::uint32_t digit = static_cast<unsigned char>(c) - std::uint32_t{'0'};

@@ -66,24 +66,6 @@ inline std::size_t text_length(const char* s, std::size_t room) {
   return i;
 }
 
-// Every byte of the word a digit: the high half of each byte is 3, and stays 3
-// when 6 is added to the byte.
-inline constexpr bool all_digits(std::uint64_t w) {
-  return (w & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull &&
-         ((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull;
-}
-
-// The number that eight digits write, the first digit in the word's lowest
-// byte: pairs, then fours, then all eight combined by multiplication.
-inline constexpr std::uint32_t eight_digit_value(std::uint64_t w) {
-  w -= 0x3030303030303030ull;
-  w = w * 10 + (w >> 8);
-  w = ((w & 0x000000FF000000FFull) * 0x000F424000000064ull + ((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull) >> 32;
-  return static_cast<std::uint32_t>(w);
-}
-
-static_assert(eight_digit_value(0x3130393032393931ull) == 19920901u);  // "19920901"
-
 // Sixteen bytes of a line looked at all at once. Each mask has bit k set for
 // byte k of the block.
 class Block {

@@ -1,4 +1,4 @@
-// Decimal values are read by a short route for the usual few digits; it must
+// Decimal values are read by short routes for nnn.n and the usual few digits; they must
 // give the same double as the general conversion, to the last bit.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(DecimalConversion, ShortNumbersReadAsTheGeneralConversionReadsThem) {
   }
 }
 
-// Whole numbers of eight characters (dates) are read a word at a time; every
+// Whole numbers of plain digits (dates among them) are read by a short route; every
 // byte value in every position must read as the plain digit-by-digit reading.
 TEST(WholeConversion, EightCharactersReadAsDigitByDigit) {
   const auto plain = [](const std::string& t) {

@@ -53,7 +53,7 @@ TEST(SplitPaths, QuoteFreeLinesCutAsTheCommaSplitterCutsThem) { compare_paths(0)
 // splitter whole.
 TEST(SplitPaths, LinesWithAQuoteCutAsTheCommaSplitterCutsThem) { compare_paths(1); }
 
-// Fixed-length lines of letters and white space, some cut short, with a NUL byte
+// Fixed-length lines of letters, white space and long runs of padding, some cut short, with a NUL byte
 // in one line of `nul_every`.
 void compare_fixed_paths(std::uint32_t nul_every) {
   rvtest::bind(contract::kit());
@@ -70,6 +70,8 @@ void compare_fixed_paths(std::uint32_t nul_every) {
       // Mostly spaces among the blanks, now and then another white space character.
       const char blank = next() % 8 == 0 ? "\t\n\v\f\r"[next() % 5] : ' ';
       line += (next() % 3 == 0) ? blank : static_cast<char>('a' + next() % 26);
+      // Padding: runs of spaces longer than a word.
+      if (next() % 16 == 0) line.append(8 + next() % 20, ' ');
     }
     if (nul_every != 0 && !line.empty() && next() % nul_every == 0) line[next() % line.size()] = '\0';
     rvtest::set_line(line, rv::input_fixed);
