@@ -22,15 +22,18 @@ std::int32_t digits_value(std::string_view text) {
 // The date forms: eight digits yyyymmdd, or day and month of one or two digits
 // and a four-digit year, all separated by '/' or all by '-' (the patterns
 // "nn?/nn?/nnnn", "n?/n?/nnnn", ... and "nnnnnnnn"). A text can match at most
-// one form, so no order of trying them is needed. Fills day, month and year.
-bool read_date_form(std::string_view t, Date& d) {
+// one form, so no order of trying them is needed. Fills day, month and year,
+// and says which form it was.
+enum class DateForm { none, eight_digits, separated };
+
+DateForm read_date_form(std::string_view t, Date& d) {
   if (t.size() == 8) {
     const std::int32_t yyyymmdd = digits_number(t, 8);
     if (yyyymmdd >= 0) {
       d.year = yyyymmdd / 10000;
       d.month = yyyymmdd / 100 % 100;
       d.day = yyyymmdd % 100;
-      return true;
+      return DateForm::eight_digits;
     }
   }
   std::size_t i = 0;
@@ -41,13 +44,15 @@ bool read_date_form(std::string_view t, Date& d) {
     value = digits_value(t.substr(start, i - start));
     return true;
   };
-  if (!one_or_two_digits(d.day) || i >= t.size() || (t[i] != '/' && t[i] != '-')) return false;
+  if (!one_or_two_digits(d.day) || i >= t.size() || (t[i] != '/' && t[i] != '-')) return DateForm::none;
   const char separator = t[i++];
-  if (!one_or_two_digits(d.month) || i >= t.size() || t[i] != separator) return false;
+  if (!one_or_two_digits(d.month) || i >= t.size() || t[i] != separator) return DateForm::none;
   ++i;
-  if (t.size() - i != 4 || !std::all_of(t.begin() + static_cast<std::ptrdiff_t>(i), t.end(), is_digit)) return false;
+  if (t.size() - i != 4 || !std::all_of(t.begin() + static_cast<std::ptrdiff_t>(i), t.end(), is_digit)) {
+    return DateForm::none;
+  }
   d.year = digits_value(t.substr(i));
-  return true;
+  return DateForm::separated;
 }
 
 
@@ -76,7 +81,7 @@ DateText::DateText(const Date& d) {
 
 bool parse_date(std::string_view t, Date* out) {
   Date d;
-  if (!read_date_form(t, d)) return false;
+  if (read_date_form(t, d) == DateForm::none) return false;
   if (out) *out = Date{};
   if (!is_calendar_date(d.year, d.month, d.day)) return false;
   if (out) *out = d;
@@ -85,23 +90,17 @@ bool parse_date(std::string_view t, Date* out) {
 
 DateReading read_date_text(std::string_view text) {
   DateReading r;
-  // Nearly every date is written yyyymmdd.
-  if (const std::int32_t yyyymmdd = digits_number(text, 8); yyyymmdd >= 0) {
-    r.eight_digits = true;
-    r.written = yyyymmdd;
-    const Date d{yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100};
-    if (!is_calendar_date(d.year, d.month, d.day)) {
-      r.form = 1;
-      return r;
-    }
-    r.form = 2;
-    r.date = d;
+  Date d;
+  const DateForm form = read_date_form(text, d);
+  if (form == DateForm::none) return r;
+  r.eight_digits = form == DateForm::eight_digits;
+  if (r.eight_digits) r.written = (d.year * 100 + d.month) * 100 + d.day;
+  if (!is_calendar_date(d.year, d.month, d.day)) {
+    r.form = 1;
     return r;
   }
-  Date d{-1, -1, -1};
-  const bool valid = parse_date(text, &d);
-  r.form = valid ? 2 : (d.year == -1 ? 0 : 1);
-  if (r.form != 0) r.date = valid ? d : Date{};
+  r.form = 2;
+  r.date = d;
   return r;
 }
 
