@@ -143,7 +143,7 @@ if command -v valgrind >/dev/null; then
           # shellcheck disable=SC2046
           counts+=("$(cd "$data/$kit" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
             "$build/${code[$kit]}" "$file" $(args_for "$format") 2>&1 >/dev/null |
-            sed -n 's/.*Collected : //p')")
+            sed -n 's/.*Collected : //p' || true)")
         done
         per[$kit$format$faults]=$(((counts[1] - counts[0]) / counted))
       done
