@@ -1,5 +1,6 @@
-// Scanning a line eight bytes at a time. A record line is mostly ordinary
-// characters; these find the next byte that matters without a branch per byte.
+// Scanning a line eight or sixteen bytes at a time. A record line is mostly
+// ordinary characters; these find the next byte that matters without a branch
+// per byte.
 #pragma once
 
 #include <bit>

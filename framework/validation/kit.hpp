@@ -87,7 +87,9 @@ struct EntryIndex {
 // One row of the run-time field table: the kit's row plus what the run fills in.
 // The same row type holds the JACS and postcode lists and the reference columns.
 struct FLD : FieldDef {
-  // `offset` (inherited) is rewritten on every line of separated input.
+  // `offset` (inherited) is rewritten by the general splitters of separated
+  // input; the faster cuts leave it, as a field's place on the line is that
+  // of its text.
   std::uint32_t entry_count = 0;     // valid entries loaded
   std::uint32_t entry_capacity = 0;  // slots counted in steps of alloc_step
   std::vector<std::string_view> entries;  // valid-entry texts, in file order

@@ -1,6 +1,7 @@
-// Cutting a line into fields in place. Each splitter records where every field
-// starts in its row's `offset` and turns separators, enclosing quotes and (for
-// fixed-length lines) trailing blanks into NUL bytes.
+// Cutting a line into fields in place. Each general splitter records where
+// every field starts in its row's `offset`; every cut turns separators,
+// enclosing quotes and (for fixed-length lines) trailing blanks into NUL bytes,
+// and split_current_line leaves each field's text in `tables.values`.
 #pragma once
 
 #include <cstdint>

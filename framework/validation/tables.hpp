@@ -138,7 +138,9 @@ inline void begin_line() { tables.kept = LineReadings{}; }
 
 // What the handlers of a kit share about the current record beyond single
 // fields (the contract's activities, the grade's spine points and salaries):
-// read by `read` at the first question of the line, kept for the others.
+// read by `read` at the first question of the line, kept for the others. One
+// reading is kept at a time: a kit that asked by two readers would read afresh
+// at each change of reader, never give one's facts for the other's.
 template <typename Facts>
 inline Facts kept_facts{};
 template <typename Facts>

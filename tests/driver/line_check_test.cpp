@@ -32,7 +32,8 @@ class LineCheck : public ::testing::Test {
     rv::settings.quiet = true;
     rv::settings.allow_structure_errors = true;
     rv::files.error = error_;
-    rv::run.line_number = 1;
+    // Past the first line, which names the institution from a second field.
+    rv::run.line_number = 2;
   }
   void TearDown() override {
     rv::files = rv::RunFiles{};
