@@ -58,7 +58,7 @@ class LineBuilder {
   // The text, then blanks up to `width` characters.
   void text(std::string_view t, std::size_t width = 0) {
     const std::size_t n = std::min(t.size(), room());
-    std::memcpy(chars_.data() + size_, t.data(), n);
+    if (n > 0) std::memcpy(chars_.data() + size_, t.data(), n);  // an empty text may have no data
     size_ += n;
     for (std::size_t k = n; k < width && room() > 0; ++k) chars_[size_++] = ' ';
   }
