@@ -120,7 +120,9 @@ inline bool is_valid_entry(const FLD& list, std::string_view text) {
   return is_valid_entry_slow(list, text);
 }
 // The field's text is one of the field's own valid entries.
-[[gnu::always_inline]] inline bool is_valid_code(std::uint32_t index) { return is_valid_entry(tables.fields[index], field_value(index)); }
+[[gnu::always_inline]] inline bool is_valid_code(std::uint32_t index) {
+  return is_valid_entry(tables.fields[index], field_value(index));
+}
 // The text is exactly `count` digits (one to nine).
 inline bool is_digits(std::string_view text, std::size_t count) { return digits_number(text, count) >= 0; }
 // The text is an institution identifier plus 1000.

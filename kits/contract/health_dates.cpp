@@ -92,8 +92,9 @@ std::uint32_t validate_nhscongr() {
   const std::string_view nhscongr = field_value(NHSCONGR);
   if (!rv::is_valid_code(NHSCONGR) && report(495)) return 495;
   const bool graded_speciality = is_number_in_range(HSPEC, 1, 17) || rv::is_code(field_value(HSPEC), "21");
-  if (health_service_contract() && graded_speciality && !terms_3() && rv::is_code(nhscongr, "XX") && report(616)) return 616;
-  if (is_2a() && no_health_service_contract() && !rv::is_code(nhscongr, "XX") && report(617)) return 617;
+  const bool no_grade = rv::is_code(nhscongr, "XX");
+  if (health_service_contract() && graded_speciality && !terms_3() && no_grade && report(616)) return 616;
+  if (is_2a() && no_health_service_contract() && !no_grade && report(617)) return 617;
   return 0;
 }
 

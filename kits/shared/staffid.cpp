@@ -21,7 +21,9 @@ constexpr unsigned check_digit(unsigned weighted_sum) {
 }
 
 // The bits of characters `first` to `last` (from 1) in a block's mask.
-constexpr std::uint32_t places(unsigned first, unsigned last) { return ((2u << (last - 1)) - 1) & ~((1u << (first - 1)) - 1); }
+constexpr std::uint32_t places(unsigned first, unsigned last) {
+  return ((2u << (last - 1)) - 1) & ~((1u << (first - 1)) - 1);
+}
 
 }  // namespace
 
