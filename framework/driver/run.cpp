@@ -211,9 +211,9 @@ void record_loop() {
     if (used > got) std::memset(buffer + got, 0, used - got);
     used = got + 1;
     if (settings.max_errors != 0 && counters.error_count >= settings.max_errors) break;
-    if (std::ferror(files.data)) stop_unreadable_data();
     process_line(got);
   }
+  if (reader.failed()) stop_unreadable_data();
 }
 
 namespace {
@@ -250,7 +250,6 @@ namespace {
   run.line_buffer.fill('\0');
 
   record_loop();
-  if (std::ferror(files.data)) stop_unreadable_data();
 
   --run.line_number;
   if (settings.database_mode) write_rule_tallies();

@@ -40,8 +40,11 @@ bool LineReader::refill() {
     begin_ = 0;
   }
   if (end_ == buffer_.size()) return true;
-  const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  const std::size_t wanted = buffer_.size() - end_;
+  const std::size_t got = std::fread(buffer_.data() + end_, 1, wanted, file_);
   end_ += got;
+  // A short read is the end of the file or a failure; only the stream can tell.
+  if (got < wanted && std::ferror(file_)) failed_ = true;
   return got > 0;
 }
 
@@ -80,7 +83,8 @@ std::int64_t LineReader::read(char* out) {
       break;
     }
   }
-  if (n == 0) return -1;
+  // A piece cut by a failed read is no line.
+  if (n == 0 || failed_) return -1;
   out[n] = '\0';
   return static_cast<std::int64_t>(n);
 }

@@ -33,6 +33,9 @@ class LineReader {
   // it, so that a line of exactly `piece` characters is one line. Returns the
   // number of bytes read, or -1 at the end.
   std::int64_t read(char* out);
+  // True once a read of the file failed (not merely met its end); read then
+  // gives no more pieces.
+  bool failed() const { return failed_; }
 
  private:
   bool refill();
@@ -43,6 +46,7 @@ class LineReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace rv

@@ -94,7 +94,7 @@ void read_reference_lines(std::FILE* file, std::string_view name, Take take) {
     const char* at = line.data();
     take(std::string_view(at + columns[0].offset), std::string_view(at + columns[1].offset));
   }
-  if (std::ferror(file)) cannot_read(name);
+  if (reader.failed()) cannot_read(name);
 }
 
 // Loads a list holder from a file in the current directory or the reference
