@@ -296,6 +296,24 @@ void arm() {
 
 int open_mode(int flags, va_list args) { return (flags & O_CREAT) ? va_arg(args, int) : 0; }
 
+// An opening call of the programs: fails when it is the one chosen, else
+// opens and keeps the name of what it opened, for the calls on it that follow.
+// Inlined, so that the call stack that tells call sites apart stays as deep.
+template <typename Open>
+[[gnu::always_inline]] inline FILE* open_stream(const char* call, const char* name, Open open) {
+  if (strike(family_open, call, name)) return nullptr;
+  FILE* f = open();
+  remember_stream(f, name);
+  return f;
+}
+template <typename Open>
+[[gnu::always_inline]] inline int open_descriptor(const char* call, const char* name, Open open) {
+  if (strike(family_open, call, name)) return -1;
+  const int fd = open();
+  remember_fd(fd, name);
+  return fd;
+}
+
 }  // namespace
 
 extern "C" {
@@ -325,77 +343,47 @@ int __wrap_main(int argc, char** argv, char** envp) {
 
 // ---- opening ----
 FILE* __wrap_fopen(const char* name, const char* mode) {
-  if (strike(family_open, "fopen", name)) return nullptr;
-  FILE* f = __real_fopen(name, mode);
-  remember_stream(f, name);
-  return f;
+  return open_stream("fopen", name, [&] { return __real_fopen(name, mode); });
 }
 FILE* __wrap_fopen64(const char* name, const char* mode) {
-  if (strike(family_open, "fopen64", name)) return nullptr;
-  FILE* f = __real_fopen64(name, mode);
-  remember_stream(f, name);
-  return f;
+  return open_stream("fopen64", name, [&] { return __real_fopen64(name, mode); });
 }
 FILE* __wrap_fdopen(int fd, const char* mode) {
   const char* name = fd >= 0 && fd < 256 ? injector.names.fd_name[fd] : "-";
-  if (strike(family_open, "fdopen", name)) return nullptr;
-  FILE* f = __real_fdopen(fd, mode);
-  remember_stream(f, name);
-  return f;
+  return open_stream("fdopen", name, [&] { return __real_fdopen(fd, mode); });
 }
 FILE* __wrap_freopen(const char* name, const char* mode, FILE* stream) {
-  if (strike(family_open, "freopen", name)) return nullptr;
-  FILE* f = __real_freopen(name, mode, stream);
-  remember_stream(f, name);
-  return f;
+  return open_stream("freopen", name, [&] { return __real_freopen(name, mode, stream); });
 }
 int __wrap_open(const char* name, int flags, ...) {
   va_list args;
   va_start(args, flags);
   const int mode = open_mode(flags, args);
   va_end(args);
-  if (strike(family_open, "open", name)) return -1;
-  const int fd = __real_open(name, flags, mode);
-  remember_fd(fd, name);
-  return fd;
+  return open_descriptor("open", name, [&] { return __real_open(name, flags, mode); });
 }
 int __wrap_open64(const char* name, int flags, ...) {
   va_list args;
   va_start(args, flags);
   const int mode = open_mode(flags, args);
   va_end(args);
-  if (strike(family_open, "open64", name)) return -1;
-  const int fd = __real_open64(name, flags, mode);
-  remember_fd(fd, name);
-  return fd;
+  return open_descriptor("open64", name, [&] { return __real_open64(name, flags, mode); });
 }
 int __wrap_openat(int dir, const char* name, int flags, ...) {
   va_list args;
   va_start(args, flags);
   const int mode = open_mode(flags, args);
   va_end(args);
-  if (strike(family_open, "openat", name)) return -1;
-  const int fd = __real_openat(dir, name, flags, mode);
-  remember_fd(fd, name);
-  return fd;
+  return open_descriptor("openat", name, [&] { return __real_openat(dir, name, flags, mode); });
 }
 int __wrap_mkstemp(char* pattern) {
-  if (strike(family_open, "mkstemp", pattern)) return -1;
-  const int fd = __real_mkstemp(pattern);
-  remember_fd(fd, pattern);
-  return fd;
+  return open_descriptor("mkstemp", pattern, [&] { return __real_mkstemp(pattern); });
 }
 int __wrap_mkstemp64(char* pattern) {
-  if (strike(family_open, "mkstemp64", pattern)) return -1;
-  const int fd = __real_mkstemp64(pattern);
-  remember_fd(fd, pattern);
-  return fd;
+  return open_descriptor("mkstemp64", pattern, [&] { return __real_mkstemp64(pattern); });
 }
 int __wrap_mkostemp(char* pattern, int flags) {
-  if (strike(family_open, "mkostemp", pattern)) return -1;
-  const int fd = __real_mkostemp(pattern, flags);
-  remember_fd(fd, pattern);
-  return fd;
+  return open_descriptor("mkostemp", pattern, [&] { return __real_mkostemp(pattern, flags); });
 }
 
 // ---- reading ----
