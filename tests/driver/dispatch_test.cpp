@@ -84,6 +84,36 @@ TEST_F(Dispatch, ErrorIsWrittenCountedAndTallied) {
   EXPECT_EQ(row(101).count, 1u);
 }
 
+// The usual error line is put together in place; it must be the line the
+// format "%08llu %-16s %03u %-8s %06u %04u %s <%s>" (with the two empty
+// trailing columns) gives, for keys and values of every length a line shows
+// (a key at most its field's width, a value at most 127 characters).
+TEST_F(Dispatch, ErrorLineInPlaceIsTheFormattedLine) {
+  const std::string long_value(127, 'v');
+  const struct {
+    unsigned long long record;
+    const char* key;
+    std::string value;
+  } cases[] = {
+      {3, "ID01", "AB"},
+      {123456789, "ID01", ""},
+      {1, "I D", "A B"},
+      {99999999, "", long_value},
+  };
+  for (const auto& c : cases) {
+    const std::string line = std::string(c.key) + "," + c.value;
+    rvtest::set_line(line);
+    rv::run.line_number = c.record;
+    Capture out;
+    rv::files.error = out.file();
+    dispatch(101);
+    char expected[2200];
+    std::snprintf(expected, sizeof expected, "%08llu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n", c.record,
+                  c.key, 2u, "CODE", 101u, 99u, "", c.value.c_str(), "    ", "    ");
+    EXPECT_EQ(out.text(), expected) << line;
+  }
+}
+
 TEST_F(Dispatch, PassingFieldWritesNothingUnlessVerbose) {
   EXPECT_EQ(dispatch(0), 0u);
   EXPECT_EQ(error_.text(), "");
