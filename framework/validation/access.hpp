@@ -33,14 +33,12 @@ void read_decimal(std::uint32_t index);
 // Decimal value of field_text: leading blanks, a sign, digits; no digits give 0,
 // and a number beyond 32 bits gives the nearest bound.
 inline std::int32_t field_long(std::uint32_t index) {
-  const std::uint64_t bit = reading_bit(index);
-  if ((tables.kept.wholes & bit) == 0 || bit == 0) read_whole(index);
+  if ((tables.kept.wholes & reading_bit(index)) == 0) read_whole(index);
   return tables.numbers[index].whole;
 }
 // Decimal value of field_text with fraction and exponent; no number gives 0.
 inline double field_double(std::uint32_t index) {
-  const std::uint64_t bit = reading_bit(index);
-  if ((tables.kept.decimals & bit) == 0 || bit == 0) read_decimal(index);
+  if ((tables.kept.decimals & reading_bit(index)) == 0) read_decimal(index);
   return tables.numbers[index].decimal;
 }
 // `count` characters from `start` characters into the field, ending at a NUL;

@@ -210,9 +210,6 @@ void write_normal_lines(const LineTexts& t) {
 
 }  // namespace
 
-namespace {
-
-// What follows a handler's verdict: the error line, the counts and the tally.
 // The handler's report is taken and cleared, so that the next field starts
 // with none.
 std::uint32_t settle(std::uint32_t rule) {
@@ -243,38 +240,13 @@ std::uint32_t settle(std::uint32_t rule) {
   return 0;
 }
 
-}  // namespace
+FieldPass field_pass() { return {.silent = !settings.verbose && !settings.database_mode, .exporting = settings.database_mode}; }
 
-namespace {
-
-// One field through its handler, when the run selects it. With `passes_silent`
-// a passing field writes nothing, and nothing follows its handler.
-inline std::uint32_t validate_field(const FLD& row, bool passes_silent) {
-  if (row.selected != settings.invert_selection) return 0;
-  const std::uint32_t rule = row.validate();
-  if (rule == 0 && passes_silent) return 0;
-  return settle(rule);
+std::uint32_t dispatch_field() {
+  return validate_field(current_row().validate, handler.current_field, FieldPass{.silent = field_pass().silent});
 }
 
-bool passes_silent() { return !settings.verbose && !settings.database_mode; }
-
-}  // namespace
-
-std::uint32_t dispatch_field() { return validate_field(current_row(), passes_silent()); }
-
-void dispatch_record() {
-  // The table, its size and the switches stay as they are for the whole record.
-  const FLD* const rows = tables.fields.data();
-  const std::uint32_t fields = field_count();
-  const bool silent = passes_silent();
-  const bool exporting = settings.database_mode;
-  for (std::uint32_t field = 0; field < fields; ++field) {
-    handler.current_field = field;
-    const std::uint32_t rule = validate_field(rows[field], silent);
-    if (exporting) write_export_field(rule);
-  }
-  handler.current_field = fields;
-}
+void dispatch_record() { tables.kit->validate_fields(); }
 
 std::string_view short_message(std::uint32_t rule) {
   static std::array<char, 64> not_found{};

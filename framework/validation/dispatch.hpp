@@ -3,18 +3,60 @@
 // and the database export of one field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+
+#include "framework/validation/kit.hpp"
+#include "framework/validation/tables.hpp"
 
 namespace rv {
 
-// Validates field `current_field`; returns the failing rule when the failure is
-// an error, else 0 (passed, not selected, or a warning).
+// How the fields of a record go through their handlers in this run.
+struct FieldPass {
+  bool silent = true;      // a passing field writes nothing (neither -v nor database mode)
+  bool exporting = false;  // database mode: each result goes on to the export file
+};
+FieldPass field_pass();
+
+// What follows a handler's verdict: the error line, the counts and the tally;
+// returns the rule when the failure is an error, else 0.
+std::uint32_t settle(std::uint32_t rule);
+
+// Writes field `current_field` to the export file: the text, or '#'/'$' masks.
+void write_export_field(std::uint32_t error_rule);
+
+// Field `index` through its handler `validate`, when the run selects it;
+// returns the failing rule when the failure is an error, else 0 (passed, not
+// selected, or a warning).
+inline std::uint32_t validate_field(RuleHandler validate, std::uint32_t index, FieldPass pass) {
+  handler.current_field = index;
+  if (tables.fields[index].selected != settings.invert_selection) return 0;
+  const std::uint32_t rule = validate();
+  if (rule == 0 && pass.silent) return 0;
+  return settle(rule);
+}
+
+// Validates field `current_field`, as validate_field does.
 std::uint32_t dispatch_field();
 
-// Validates every field of the current record in table order, as
-// dispatch_field does one; in database mode each result goes on to
-// write_export_field.
+// Every field of the current record through its handler, in table order; in
+// database mode each result goes on to write_export_field. A kit's record pass
+// is made from its constant field table, so that each handler is called by
+// name and a release build can put it in line.
+template <const auto& fields>
+void validate_fields() {
+  const FieldPass pass = field_pass();
+  [pass]<std::size_t... I>(std::index_sequence<I...>) {
+    ((pass.exporting ? write_export_field(validate_field(fields[I].validate, I, pass))
+                     : void(validate_field(fields[I].validate, I, pass))),
+     ...);
+  }(std::make_index_sequence<fields.size()>{});
+  handler.current_field = static_cast<std::uint32_t>(fields.size());
+}
+
+// The bound kit's record pass over the current record.
 void dispatch_record();
 
 // The rule's short text (at most 32 characters) from the message file, under -x.
@@ -22,9 +64,5 @@ std::string_view short_message(std::uint32_t rule);
 
 // The rule's long text from the rule-list file (database mode).
 std::string_view long_message(std::uint32_t rule);
-
-// Writes field `current_field` to the export file: the text, or '#'/'$' masks.
-void write_export_field(std::uint32_t error_rule);
-
 
 }  // namespace rv

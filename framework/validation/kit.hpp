@@ -47,10 +47,16 @@ struct FieldDef {
   std::uint32_t offset = 0;          // position in the fixed-length layout (laid_out)
 };
 
+// At most this many fields in a record (every kit has fewer): each field's
+// run-time row, text and readings have a place of their own, found from the
+// field's index alone, and one bit in each mask of the line's readings.
+inline constexpr std::size_t max_fields = 64;
+
 // The rows numbered from 1 in record order, each placed where the one before
 // it ends in the fixed-length layout.
 template <std::size_t N>
 constexpr std::array<FieldDef, N> laid_out(std::array<FieldDef, N> rows) {
+  static_assert(N <= max_fields);
   std::uint32_t offset = 0;
   for (std::size_t i = 0; i < N; ++i) {
     rows[i].number = static_cast<std::uint32_t>(i + 1);
@@ -125,11 +131,14 @@ struct KitConstants {
   bool loads_postcodes = true;        // whether postcode.csv is read at start
 };
 
-// Everything a program binds: the kit's constants and its two tables.
+// Everything a program binds: the kit's constants, its two tables and the
+// pass of a record through the field table's handlers (rv::validate_fields of
+// the table, dispatch.hpp).
 struct Kit {
   KitConstants constants;
   std::span<const FieldDef> fields;
   std::span<const RULEDEF> rules;
+  void (*validate_fields)() = nullptr;
 };
 
 // The fields follow each other without gaps in the fixed-length layout and

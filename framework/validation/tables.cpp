@@ -1,6 +1,7 @@
 #include "framework/validation/tables.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace rv {
 
@@ -10,16 +11,11 @@ void bind_kit(const Kit& kit) {
   counters = Counters{};
   handler = HandlerState{};
   tables.kit = &kit;
-  tables.fields.clear();
-  for (const FieldDef& def : kit.fields) {
-    FLD row{};
-    static_cast<FieldDef&>(row) = def;
-    tables.fields.push_back(std::move(row));
-  }
+  tables.fields.assign(kit.fields);
   tables.rules.assign(kit.rules.begin(), kit.rules.end());
-  tables.values.assign(tables.fields.size(), std::string_view{});
-  tables.dates.assign(tables.fields.size(), DateReading{});
-  tables.numbers.assign(tables.fields.size(), KitTables::Numbers{});
+  tables.values.fill(std::string_view{});
+  tables.dates.fill(DateReading{});
+  tables.numbers.fill(KitTables::Numbers{});
   begin_line();
   settings.error_file_name = std::string(kit.constants.error_file_name);
   tables.rule_row.fill(-1);
@@ -28,6 +24,15 @@ void bind_kit(const Kit& kit) {
     const auto rule = tables.rules[i].rule;
     if (rule < tables.rule_row.size()) tables.rule_row[rule] = static_cast<std::int16_t>(i);
   }
+}
+
+void FieldRows::assign(std::span<const FieldDef> defs) {
+  // A kit is a constant of the program: one too wide for the run-time rows
+  // is a fault of the build, found at its first run.
+  if (defs.size() > max_fields) std::abort();
+  for (FLD& row : rows_) row = FLD{};
+  size_ = defs.size();
+  for (std::size_t i = 0; i < size_; ++i) static_cast<FieldDef&>(rows_[i]) = defs[i];
 }
 
 RULEDEF* find_rule(std::uint32_t rule) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,8 +93,8 @@ struct HandlerState {
 };
 
 // Which readings of the current line are kept: one bit per field for each
-// kind of reading (fields beyond the 64th are read afresh at every question),
-// and the reader of the kit's own facts of the record. Cleared for every line.
+// kind of reading, and the reader of the kit's own facts of the record.
+// Cleared for every line.
 struct LineReadings {
   std::uint64_t wholes = 0;
   std::uint64_t decimals = 0;
@@ -102,24 +103,41 @@ struct LineReadings {
 };
 
 // The bit of a field in a LineReadings mask.
-constexpr std::uint64_t reading_bit(std::uint32_t index) { return index < 64 ? std::uint64_t{1} << index : 0; }
+constexpr std::uint64_t reading_bit(std::uint32_t index) { return std::uint64_t{1} << index; }
+
+// The run-time rows of the bound kit's fields, in storage of a fixed place.
+class FieldRows {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  FLD* data() { return rows_.data(); }
+  FLD* begin() { return rows_.data(); }
+  FLD* end() { return rows_.data() + size_; }
+  FLD& operator[](std::size_t index) { return rows_[index]; }
+  // The rows of a kit's field table, each as a fresh run-time row.
+  void assign(std::span<const FieldDef> defs);
+
+ private:
+  std::array<FLD, max_fields> rows_{};
+  std::size_t size_ = 0;
+};
 
 // The bound kit and its run-time tables.
 struct KitTables {
   const Kit* kit = nullptr;
-  std::vector<FLD> fields;
+  FieldRows fields;
   std::vector<RULEDEF> rules;
   std::array<std::int16_t, 1000> rule_row{};  // rule number -> catalogue row, -1 none
   // Each field's text on the current line, found once when the line is split.
-  std::vector<std::string_view> values;
+  std::array<std::string_view, max_fields> values{};
   // Each field's readings, made at the first question of the line and kept
   // for the line's other handlers.
-  std::vector<DateReading> dates;
+  std::array<DateReading, max_fields> dates{};
   struct Numbers {
     std::int32_t whole = 0;   // as field_long gives it
     double decimal = 0.0;     // as field_double gives it
   };
-  std::vector<Numbers> numbers;
+  std::array<Numbers, max_fields> numbers{};
   LineReadings kept;
 };
 
@@ -157,8 +175,7 @@ inline const Facts& record_facts(Facts (*read)()) {
 // question (by read_date_field) and kept for the others.
 void read_date_field(std::uint32_t index);
 inline const DateReading& date_reading(std::uint32_t index) {
-  const std::uint64_t bit = reading_bit(index);
-  if ((tables.kept.dates & bit) == 0 || bit == 0) read_date_field(index);
+  if ((tables.kept.dates & reading_bit(index)) == 0) read_date_field(index);
   return tables.dates[index];
 }
 

@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "framework/validation/dispatch.hpp"
+
 #include "kits/contract/handlers.hpp"
 
 namespace contract {
@@ -184,6 +186,7 @@ const rv::Kit& kit() {
       },
       fields,
       rules,
+      rv::validate_fields<fields>,
   };
   return contract_kit;
 }

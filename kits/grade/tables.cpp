@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include "framework/validation/dispatch.hpp"
+
 #include "kits/grade/handlers.hpp"
 
 namespace grade {
@@ -89,6 +91,7 @@ const rv::Kit& kit() {
       },
       fields,
       rules,
+      rv::validate_fields<fields>,
   };
   return grade_kit;
 }

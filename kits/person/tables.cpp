@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "framework/validation/dispatch.hpp"
+
 #include "kits/person/handlers.hpp"
 
 namespace person {
@@ -124,6 +126,7 @@ const rv::Kit& kit() {
       },
       fields,
       rules,
+      rv::validate_fields<fields>,
   };
   return person_kit;
 }

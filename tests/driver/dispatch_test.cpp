@@ -36,7 +36,7 @@ constexpr std::array<rv::RULEDEF, 2> test_rules{{
     {2, 101, rv::level_error, 0, "CODE must be valid."},
     {2, 102, rv::level_warning, 0, "CODE should be usual."},
 }};
-const rv::Kit test_kit{rvtest::test_kit_constants, test_fields, test_rules};
+const rv::Kit test_kit{rvtest::test_kit_constants, test_fields, test_rules, rv::validate_fields<test_fields>};
 
 // Captures what the dispatch writes to one stream.
 class Capture {

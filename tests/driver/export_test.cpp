@@ -30,7 +30,7 @@ constexpr auto export_fields = rv::laid_out<4>({{
     {.name = "OWNONLY", .length = 2, .validate = no_rule, .applies = never_applies},
 }});
 constexpr std::array<rv::RULEDEF, 1> export_rules{{{1, 101, rv::level_error, 0, "ID must be valid."}}};
-const rv::Kit export_kit{rvtest::test_kit_constants, export_fields, export_rules};
+const rv::Kit export_kit{rvtest::test_kit_constants, export_fields, export_rules, rv::validate_fields<export_fields>};
 
 class Export : public ::testing::Test {
  protected:

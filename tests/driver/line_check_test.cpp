@@ -13,6 +13,7 @@
 #include "framework/driver/run.hpp"
 #include "framework/driver/stops.hpp"
 #include "framework/validation/chars.hpp"
+#include "framework/validation/dispatch.hpp"
 #include "framework/validation/tables.hpp"
 #include "tests/support/record.hpp"
 #include "tests/support/test_kit.hpp"
@@ -23,7 +24,7 @@ std::uint32_t passes() { return 0; }
 
 constexpr auto one_field = rv::laid_out<1>({{{"TEXT", 40, passes}}});
 constexpr std::array<rv::RULEDEF, 1> no_rules{{{1, 101, rv::level_error, 0, "TEXT must be valid."}}};
-const rv::Kit line_kit{rvtest::test_kit_constants, one_field, no_rules};
+const rv::Kit line_kit{rvtest::test_kit_constants, one_field, no_rules, rv::validate_fields<one_field>};
 
 class LineCheck : public ::testing::Test {
  protected:
