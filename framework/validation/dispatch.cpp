@@ -240,10 +240,16 @@ std::uint32_t settle(std::uint32_t rule) {
   return 0;
 }
 
-FieldPass field_pass() { return {.silent = !settings.verbose && !settings.database_mode, .exporting = settings.database_mode}; }
+FieldPass field_pass() {
+  return {.every_field = !settings.fields_selected && !settings.invert_selection,
+          .silent = !settings.verbose && !settings.database_mode,
+          .exporting = settings.database_mode};
+}
 
 std::uint32_t dispatch_field() {
-  return validate_field(current_row().validate, handler.current_field, FieldPass{.silent = field_pass().silent});
+  FieldPass pass = field_pass();
+  pass.exporting = false;
+  return validate_field(current_row().validate, handler.current_field, pass);
 }
 
 void dispatch_record() { tables.kit->validate_fields(); }

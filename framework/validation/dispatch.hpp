@@ -15,9 +15,13 @@ namespace rv {
 
 // How the fields of a record go through their handlers in this run.
 struct FieldPass {
-  bool silent = true;      // a passing field writes nothing (neither -v nor database mode)
-  bool exporting = false;  // database mode: each result goes on to the export file
+  bool every_field = true;  // neither -i nor -n: every field is validated
+  bool silent = true;       // a passing field writes nothing (neither -v nor database mode)
+  bool exporting = false;   // database mode: each result goes on to the export file
+  constexpr bool operator==(const FieldPass&) const = default;
 };
+// The usual run: every field validated, and only failures written.
+inline constexpr FieldPass usual_pass{};
 FieldPass field_pass();
 
 // What follows a handler's verdict: the error line, the counts and the tally;
@@ -32,7 +36,7 @@ void write_export_field(std::uint32_t error_rule);
 // selected, or a warning).
 inline std::uint32_t validate_field(RuleHandler validate, std::uint32_t index, FieldPass pass) {
   handler.current_field = index;
-  if (tables.fields[index].selected != settings.invert_selection) return 0;
+  if (!pass.every_field && tables.fields[index].selected != settings.invert_selection) return 0;
   const std::uint32_t rule = validate();
   if (rule == 0 && pass.silent) return 0;
   return settle(rule);
@@ -42,18 +46,27 @@ inline std::uint32_t validate_field(RuleHandler validate, std::uint32_t index, F
 std::uint32_t dispatch_field();
 
 // Every field of the current record through its handler, in table order; in
-// database mode each result goes on to write_export_field. A kit's record pass
-// is made from its constant field table, so that each handler is called by
-// name and a release build can put it in line.
+// database mode each result goes on to write_export_field.
+template <const auto& fields, std::size_t... I>
+[[gnu::always_inline]] inline void validate_each_field(FieldPass pass, std::index_sequence<I...>) {
+  ((pass.exporting ? write_export_field(validate_field(fields[I].validate, I, pass))
+                   : void(validate_field(fields[I].validate, I, pass))),
+   ...);
+  handler.current_field = static_cast<std::uint32_t>(fields.size());
+}
+
+// A kit's record pass, made from its constant field table, so that each
+// handler is called by name. The usual run has a copy of its own, with the
+// run's choices known when it is compiled.
 template <const auto& fields>
 void validate_fields() {
+  constexpr auto each = std::make_index_sequence<fields.size()>{};
   const FieldPass pass = field_pass();
-  [pass]<std::size_t... I>(std::index_sequence<I...>) {
-    ((pass.exporting ? write_export_field(validate_field(fields[I].validate, I, pass))
-                     : void(validate_field(fields[I].validate, I, pass))),
-     ...);
-  }(std::make_index_sequence<fields.size()>{});
-  handler.current_field = static_cast<std::uint32_t>(fields.size());
+  if (pass == usual_pass) {
+    validate_each_field<fields>(usual_pass, each);
+  } else {
+    validate_each_field<fields>(pass, each);
+  }
 }
 
 // The bound kit's record pass over the current record.

@@ -164,6 +164,7 @@ TEST_F(Dispatch, WarningLevelDecidesPerFormat) {
 
 TEST_F(Dispatch, SelectionByFieldNumber) {
   rv::tables.fields[1].selected = true;  // -i2: not validated
+  rv::settings.fields_selected = true;
   EXPECT_EQ(dispatch(101), 0u);
   EXPECT_EQ(rv::counters.error_count, 0u);
   rv::settings.invert_selection = true;  // -i2 -n: the only field validated
