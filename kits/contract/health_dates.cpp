@@ -130,10 +130,11 @@ std::uint32_t validate_endcon() {
   if (const std::uint32_t rule = check_contract_date(ENDCON, rules)) return rule;
   const std::string_view endcon = field_value(ENDCON);
   // Compared as the YYYYMMDD numbers they are written as, valid dates or not.
-  const bool ends_before_start =
-      static_cast<std::uint32_t>(rv::field_long(ENDCON)) < static_cast<std::uint32_t>(rv::field_long(STARTCON));
+  const auto ends_before_start = [] {
+    return static_cast<std::uint32_t>(rv::field_long(ENDCON)) < static_cast<std::uint32_t>(rv::field_long(STARTCON));
+  };
   const bool neither_open_ended = !rv::is_code(endcon, "99991231") && !rv::is_code(field_value(STARTCON), "99991231");
-  if (neither_open_ended && !terms_3() && ends_before_start && report(631)) return 631;
+  if (neither_open_ended && !terms_3() && ends_before_start() && report(631)) return 631;
   if (rv::is_code(field_value(RECID), "47914") && !rv::is_code(endcon, "99991231") && report(632)) return 632;
   return 0;
 }

@@ -1,6 +1,7 @@
 // Contract salary and grade rules: the salary spine point, the salary, the grade
 // identifier and the clinical and professorial markers. A spine point beginning
 // with C is on the clinical spine, which belongs to the clinical grades.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -35,13 +36,25 @@ bool clinical_spine() {
 // two digits.
 bool valid_spine_point() {
   const std::string_view spoint = field_value(SPOINT);
-  if (rv::matches_pattern("Cnn", spoint)) {
-    const int number = (spoint[1] - '0') * 10 + (spoint[2] - '0');
+  const int number = spoint.size() == 3 ? rv::digits_number(spoint.substr(1), 2) : -1;
+  if (number >= 1) {
     const int last_clinical = rv::settings.is_wales ? 22 : 33;
-    if (spoint[0] == 'F' && number >= 1 && number <= 51) return true;
-    if (spoint[0] == 'C' && number >= 1 && number <= last_clinical) return true;
+    if (spoint[0] == 'F' && number <= 51) return true;
+    if (spoint[0] == 'C' && number <= last_clinical) return true;
   }
   return rv::is_code(spoint, "XXX");
+}
+
+// How a salary text orders against a limit written as seven digits: as texts
+// order, byte by byte (unsigned), the shorter first where one begins the other.
+int compare_with_limit(std::string_view text, std::string_view limit) {
+  const std::size_t n = std::min(text.size(), limit.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto a = static_cast<unsigned char>(text[i]);
+    const auto b = static_cast<unsigned char>(limit[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return text.size() == limit.size() ? 0 : (text.size() < limit.size() ? -1 : 1);
 }
 
 // A whole number of seven digits with a leading zero, or the salary withheld.
@@ -66,7 +79,7 @@ std::uint32_t validate_salref() {
   const std::string_view salref = field_value(SALREF);
   const std::string_view raw = rv::field_text(SALREF);
   if (!valid_salary() && report(487)) return 487;
-  if (!rv::is_code(salref, "XXXXXXX") && raw > std::string_view("0300000") && report(488)) return 488;
+  if (!rv::is_code(salref, "XXXXXXX") && compare_with_limit(raw, "0300000") > 0 && report(488)) return 488;
   if (rv::is_code(salref, "0000000") && report(490)) return 490;
   if (off_spine_grade()) {
     // An off-spine grade returns its salary unless the contract ended before 1 August 2008.
@@ -76,7 +89,7 @@ std::uint32_t validate_salref() {
     if (!ended_before_august_2008 && rv::is_code(salref, "XXXXXXX") && report(662)) return 662;
   }
   if (clinical_spine() && !rv::is_code(salref, "XXXXXXX") && report(663)) return 663;
-  if (raw < std::string_view("0007000") && report(612)) return 612;
+  if (compare_with_limit(raw, "0007000") < 0 && report(612)) return 612;
   return 0;
 }
 

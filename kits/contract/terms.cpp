@@ -59,7 +59,7 @@ std::uint32_t validate_confte() {
   const std::string_view endcon = field_value(ENDCON);
   const bool no_fte = rv::is_code(confte, "000.0");
   if (!rv::is_tenths_value(0) && report(552)) return 552;
-  if (endcon_number() > fte_cut_off && !rv::is_code(endcon, "99991231") && no_fte && report(554)) return 554;
+  if (no_fte && endcon_number() > fte_cut_off && !rv::is_code(endcon, "99991231") && report(554)) return 554;
   if (rv::is_code(endcon, "99991231") && no_fte && report(555)) return 555;
   if (endcon_number() <= fte_cut_off && !no_fte && report(601)) return 601;
   const std::string_view moemp = field_value(MOEMP);
