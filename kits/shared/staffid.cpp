@@ -1,5 +1,6 @@
 #include "kits/shared/staffid.hpp"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -12,65 +13,87 @@ namespace {
 
 constexpr std::size_t staffid_length = 13;
 
-// The weights of the identifier's digits towards its check character, by
-// position modulo 4, and the check digit that the weighted sum calls for.
-constexpr unsigned weights[4] = {1, 3, 7, 9};
-constexpr unsigned check_digit(unsigned weighted_sum) {
-  const unsigned r = weighted_sum % 10;
-  return r == 0 ? 0 : 10 - r;
-}
-
 // The bits of characters `first` to `last` (from 1) in a block's mask.
 constexpr std::uint32_t places(unsigned first, unsigned last) {
   return ((2u << (last - 1)) - 1) & ~((1u << (first - 1)) - 1);
 }
 
+// Whether character 13 is the check digit of characters 1 to 12, all digits
+// but for X in the first two places, which counts nothing: the sum of each
+// digit times its weight, 1, 3, 7 and 9 by position modulo 4, and the check
+// digit, make a multiple of 10. The weights repeat every four characters, so
+// the three groups of four are added byte by byte first (at most 27 a byte,
+// 58 with an X), then the four sums are weighted in one multiplication, each
+// in a sixteen-bit lane of its own (the weighted sum, at most 700, comes out
+// in the top lane). An X, read as the digit 40, is taken out again.
+bool check_character_holds(const char* c, std::uint32_t x_first_two) {
+  std::uint64_t first_eight;
+  std::uint32_t last_four;
+  std::memcpy(&first_eight, c, 8);
+  std::memcpy(&last_four, c + 8, 4);
+  constexpr std::uint32_t zeros = 0x30303030u;
+  std::uint64_t lanes = static_cast<std::uint32_t>(first_eight) - zeros +
+                        (static_cast<std::uint32_t>(first_eight >> 32) - zeros) + (last_four - zeros);
+  lanes = (lanes | lanes << 16) & 0x0000FFFF0000FFFFull;
+  lanes = (lanes | lanes << 8) & 0x00FF00FF00FF00FFull;
+  // The first character's lane lowest: its weight 1 meets the top lane.
+  constexpr std::uint64_t weights = std::endian::native == std::endian::little
+                                        ? (9 | std::uint64_t{7} << 16 | std::uint64_t{3} << 32 | std::uint64_t{1} << 48)
+                                        : (1 | std::uint64_t{3} << 16 | std::uint64_t{7} << 32 | std::uint64_t{9} << 48);
+  constexpr unsigned x_digit = 'X' - '0';
+  const auto sum = static_cast<unsigned>((lanes * weights) >> 48) - (x_first_two & 1) * x_digit -
+                   (x_first_two >> 1) * 3 * x_digit;
+  return (sum + static_cast<unsigned>(c[12] - '0')) % 10 == 0;
+}
+
 }  // namespace
 
+// The six tests in their order, each over the block's masks; a valid
+// identifier goes through all of them, a faulty one stops at its first
+// reported rule.
 std::uint32_t validate_staffid(const StaffidRules& rules) {
   const std::string_view text = rv::field_value(rv::handler.current_field);
   // Characters 1 to 16 as the line holds them from the field's start: the
   // text's own, then the end of the text and what follows it on the line (a
   // short identifier is tested on those, as it always has been), NUL beyond
   // the line buffer.
-  const auto& line = rv::run.line_buffer;
-  const std::size_t room =
-      rv::in_line_buffer(text.data(), 0) ? static_cast<std::size_t>(line.data() + line.size() - text.data()) : 0;
-  char c[rv::bytes::Block::size] = {};
-  if (room >= sizeof c) {
-    std::memcpy(c, text.data(), sizeof c);
-  } else if (room > 0) {
-    std::memcpy(c, text.data(), room);
+  char padded[rv::bytes::Block::size] = {};
+  const char* c = text.data();
+  if (!rv::in_line_buffer(c, sizeof padded)) {
+    const auto& line = rv::run.line_buffer;
+    if (rv::in_line_buffer(c, 0)) std::memcpy(padded, c, static_cast<std::size_t>(line.data() + line.size() - c));
+    c = padded;
   }
   const rv::bytes::Block block(c);
 
-  // Every test over the thirteen characters at once; bit k-1 is character k.
+  // Bit k-1 of a mask is character k.
   const std::uint32_t digits = block.in_range('0', '9');
-  const std::uint32_t letters = block.in_range('A', 'Z') | block.in_range('a', 'z');
   const std::uint32_t x = block.equal('X');
-  const std::uint32_t all = places(1, staffid_length);
-  const bool alphanumeric = text.size() == staffid_length && ((digits | letters) & all) == all;
-  const bool first_two = (digits & places(1, 2)) == places(1, 2) || (x & places(1, 2)) == places(1, 2);
-  const bool institution = rv::in_institution_table(std::string_view(c + 2, 4)) ||
-                           (c[2] == '0' && c[3] == '0' && (digits & places(5, 6)) == places(5, 6));
-  const bool serial = (digits & places(7, 12)) == places(7, 12);
-  // The check character: digits throughout, but for X in the first two places,
-  // which count nothing; the text is read to its width.
-  bool check = text.size() >= staffid_length && ((digits | (x & places(1, 2))) & all) == all;
-  if (check) {
-    unsigned sum = 0;
-    for (std::size_t k = 0; k + 1 < staffid_length; ++k) {
-      if (c[k] != 'X') sum += static_cast<unsigned>(c[k] - '0') * weights[k % 4];
-    }
-    check = c[staffid_length - 1] == static_cast<char>('0' + check_digit(sum));
+  constexpr std::uint32_t all = places(1, staffid_length);
+  const bool thirteen = text.size() == staffid_length;
+  const bool alphanumeric =
+      thirteen && ((digits & all) == all ||
+                   ((digits | block.in_range('A', 'Z') | block.in_range('a', 'z')) & all) == all);
+  if (!alphanumeric && rv::report(rules.alphanumeric)) return rules.alphanumeric;
+
+  constexpr std::uint32_t first_two = places(1, 2);
+  if ((digits & first_two) != first_two && (x & first_two) != first_two && rv::report(rules.first_two)) {
+    return rules.first_two;
   }
 
-  if (!alphanumeric && rv::report(rules.alphanumeric)) return rules.alphanumeric;
-  if (!first_two && rv::report(rules.first_two)) return rules.first_two;
+  const bool institution = rv::in_institution_table(std::string_view(c + 2, 4)) ||
+                           (c[2] == '0' && c[3] == '0' && (digits & places(5, 6)) == places(5, 6));
   if (!institution && rv::report(rules.institution)) return rules.institution;
-  if (!serial && rv::report(rules.serial)) return rules.serial;
-  if (!check && rv::report(rules.check)) return rules.check;
-  if (rv::is_code(text, "0000000000000") && rv::report(rules.not_all_zeroes)) return rules.not_all_zeroes;
+
+  if ((digits & places(7, 12)) != places(7, 12) && rv::report(rules.serial)) return rules.serial;
+
+  // The check character is read to the text's width: a longer text is cut.
+  const bool checkable = text.size() >= staffid_length && ((digits | (x & first_two)) & all) == all;
+  if (!(checkable && check_character_holds(c, x & first_two)) && rv::report(rules.check)) {
+    return rules.check;
+  }
+
+  if (thirteen && (block.equal('0') & all) == all && rv::report(rules.not_all_zeroes)) return rules.not_all_zeroes;
   return 0;
 }
 

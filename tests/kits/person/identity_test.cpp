@@ -86,6 +86,13 @@ TEST_F(PersonRules, StaffIdentifierCheckCharacter) {
       {"X only in the first two places", {{"STAFFID", "00X0000000000"}}, STAFFID, 368, none, earlier},
       {"weights 1, 3, 7, 9 repeated", {{"STAFFID", "0810011234567"}}, STAFFID, 0, none, earlier},
       {"the same with a wrong check", {{"STAFFID", "0810011234560"}}, STAFFID, 368, none, earlier},
+      // Nines throughout give the largest sums, with and without the X places.
+      {"twelve nines, sum 540", {{"STAFFID", "9999999999990"}}, STAFFID, 0, none, earlier},
+      {"twelve nines, check 9", {{"STAFFID", "9999999999999"}}, STAFFID, 368, none, earlier},
+      {"XX and ten nines, sum 504", {{"STAFFID", "XX99999999996"}}, STAFFID, 0, none, earlier},
+      {"X and eleven nines, sum 531", {{"STAFFID", "X999999999999"}}, STAFFID, 0, none, earlier},
+      {"nine and X, then ten nines, sum 513", {{"STAFFID", "9X99999999997"}}, STAFFID, 0, none, earlier},
+      {"every digit, sum 242", {{"STAFFID", "1234567890128"}}, STAFFID, 0, none, earlier},
       {"an X as the check character", {{"STAFFID", "000000000000X"}}, STAFFID, 368, none, earlier},
       {"twelve characters", {{"STAFFID", "000000000000"}}, STAFFID, 368, none, earlier},
       {"a lower-case x", {{"STAFFID", "x000000000000"}}, STAFFID, 368, none, earlier},
