@@ -18,52 +18,59 @@ constexpr std::int32_t off_spine_point = 99;   // F99
 constexpr std::size_t salary_digits = 7;       // whole pounds, up to 9999999
 
 // A spine text that is not a letter and two digits, nor XXX: its number is
-// what field_part_long reads, which for a short text runs on into what follows.
+// what field_part_long reads from the second and third characters, which for
+// a short text runs on into what follows.
 [[gnu::cold, gnu::noinline]] SpinePoint read_odd_spine_point(Field f) {
   SpinePoint point;
   point.number = static_cast<std::uint32_t>(rv::field_part_long(f));
   return point;
 }
 
-// A salary text that is not seven digits, nor XXXXXXX.
+// A salary text that is not seven digits, nor XXXXXXX: its value is read from
+// its first seven characters (its width), and only seven digits are valid.
 [[gnu::cold, gnu::noinline]] Salary read_odd_salary(Field f) {
-  Salary salary;
-  salary.value = rv::field_double(f);
-  return salary;
+  return {.valid = false, .value = rv::field_double(f)};
+}
+
+// A letter and two digits, or XXX; any other text is an odd one. Read in
+// line into the grade's reading, where the field is known when it is compiled.
+[[gnu::always_inline]] inline SpinePoint spine_point(Field f) {
+  const std::string_view code = rv::field_value(f);
+  if (code.size() == 3) {
+    const std::int32_t number = rv::digits_number(code.substr(1), 2);
+    if (number >= 0) {
+      const bool framework = code[0] == 'F';
+      return {.on_spine = framework && number >= first_spine_point && number <= last_spine_point,
+              .off_spine = framework && number == off_spine_point,
+              .number = static_cast<std::uint32_t>(number)};
+    }
+    // XXX has no digits: its number is 0.
+    if (rv::is_code(code, "XXX")) return {.none = true};
+  }
+  return read_odd_spine_point(f);
+}
+
+// Seven digits, or XXXXXXX; any other text is an odd one.
+[[gnu::always_inline]] inline Salary salary(Field f) {
+  const std::string_view text = rv::field_value(f);
+  if (text.size() == salary_digits) {
+    const std::int32_t pounds = rv::digits_number(text, salary_digits);
+    if (pounds >= 0) return {.valid = true, .value = static_cast<double>(pounds)};
+    // XXXXXXX has no digits: its value is 0.
+    if (rv::is_code(text, "XXXXXXX")) return {.none = true};
+  }
+  return read_odd_salary(f);
 }
 
 }  // namespace
 
-SpinePoint read_spine_point(Field f) {
-  const std::string_view code = rv::field_value(f);
-  // The second and third characters are the ones field_part_long reads.
-  const std::int32_t number = code.size() >= 3 ? rv::digits_number(code.substr(1, 2), 2) : -1;
-  if (number >= 0) {
-    SpinePoint point;
-    point.number = static_cast<std::uint32_t>(number);
-    if (code.size() == 3 && code[0] == 'F') {
-      point.on_spine = number >= first_spine_point && number <= last_spine_point;
-      point.off_spine = number == off_spine_point;
-    }
-    return point;
-  }
-  // XXX has no digits: its number is 0.
-  if (rv::is_code(code, "XXX")) return {.none = true};
-  return read_odd_spine_point(f);
-}
+SpinePoint read_spine_point(Field f) { return spine_point(f); }
 
-Salary read_salary(Field f) {
-  // A field's number is read from its first seven characters (its width).
-  const std::int32_t pounds = rv::digits_number(rv::field_text(f), salary_digits);
-  if (pounds >= 0) return {.valid = rv::field_value(f).size() == salary_digits, .value = static_cast<double>(pounds)};
-  // XXXXXXX has no digits: its value is 0.
-  if (rv::is_code(rv::field_value(f), "XXXXXXX")) return {.none = true};
-  return read_odd_salary(f);
-}
+Salary read_salary(Field f) { return salary(f); }
 
 GradeReading read_grade() {
-  return {read_spine_point(MINSPINE), read_spine_point(CONSPINE), read_spine_point(MAXSPINE),
-          read_salary(MINSAL),        read_salary(CONSAL),        read_salary(MAXSAL)};
+  return {spine_point(MINSPINE), spine_point(CONSPINE), spine_point(MAXSPINE),
+          salary(MINSAL),        salary(CONSAL),        salary(MAXSAL)};
 }
 
 }  // namespace grade
