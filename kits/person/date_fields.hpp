@@ -14,24 +14,35 @@ namespace person {
 // A text that is no date counts as 1 January 1900 where dates are compared.
 inline constexpr std::int32_t no_date = 19000101;
 
-struct DateReading {
-  bool eight_digit_date = false;  // eight digits that make a date (yyyymmdd)
-  bool open = false;              // 31 December 9999, the stand-in date, in any date form
+// A date field of the current line as the staff person rules read it, from
+// the field's date reading, which the framework keeps for the line's other
+// handlers; each fact is worked out where a rule asks it.
+class DateReading {
+ public:
+  explicit DateReading(Field field) : field_(field), reading_(rv::date_reading(field)) {}
+  // Eight digits that make a date (yyyymmdd).
+  bool eight_digit_date() const { return reading_.eight_digits && reading_.is_date(); }
+  // 31 December 9999, the stand-in date, in any date form.
+  bool open() const { return reading_.is_open_ended(); }
   // The date as the number yyyymmdd, or no_date. Dates order as these numbers
   // do, and as their day numbers do: the special date 99999999 comes last.
-  std::int32_t date = no_date;
-  std::int32_t number = 0;        // the field as a whole number, as rv::field_long reads it
+  // Eight digits are that number as they stand.
+  std::int32_t date() const {
+    if (!reading_.is_date()) return no_date;
+    return reading_.eight_digits ? reading_.written : reading_.yyyymmdd();
+  }
+  // The field as a whole number, as rv::field_long reads it.
+  std::int32_t number() const { return reading_.eight_digits ? reading_.written : rv::field_long(field_); }
+
+ private:
+  Field field_;
+  const rv::DateReading& reading_;
 };
 
-inline DateReading read_date(Field field) {
-  const rv::DateReading& r = rv::date_reading(field);
-  // Eight digits are the field's whole number as they stand.
-  return {r.eight_digits && r.is_date(), r.is_open_ended(), r.is_date() ? r.yyyymmdd() : no_date,
-          r.eight_digits ? r.written : rv::field_long(field)};
-}
+inline DateReading read_date(Field field) { return DateReading(field); }
 
 // The form accepted for a date of birth or of first employment in higher
 // education: a yyyymmdd date, or the stand-in date 99991231 in any date form.
-constexpr bool has_date_form(const DateReading& date) { return date.eight_digit_date || date.open; }
+inline bool has_date_form(const DateReading& date) { return date.eight_digit_date() || date.open(); }
 
 }  // namespace person

@@ -48,12 +48,12 @@ bool qualification_has_no_subject() { return is_one_of(field_value(HQHELD), "31"
 std::uint32_t validate_datefhei() {
   const DateReading joined = read_date(DATEFHEI);
   if (!has_date_form(joined) && report(575)) return 575;
-  if (joined.open) return 0;
+  if (joined.open()) return 0;
   // The reporting period ends on 31 July 2009.
-  if (joined.date >= 20090801 && report(576)) return 576;
+  if (joined.date() >= 20090801 && report(576)) return 576;
   // yyyymmdd dates order as whole numbers.
   const DateReading birth = read_date(BIRTHDTE);
-  if (!birth.open && !(birth.number < joined.number) && report(577)) return 577;
+  if (!birth.open() && !(birth.number() < joined.number()) && report(577)) return 577;
   return 0;
 }
 
@@ -105,16 +105,16 @@ std::uint32_t validate_regbody() {
 // Tested in the order 433, 586, 587, 588.
 std::uint32_t validate_dateleft() {
   const DateReading left = read_date(DATELEFT);
-  if (!left.eight_digit_date && report(433)) return 433;
+  if (!left.eight_digit_date() && report(433)) return 433;
   // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
-  const bool in_periods = left.date >= 20070731 && left.date <= 20090731;
-  if (!in_periods && !left.open && report(586)) return 586;
-  if (left.open) {
+  const bool in_periods = left.date() >= 20070731 && left.date() <= 20090731;
+  if (!in_periods && !left.open() && report(586)) return 586;
+  if (left.open()) {
     if (has_left(field_value(LEDEST)) && report(587)) return 587;
     return 0;
   }
   const DateReading joined = read_date(DATEFHEI);
-  if (!joined.open && left.number < joined.number && report(588)) return 588;
+  if (!joined.open() && left.number() < joined.number() && report(588)) return 588;
   return 0;
 }
 

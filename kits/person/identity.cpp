@@ -34,10 +34,10 @@ std::uint32_t validate_staffid() {
 std::uint32_t validate_birthdte() {
   const DateReading birth = read_date(BIRTHDTE);
   if (!has_date_form(birth) && report(448)) return 448;
-  if (!birth.open && birth.date >= 19930801 && report(449)) return 449;
+  if (!birth.open() && birth.date() >= 19930801 && report(449)) return 449;
   // Both stand-in dates of birth, 99991231 and 19010101, are exempt from the earliest date.
-  if (birth.open || birth.date == 19010101) return 0;
-  if (birth.date <= 19180731 && report(450)) return 450;
+  if (birth.open() || birth.date() == 19010101) return 0;
+  if (birth.date() <= 19180731 && report(450)) return 450;
   return 0;
 }
 

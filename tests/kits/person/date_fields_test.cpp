@@ -21,7 +21,7 @@ using namespace person;
 
 // The day number of a reading's yyyymmdd date, 0 (1 January 1900) for no date.
 std::int32_t day_number_of(const DateReading& reading) {
-  return rv::day_number(reading.date % 100, reading.date / 100 % 100, reading.date / 10000);
+  return rv::day_number(reading.date() % 100, reading.date() / 100 % 100, reading.date() / 10000);
 }
 
 TEST_F(PersonRules, DateReadingAgreesWithTheGeneralDateChecks) {
@@ -38,12 +38,12 @@ TEST_F(PersonRules, DateReadingAgreesWithTheGeneralDateChecks) {
       const DateReading fast = read_date(BIRTHDTE);
       const rv::DateText general = rv::date_text(BIRTHDTE);
       const std::string what = std::string("\"") + text + "\", format " + std::to_string(format);
-      EXPECT_EQ(fast.eight_digit_date,
+      EXPECT_EQ(fast.eight_digit_date(),
                 rv::matches_pattern("nnnnnnnn", rv::field_value(BIRTHDTE)) && rv::is_valid_date(BIRTHDTE))
           << what;
-      EXPECT_EQ(fast.open, general.view() == "31/12/9999") << what;
+      EXPECT_EQ(fast.open(), general.view() == "31/12/9999") << what;
       EXPECT_EQ(day_number_of(fast), general.day_count()) << what;
-      EXPECT_EQ(fast.number, rv::field_long(BIRTHDTE)) << what;
+      EXPECT_EQ(fast.number(), rv::field_long(BIRTHDTE)) << what;
     }
   }
 }
