@@ -33,44 +33,72 @@ constexpr std::size_t salary_digits = 7;       // whole pounds, up to 9999999
 }
 
 // A letter and two digits, or XXX; any other text is an odd one. Read in
-// line into the grade's reading, where the field is known when it is compiled.
-[[gnu::always_inline]] inline SpinePoint spine_point(Field f) {
+// line into its place in the grade's reading, where the field is known when it
+// is compiled and each member is set where it lies.
+[[gnu::always_inline]] inline void read_into(Field f, SpinePoint& point) {
   const std::string_view code = rv::field_value(f);
   if (code.size() == 3) {
     const std::int32_t number = rv::digits_number(code.substr(1), 2);
     if (number >= 0) {
       const bool framework = code[0] == 'F';
-      return {.on_spine = framework && number >= first_spine_point && number <= last_spine_point,
-              .off_spine = framework && number == off_spine_point,
-              .number = static_cast<std::uint32_t>(number)};
+      point.none = false;
+      point.on_spine = framework && number >= first_spine_point && number <= last_spine_point;
+      point.off_spine = framework && number == off_spine_point;
+      point.number = static_cast<std::uint32_t>(number);
+      return;
     }
     // XXX has no digits: its number is 0.
-    if (rv::is_code(code, "XXX")) return {.none = true};
+    if (rv::is_code(code, "XXX")) {
+      point = {.none = true};
+      return;
+    }
   }
-  return read_odd_spine_point(f);
+  point = read_odd_spine_point(f);
 }
 
 // Seven digits, or XXXXXXX; any other text is an odd one.
-[[gnu::always_inline]] inline Salary salary(Field f) {
+[[gnu::always_inline]] inline void read_into(Field f, Salary& salary) {
   const std::string_view text = rv::field_value(f);
   if (text.size() == salary_digits) {
     const std::int32_t pounds = rv::digits_number(text, salary_digits);
-    if (pounds >= 0) return {.valid = true, .value = static_cast<double>(pounds)};
+    if (pounds >= 0) {
+      salary.none = false;
+      salary.valid = true;
+      salary.value = static_cast<double>(pounds);
+      return;
+    }
     // XXXXXXX has no digits: its value is 0.
-    if (rv::is_code(text, "XXXXXXX")) return {.none = true};
+    if (rv::is_code(text, "XXXXXXX")) {
+      salary = {.none = true};
+      return;
+    }
   }
-  return read_odd_salary(f);
+  salary = read_odd_salary(f);
 }
 
 }  // namespace
 
-SpinePoint read_spine_point(Field f) { return spine_point(f); }
+SpinePoint read_spine_point(Field f) {
+  SpinePoint point;
+  read_into(f, point);
+  return point;
+}
 
-Salary read_salary(Field f) { return salary(f); }
+Salary read_salary(Field f) {
+  Salary salary;
+  read_into(f, salary);
+  return salary;
+}
 
 GradeReading read_grade() {
-  return {spine_point(MINSPINE), spine_point(CONSPINE), spine_point(MAXSPINE),
-          salary(MINSAL),        salary(CONSAL),        salary(MAXSAL)};
+  GradeReading g;
+  read_into(MINSPINE, g.min_spine);
+  read_into(CONSPINE, g.con_spine);
+  read_into(MAXSPINE, g.max_spine);
+  read_into(MINSAL, g.min_salary);
+  read_into(CONSAL, g.con_salary);
+  read_into(MAXSAL, g.max_salary);
+  return g;
 }
 
 }  // namespace grade
