@@ -34,12 +34,12 @@ bool check_character_holds(const char* c, std::uint32_t x_first_two) {
   constexpr std::uint32_t zeros = 0x30303030u;
   std::uint64_t lanes = static_cast<std::uint32_t>(first_eight) - zeros +
                         (static_cast<std::uint32_t>(first_eight >> 32) - zeros) + (last_four - zeros);
-  lanes = (lanes | lanes << 16) & 0x0000FFFF0000FFFFull;
-  lanes = (lanes | lanes << 8) & 0x00FF00FF00FF00FFull;
-  // The first character's lane lowest: its weight 1 meets the top lane.
+  // Bytes 0 and 2 stay in the lanes 0 and 1, bytes 1 and 3 go to the lanes 2
+  // and 3; each lane's weight meets the top lane.
+  lanes = (lanes & 0x00FF00FFu) | (lanes & 0xFF00FF00u) << 24;
   constexpr std::uint64_t weights = std::endian::native == std::endian::little
-                                        ? (9 | std::uint64_t{7} << 16 | std::uint64_t{3} << 32 | std::uint64_t{1} << 48)
-                                        : (1 | std::uint64_t{3} << 16 | std::uint64_t{7} << 32 | std::uint64_t{9} << 48);
+                                        ? (9 | std::uint64_t{3} << 16 | std::uint64_t{7} << 32 | std::uint64_t{1} << 48)
+                                        : (1 | std::uint64_t{7} << 16 | std::uint64_t{3} << 32 | std::uint64_t{9} << 48);
   constexpr unsigned x_digit = 'X' - '0';
   const auto sum = static_cast<unsigned>((lanes * weights) >> 48) - (x_first_two & 1) * x_digit -
                    (x_first_two >> 1) * 3 * x_digit;
@@ -57,9 +57,10 @@ std::uint32_t validate_staffid(const StaffidRules& rules) {
   // text's own, then the end of the text and what follows it on the line (a
   // short identifier is tested on those, as it always has been), NUL beyond
   // the line buffer.
-  char padded[rv::bytes::Block::size] = {};
+  char padded[rv::bytes::Block::size];
   const char* c = text.data();
   if (!rv::in_line_buffer(c, sizeof padded)) {
+    std::memset(padded, 0, sizeof padded);
     const auto& line = rv::run.line_buffer;
     if (rv::in_line_buffer(c, 0)) std::memcpy(padded, c, static_cast<std::size_t>(line.data() + line.size() - c));
     c = padded;
