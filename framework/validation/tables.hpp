@@ -114,6 +114,7 @@ class FieldRows {
   FLD* begin() { return rows_.data(); }
   FLD* end() { return rows_.data() + size_; }
   FLD& operator[](std::size_t index) { return rows_[index]; }
+  operator std::span<FLD>() { return {rows_.data(), size_}; }
   // The rows of a kit's field table, each as a fresh run-time row.
   void assign(std::span<const FieldDef> defs);
 
