@@ -157,16 +157,17 @@ inline void begin_line() { tables.kept = LineReadings{}; }
 
 // What the handlers of a kit share about the current record beyond single
 // fields (the contract's activities, the grade's spine points and salaries):
-// read by `read` at the first question of the line, kept for the others. One
-// reading is kept at a time: a kit that asked by two readers would read afresh
-// at each change of reader, never give one's facts for the other's.
+// read by `read` into the kept facts at the first question of the line (a
+// reader sets every member), kept for the others. One reading is kept at a
+// time: a kit that asked by two readers would read afresh at each change of
+// reader, never give one's facts for the other's.
 template <typename Facts>
 inline Facts kept_facts{};
 template <typename Facts>
-inline const Facts& record_facts(Facts (*read)()) {
+inline const Facts& record_facts(void (*read)(Facts&)) {
   const auto reader = reinterpret_cast<void (*)()>(read);
   if (tables.kept.facts_reader != reader) {
-    kept_facts<Facts> = read();
+    read(kept_facts<Facts>);
     tables.kept.facts_reader = reader;
   }
   return kept_facts<Facts>;

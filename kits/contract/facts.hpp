@@ -37,15 +37,15 @@ struct ActivityFacts {
   bool all_non_2a = false;  // every activity is one of the non-2A codes
 };
 
-inline ActivityFacts read_activity_facts() {
-  ActivityFacts facts;
-  facts.all_non_2a = true;
+inline void read_activity_facts(ActivityFacts& facts) {
+  bool any_2a = false;
+  bool all_non_2a = true;
   for (Field f : activities) {
     const std::string_view code = rv::field_value(f);
-    facts.any_2a = facts.any_2a || rv::is_code(code, "2A");
-    facts.all_non_2a = facts.all_non_2a && is_non_2a_code(code);
+    any_2a = any_2a || rv::is_code(code, "2A");
+    all_non_2a = all_non_2a && is_non_2a_code(code);
   }
-  return facts;
+  facts = {.any_2a = any_2a, .all_non_2a = all_non_2a};
 }
 
 inline const ActivityFacts& activity_facts() { return rv::record_facts(read_activity_facts); }

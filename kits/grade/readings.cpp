@@ -90,15 +90,13 @@ Salary read_salary(Field f) {
   return salary;
 }
 
-GradeReading read_grade() {
-  GradeReading g;
+void read_grade(GradeReading& g) {
   read_into(MINSPINE, g.min_spine);
   read_into(CONSPINE, g.con_spine);
   read_into(MAXSPINE, g.max_spine);
   read_into(MINSAL, g.min_salary);
   read_into(CONSAL, g.con_salary);
   read_into(MAXSAL, g.max_salary);
-  return g;
 }
 
 }  // namespace grade

@@ -36,7 +36,8 @@ struct GradeReading {
   Salary min_salary, con_salary, max_salary;
 };
 
-GradeReading read_grade();
+// Reads the current line's grade into `g`, every member.
+void read_grade(GradeReading& g);
 
 // The current line's reading. Most handlers compare several of these fields,
 // so they are read at the first handler of a line and kept for the others.
