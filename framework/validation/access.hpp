@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "framework/validation/bytes.hpp"
+#include "framework/validation/chars.hpp"
 #include "framework/validation/kit.hpp"
 #include "framework/validation/tables.hpp"
 
@@ -54,18 +55,46 @@ inline bool in_line_buffer(const char* p, std::size_t count) {
   return at + count <= run.line_buffer.size();
 }
 
+// The first `n` bytes (at most 8) of the text at `p` as one word, the first
+// byte in the lowest place and zeros beyond the text. A text in the line
+// buffer is read in one load where the buffer holds the whole word; any other
+// text (a reference code, a text at the very end of the buffer) byte by byte.
+inline std::uint64_t text_word(const char* p, std::size_t n) {
+  if (n != 0 && in_line_buffer(p, 8)) {
+    std::uint64_t word = bytes::load(p);
+    if constexpr (std::endian::native == std::endian::big) {
+      std::uint64_t swapped = 0;
+      for (int k = 0; k < 8; ++k, word >>= 8) swapped = (swapped << 8) | (word & 0xFF);
+      word = swapped;
+    }
+    return word & first_bytes_of_word(n);
+  }
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  return word;
+}
+
 // The number that a text of exactly `width` digits writes, for a width of one
 // to nine (codes, dates, salaries: they fit 32 bits); -1 for any other text.
-// The one reader of a word of digits.
+// The one reader of a word of digits: up to eight are checked and converted
+// at once.
 inline std::int32_t digits_number(std::string_view text, std::size_t width) {
   if (text.size() != width || width - 1 >= 9) return -1;
-  std::uint32_t value = 0;
-  for (const char c : text) {
-    const std::uint32_t digit = static_cast<unsigned char>(c) - std::uint32_t{'0'};
-    if (digit > 9) return -1;
-    value = value * 10 + digit;
+  const char* p = text.data();
+  std::uint32_t ninth = 0;  // the first of nine digits, the one beyond a word
+  if (width == 9) {
+    ninth = static_cast<unsigned char>(*p++) - std::uint32_t{'0'};
+    if (ninth > 9) return -1;
+    width = 8;
   }
-  return static_cast<std::int32_t>(value);
+  const std::uint64_t word = text_word(p, width);
+  if (!all_digits(word, width)) return -1;
+  // Fewer than eight digits read as eight with leading zeros; up to four are
+  // complete once taken by pairs or by fours.
+  const std::uint64_t values = digit_values(word) << (64 - 8 * width);
+  if (width <= 2) return static_cast<std::int32_t>(digit_pairs(values) >> 48);
+  if (width <= 4) return static_cast<std::int32_t>(digit_fours(values) >> 32);
+  return static_cast<std::int32_t>(ninth * 100000000u + digit_eights(values));
 }
 
 // A text of more than nine digits from low to high (see is_number_in_range).

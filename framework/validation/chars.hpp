@@ -1,6 +1,11 @@
 // The character classes of the data: digits, ASCII letters and white space
-// (space, tab, line feed, vertical tab, form feed, carriage return).
+// (space, tab, line feed, vertical tab, form feed, carriage return); and the
+// digit class for eight characters at once, held in one word with the first
+// character in its lowest byte.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 namespace rv {
 
@@ -9,6 +14,40 @@ constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' &&
 constexpr bool is_blank(char c) {
   // Tab, line feed, vertical tab, form feed and carriage return are 9 to 13.
   return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
+// The first `n` bytes of a word (n from 1 to 8).
+constexpr std::uint64_t first_bytes_of_word(std::size_t n) { return ~std::uint64_t{0} >> (64 - 8 * n); }
+
+// The value of each byte of the word as a digit: where every byte is a
+// digit, each holds its digit's value (0 to 9).
+constexpr std::uint64_t digit_values(std::uint64_t word) { return word - 0x3030303030303030ull; }
+
+// The first `n` bytes (1 to 8) of the word are digits. A byte below '0'
+// borrows from the bytes above it, never from those below: the first byte
+// that is no digit is always found, whatever it does to the bytes above it.
+constexpr bool all_digits(std::uint64_t word, std::size_t n) {
+  const std::uint64_t values = digit_values(word);
+  // A value above 9 reaches the high bit when 0x76 is added.
+  return ((values | (values + 0x7676767676767676ull)) & 0x8080808080808080ull & first_bytes_of_word(n)) == 0;
+}
+
+// Eight digit values (0 to 9, the first digit in the lowest byte) taken two
+// by two: the value of each pair in the low byte of a 16-bit lane, the first
+// pair in the lowest lane.
+constexpr std::uint64_t digit_pairs(std::uint64_t values) {
+  return ((values * (1 + (10 << 8))) >> 8) & 0x00FF00FF00FF00FFull;
+}
+
+// The same four by four: the value of each four in a 32-bit lane, the first
+// four in the low lane.
+constexpr std::uint64_t digit_fours(std::uint64_t values) {
+  return ((digit_pairs(values) * (1 + (100ull << 16))) >> 16) & 0x0000FFFF0000FFFFull;
+}
+
+// The number that eight digits write, from their values.
+constexpr std::uint32_t digit_eights(std::uint64_t values) {
+  return static_cast<std::uint32_t>((digit_fours(values) * (1 + (10000ull << 32))) >> 32);
 }
 
 }  // namespace rv

@@ -28,11 +28,14 @@ enum class DateForm { none, eight_digits, separated };
 
 DateForm read_date_form(std::string_view t, Date& d) {
   if (t.size() == 8) {
-    const std::int32_t yyyymmdd = digits_number(t, 8);
-    if (yyyymmdd >= 0) {
-      d.year = yyyymmdd / 10000;
-      d.month = yyyymmdd / 100 % 100;
-      d.day = yyyymmdd % 100;
+    const std::uint64_t word = text_word(t.data(), 8);
+    if (all_digits(word, 8)) {
+      // Taken two by two, the digits are the year's halves, the month and the day.
+      const std::uint64_t pairs = digit_pairs(digit_values(word));
+      const auto pair = [pairs](int k) { return static_cast<std::int32_t>((pairs >> (16 * k)) & 0xFF); };
+      d.year = pair(0) * 100 + pair(1);
+      d.month = pair(2);
+      d.day = pair(3);
       return DateForm::eight_digits;
     }
   }
@@ -93,14 +96,11 @@ DateReading read_date_text(std::string_view text) {
   Date d;
   const DateForm form = read_date_form(text, d);
   if (form == DateForm::none) return r;
+  const std::int32_t number = (d.year * 100 + d.month) * 100 + d.day;
   r.eight_digits = form == DateForm::eight_digits;
-  if (r.eight_digits) r.written = (d.year * 100 + d.month) * 100 + d.day;
-  if (!is_calendar_date(d.year, d.month, d.day)) {
-    r.form = 1;
-    return r;
-  }
-  r.form = 2;
-  r.date = d;
+  if (r.eight_digits) r.written = number;
+  r.form = is_calendar_date(d.year, d.month, d.day) ? 2 : 1;
+  if (r.is_date()) r.number = number;
   return r;
 }
 
@@ -111,13 +111,15 @@ void read_date_field(std::uint32_t index) {
 
 bool is_valid_date(std::uint32_t index, Date* out) {
   const DateReading& r = date_reading(index);
-  if (out && r.form != 0) *out = r.date;
+  if (out && r.form != 0) *out = r.date();
   return r.is_date();
 }
 
 std::int32_t date_day_count(std::uint32_t index) {
   const DateReading& r = date_reading(index);
-  return r.is_date() ? day_number(r.date.day, r.date.month, r.date.year) : 0;
+  if (!r.is_date()) return 0;
+  const Date d = r.date();
+  return day_number(d.day, d.month, d.year);
 }
 
 DateText date_text(std::uint32_t index) {

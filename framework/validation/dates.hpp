@@ -16,14 +16,15 @@ struct Date {
 
 constexpr bool is_leap_year(std::uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
+// Days of each month, February as in a common year.
+inline constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
 // A day of the calendar from 1900 to 9999, or 99/99/9999, the special date.
 constexpr bool is_calendar_date(std::int32_t year, std::int32_t month, std::int32_t day) {
   if (year < 1900 || year > 9999) return false;
-  if (day == 99 && month == 99 && year == 9999) return true;
-  if (month < 1 || month > 12 || day < 1) return false;
-  constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return day == 99 && month == 99 && year == 9999;
   const bool leap_day = month == 2 && is_leap_year(static_cast<std::uint32_t>(year));
-  return day <= month_days[static_cast<std::size_t>(month - 1)] + (leap_day ? 1 : 0);
+  return day >= 1 && day <= month_days[static_cast<std::size_t>(month - 1)] + (leap_day ? 1 : 0);
 }
 
 // Days of the year before each month; a month above 12 counts the whole year.
@@ -78,12 +79,14 @@ struct DateReading {
   std::uint8_t form = 0;        // 0 in no date form, 1 in a form but no calendar day, 2 a date
   bool eight_digits = false;    // written as eight digits, yyyymmdd
   std::int32_t written = 0;     // the number that eight digits write, 0 otherwise
-  Date date;                    // the day, month and year that the form gives
+  std::int32_t number = 0;      // the date as the number yyyymmdd, 0 for no date
   constexpr bool is_date() const { return form == 2; }
   // The date as the number yyyymmdd (dates order as these do).
-  constexpr std::int32_t yyyymmdd() const { return (date.year * 100 + date.month) * 100 + date.day; }
+  constexpr std::int32_t yyyymmdd() const { return number; }
+  // The day, month and year of the date; zeros for no date.
+  constexpr Date date() const { return {number / 10000, number / 100 % 100, number % 100}; }
   // 31 December 9999, the stand-in date, in any date form.
-  constexpr bool is_open_ended() const { return is_date() && date.year == 9999 && date.month == 12 && date.day == 31; }
+  constexpr bool is_open_ended() const { return number == 99991231; }
 };
 
 // The reading of a date text; date_reading (tables.hpp) keeps a field's for

@@ -138,9 +138,9 @@ TEST(DateReading, EightDigitsReadAsTheDateFormsReadThem) {
     EXPECT_EQ(r.is_date(), valid);
     EXPECT_EQ(r.form == 0, general.year == -1);  // no date form leaves the date untouched
     if (r.form != 0) {
-      EXPECT_EQ(r.date.year, general.year);
-      EXPECT_EQ(r.date.month, general.month);
-      EXPECT_EQ(r.date.day, general.day);
+      EXPECT_EQ(r.date().year, general.year);
+      EXPECT_EQ(r.date().month, general.month);
+      EXPECT_EQ(r.date().day, general.day);
     }
     EXPECT_EQ(r.eight_digits, rv::matches_pattern("nnnnnnnn", text));
     EXPECT_EQ(r.written, r.eight_digits ? std::stoi(text) : 0);

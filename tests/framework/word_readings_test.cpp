@@ -1,0 +1,143 @@
+// The readings of field texts a word or a block at a time must give what the
+// plain character-by-character readings give, for every text: wherever it
+// lies in the line buffer (at its very end too, where no word fits), outside
+// it, and whatever lies around it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/validation/access.hpp"
+#include "framework/validation/chars.hpp"
+#include "framework/validation/dates.hpp"
+#include "framework/validation/tables.hpp"
+
+namespace {
+
+// Calls `check` with the text put where it may lie: at the start of the line
+// buffer, inside it, ending where a word still fits, at the buffer's very end,
+// and outside it. Digits fill the buffer around it, so that a reading that
+// looked beyond the text would be seen.
+template <typename Check>
+void in_every_place(std::string_view text, Check check) {
+  auto& buffer = rv::run.line_buffer;
+  const std::size_t n = text.size();
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{301}, buffer.size() - n - 8,
+                               buffer.size() - n - 3, buffer.size() - n}) {
+    std::fill(buffer.begin(), buffer.end(), '7');
+    std::copy(text.begin(), text.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
+    SCOPED_TRACE("at " + std::to_string(at));
+    check(std::string_view(buffer.data() + at, n));
+  }
+  const std::string outside = std::string(text) + "77777777";
+  SCOPED_TRACE("outside the line buffer");
+  check(std::string_view(outside.data(), n));
+}
+
+// Texts of one to ten characters: digits, and digits with each byte value in
+// turn at each position.
+std::vector<std::string> awkward_digit_texts() {
+  std::vector<std::string> texts;
+  for (const std::string base : {"0", "9", "07", "99", "123", "0042", "31337", "000000", "9999999", "20090731",
+                                 "999999999", "1234567890"}) {
+    texts.push_back(base);
+    for (std::size_t at = 0; at < base.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text = base;
+        text[at] = static_cast<char>(byte);
+        texts.push_back(text);
+      }
+    }
+  }
+  texts.emplace_back("");
+  return texts;
+}
+
+std::int32_t plain_digits_number(std::string_view text, std::size_t width) {
+  if (text.size() != width || width < 1 || width > 9) return -1;
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (!rv::is_digit(c)) return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+TEST(WordReadings, DigitsNumberIsTheDigitByDigitReading) {
+  for (const std::string& text : awkward_digit_texts()) {
+    SCOPED_TRACE(text);
+    in_every_place(text, [&](std::string_view view) {
+      for (std::size_t width = 0; width <= 10; ++width) {
+        ASSERT_EQ(rv::digits_number(view, width), plain_digits_number(text, width)) << "width " << width;
+      }
+    });
+  }
+}
+
+
+// A date text as the date forms define it: the first of the patterns that
+// matches, day, month and year from it, and the calendar.
+rv::DateReading plain_date_reading(const std::string& text) {
+  rv::DateReading r;
+  const char* const patterns[] = {"nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn", "nn?-nn?-nnnn",
+                                  "n?-n?-nnnn",   "n?-nn?-nnnn", "nn?-n?-nnnn", "nnnnnnnn"};
+  if (std::none_of(std::begin(patterns), std::end(patterns), [&](const char* p) { return rv::matches_pattern(p, text); })) {
+    return r;
+  }
+  std::int32_t day = 0, month = 0, year = 0;
+  const std::size_t first = text.find_first_of("/-");
+  if (first == std::string::npos) {
+    year = std::stoi(text.substr(0, 4));
+    month = std::stoi(text.substr(4, 2));
+    day = std::stoi(text.substr(6, 2));
+    r.eight_digits = true;
+    r.written = std::stoi(text);
+  } else {
+    const std::size_t second = text.find_first_of("/-", first + 1);
+    day = std::stoi(text.substr(0, first));
+    month = std::stoi(text.substr(first + 1, second - first - 1));
+    year = std::stoi(text.substr(second + 1));
+  }
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const std::int32_t lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool special = day == 99 && month == 99 && year == 9999;
+  const bool calendar = month >= 1 && month <= 12 && day >= 1 && day <= lengths[month - 1];
+  r.form = year >= 1900 && year <= 9999 && (special || calendar) ? 2 : 1;
+  if (r.form == 2) r.number = (year * 100 + month) * 100 + day;
+  return r;
+}
+
+TEST(WordReadings, DateReadingIsThePatternReading) {
+  std::vector<std::string> texts = {"29/02/2008", "29/02/2009", "1/2/2009",   "01-02-2009", "1-12-2009", "01/02-2009",
+                                    "2009/02/01", "1/2/09",     "99/99/9999", "99/12/9999", "31/99/9999", "31/12/1899",
+                                    "01/13/2009", "0/1/2000",   "1/0/2000",   "",           "2009073",    "200907311"};
+  for (const std::string base : {"20080229", "20090229", "20000229", "19000229", "19000101", "18991231", "99991231",
+                                 "99999999", "99990099", "20091301", "20090100", "20090431", "20091231"}) {
+    texts.push_back(base);
+    for (std::size_t at = 0; at < base.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text = base;
+        text[at] = static_cast<char>(byte);
+        texts.push_back(text);
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const rv::DateReading expected = plain_date_reading(text);
+    in_every_place(text, [&](std::string_view view) {
+      const rv::DateReading r = rv::read_date_text(view);
+      ASSERT_EQ(r.form, expected.form);
+      ASSERT_EQ(r.eight_digits, expected.eight_digits);
+      ASSERT_EQ(r.written, expected.written);
+      ASSERT_EQ(r.yyyymmdd(), expected.number);
+      ASSERT_EQ(r.is_open_ended(), expected.number == 99991231);
+    });
+  }
+}
+
+}  // namespace
