@@ -125,10 +125,21 @@ inline std::optional<std::uint64_t> pack_code(std::string_view code) {
 }
 
 // The text is exactly this code. A code's length is known where it is
-// written, so its bytes are compared in place rather than by a library call.
+// written, so its bytes are compared in place rather than by a library call
+// (a code as long as a machine word, as one).
 template <std::size_t N>
 inline bool is_code(std::string_view text, const char (&code)[N]) {
-  return text.size() == N - 1 && std::memcmp(text.data(), code, N - 1) == 0;
+  constexpr std::size_t n = N - 1;
+  if (text.size() != n) return false;
+  if constexpr (n == 8) {
+    std::uint64_t given = 0;
+    std::uint64_t wanted = 0;
+    std::memcpy(&given, text.data(), n);
+    std::memcpy(&wanted, code, n);
+    return given == wanted;
+  } else {
+    return std::memcmp(text.data(), code, n) == 0;
+  }
 }
 
 // The text is one of these codes.

@@ -140,4 +140,38 @@ TEST(WordReadings, DateReadingIsThePatternReading) {
   }
 }
 
+
+// Texts near a code: the code itself, cut short, made longer, and with each of
+// its bytes changed.
+template <std::size_t N>
+void expect_code_is_equality(const char (&code)[N]) {
+  const std::string exact(code, N - 1);
+  std::vector<std::string> texts = {exact, exact + " ", exact + '\0', " " + exact, exact + exact};
+  if (!exact.empty()) texts.push_back(exact.substr(1));
+  if (!exact.empty()) texts.push_back(exact.substr(0, exact.size() - 1));
+  for (std::size_t at = 0; at < exact.size(); ++at) {
+    for (const int byte : {0, 1, 0x20, 0x30, 0x58, 0x7F, 0x80, 0xD8, 0xFF}) {
+      std::string text = exact;
+      text[at] = static_cast<char>(text[at] ^ byte);
+      texts.push_back(text);
+    }
+  }
+  for (const std::string& text : texts) {
+    in_every_place(text, [&](std::string_view view) { ASSERT_EQ(rv::is_code(view, code), text == exact) << exact; });
+  }
+}
+
+TEST(WordReadings, CodeComparisonIsEquality) {
+  expect_code_is_equality("");
+  expect_code_is_equality("3");
+  expect_code_is_equality("XX");
+  expect_code_is_equality("XXX");
+  expect_code_is_equality("XXXX");
+  expect_code_is_equality("000.0");
+  expect_code_is_equality("47014X");
+  expect_code_is_equality("XXXXXXX");
+  expect_code_is_equality("99991231");
+  expect_code_is_equality("XXXXXXXXXX");
+}
+
 }  // namespace
