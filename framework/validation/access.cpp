@@ -223,7 +223,7 @@ bool matches_pattern(std::string_view pattern, std::string_view text) {
 
 [[gnu::noinline]] bool is_valid_entry_slow(const FLD& list, std::string_view text) {
   const EntryIndex& index = list.index;
-  if (!index.built) return std::find(list.entries.begin(), list.entries.end(), text) != list.entries.end();
+  if (!index.built()) return std::find(list.entries.begin(), list.entries.end(), text) != list.entries.end();
   // Short codes were answered from the table; a longer one is among the sorted texts.
   return std::binary_search(index.long_codes.begin(), index.long_codes.end(), text);
 }

@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #include "framework/validation/bytes.hpp"
@@ -60,7 +59,7 @@ inline bool in_line_buffer(const char* p, std::size_t count) {
 // buffer is read in one load where the buffer holds the whole word; any other
 // text (a reference code, a text at the very end of the buffer) byte by byte.
 inline std::uint64_t text_word(const char* p, std::size_t n) {
-  if (n != 0 && in_line_buffer(p, 8)) {
+  if (in_line_buffer(p, 8)) [[likely]] {
     std::uint64_t word = bytes::load(p);
     if constexpr (std::endian::native == std::endian::big) {
       std::uint64_t swapped = 0;
@@ -113,15 +112,10 @@ bool is_printable_text(std::uint32_t max_length);
 bool is_tenths_value(std::uint32_t low);
 // The text matches the pattern of class letters A, C, n, w and '?' escapes.
 bool matches_pattern(std::string_view pattern, std::string_view text);
-// A code of at most 7 bytes as one number (its bytes and its length), for the
-// entry index; no value for a longer code.
-inline std::optional<std::uint64_t> pack_code(std::string_view code) {
-  if (code.size() > 7) return std::nullopt;
-  std::uint64_t packed = code.size();
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    packed |= std::uint64_t{static_cast<unsigned char>(code[i])} << (8 * (i + 1));
-  }
-  return packed;
+// A code of at most 7 bytes as one number, for the entry index: its bytes
+// above its length, read as one word.
+inline std::uint64_t packed_code(std::string_view code) {
+  return (text_word(code.data(), code.size()) << 8) | code.size();
 }
 
 // The text is exactly this code. A code's length is known where it is
@@ -154,7 +148,7 @@ inline bool is_one_of(std::string_view text, const char (&... codes)[N]) {
 bool is_valid_entry_slow(const FLD& list, std::string_view text);
 inline bool is_valid_entry(const FLD& list, std::string_view text) {
   // Codes are short: the common case is looked up here, without a call.
-  if (list.index.built && text.size() <= 7) return list.index.has_short_code(*pack_code(text));
+  if (text.size() < list.index.short_bound) return list.index.has_short_code(packed_code(text));
   return is_valid_entry_slow(list, text);
 }
 // The field's text is one of the field's own valid entries.

@@ -16,14 +16,17 @@ constexpr bool is_blank(char c) {
   return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
-// The first `n` bytes of a word (n from 1 to 8).
-constexpr std::uint64_t first_bytes_of_word(std::size_t n) { return ~std::uint64_t{0} >> (64 - 8 * n); }
+// The first `n` bytes of a word (n from 0 to 8). Shifted in two halves, so
+// that no shift is by the whole width of the word.
+constexpr std::uint64_t first_bytes_of_word(std::size_t n) {
+  return ~((~std::uint64_t{0} << (4 * n)) << (4 * n));
+}
 
 // The value of each byte of the word as a digit: where every byte is a
 // digit, each holds its digit's value (0 to 9).
 constexpr std::uint64_t digit_values(std::uint64_t word) { return word - 0x3030303030303030ull; }
 
-// The first `n` bytes (1 to 8) of the word are digits. A byte below '0'
+// The first `n` bytes (0 to 8) of the word are digits. A byte below '0'
 // borrows from the bytes above it, never from those below: the first byte
 // that is no digit is always found, whatever it does to the bytes above it.
 constexpr bool all_digits(std::uint64_t word, std::size_t n) {

@@ -72,11 +72,16 @@ constexpr std::array<FieldDef, N> laid_out(std::array<FieldDef, N> rows) {
 // duplicates stay in the list itself.
 struct EntryIndex {
   static constexpr std::uint64_t empty_slot = ~std::uint64_t{0};  // no packed code has it
-  bool built = false;
+  static constexpr std::size_t longest_short_code = 7;
+  // Texts shorter than this are looked up in the table: longest_short_code + 1
+  // once the index is built, 0 before (every text is then looked for among
+  // the list's entries).
+  std::size_t short_bound = 0;
   std::uint32_t shift = 63;                 // 64 minus the table's bits
   std::size_t last_slot = 0;                // the table's size minus one
   std::vector<std::uint64_t> short_codes;   // the table, empty_slot where free
   std::vector<std::string_view> long_codes; // sorted longer codes
+  bool built() const { return short_bound != 0; }
   std::size_t slot(std::uint64_t packed) const {
     return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> shift);
   }

@@ -236,26 +236,27 @@ void finish_list(FLD& list, bool build_index) {
   list.index = EntryIndex{};
   list.entry_capacity = list.entry_count;
   if (!build_index) return;
-  // A table at most half full keeps every probe short.
+  // A table at most a quarter full finds nearly every code at its first slot.
   std::uint32_t bits = 1;
-  while ((std::size_t{1} << bits) < 2 * list.entries.size()) ++bits;
+  while ((std::size_t{1} << bits) < 4 * list.entries.size()) ++bits;
   EntryIndex& index = list.index;
   index.shift = 64 - bits;
   index.short_codes.assign(std::size_t{1} << bits, EntryIndex::empty_slot);
   index.last_slot = index.short_codes.size() - 1;
   for (std::string_view code : list.entries) {
-    if (const auto packed = pack_code(code)) {
-      std::size_t at = index.slot(*packed);
-      while (index.short_codes[at] != EntryIndex::empty_slot && index.short_codes[at] != *packed) {
-        at = (at + 1) & (index.short_codes.size() - 1);
+    if (code.size() <= EntryIndex::longest_short_code) {
+      const std::uint64_t packed = packed_code(code);
+      std::size_t at = index.slot(packed);
+      while (index.short_codes[at] != EntryIndex::empty_slot && index.short_codes[at] != packed) {
+        at = (at + 1) & index.last_slot;
       }
-      index.short_codes[at] = *packed;
+      index.short_codes[at] = packed;
     } else {
       index.long_codes.push_back(code);
     }
   }
   std::sort(index.long_codes.begin(), index.long_codes.end());
-  index.built = true;
+  index.short_bound = EntryIndex::longest_short_code + 1;
 }
 
 void reset_reference_data() {

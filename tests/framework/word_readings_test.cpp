@@ -14,6 +14,7 @@
 #include "framework/validation/access.hpp"
 #include "framework/validation/chars.hpp"
 #include "framework/validation/dates.hpp"
+#include "framework/validation/reference.hpp"
 #include "framework/validation/tables.hpp"
 
 namespace {
@@ -172,6 +173,39 @@ TEST(WordReadings, CodeComparisonIsEquality) {
   expect_code_is_equality("XXXXXXX");
   expect_code_is_equality("99991231");
   expect_code_is_equality("XXXXXXXXXX");
+}
+
+
+TEST(WordReadings, ValidEntryIsAnyEqualEntry) {
+  // Codes of every length up to two beyond the packed ones, with bytes of
+  // every kind, one of them twice.
+  const std::vector<std::string> codes = {"",        "1",        "X",          "2A",        "XX",       "01",
+                                          "C1150",   "caf\xe9",  std::string("A\0B", 3), "ABCDEFG",  "ABCDEFGH",
+                                          "ABCDEFGHI", "\xff\xff", "9999999",   "2A"};
+  rv::FLD list{};
+  std::vector<std::string> texts;
+  for (const std::string& code : codes) {
+    texts.push_back(code);
+    texts.push_back(code + " ");
+    texts.push_back(" " + code);
+    texts.push_back(code + '\0');
+    if (!code.empty()) texts.push_back(code.substr(0, code.size() - 1));
+    for (std::size_t at = 0; at < code.size(); ++at) {
+      std::string text = code;
+      text[at] = static_cast<char>(text[at] ^ 0x20);
+      texts.push_back(text);
+    }
+  }
+  const auto listed = [&](const std::string& text) { return std::find(codes.begin(), codes.end(), text) != codes.end(); };
+  for (const bool indexed : {false, true}) {
+    list = rv::FLD{};
+    for (const std::string& code : codes) rv::add_list_entry(list, code);
+    if (indexed) rv::finish_list(list);
+    SCOPED_TRACE(indexed ? "indexed" : "not indexed");
+    for (const std::string& text : texts) {
+      in_every_place(text, [&](std::string_view view) { ASSERT_EQ(rv::is_valid_entry(list, view), listed(text)) << text; });
+    }
+  }
 }
 
 }  // namespace
