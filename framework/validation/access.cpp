@@ -88,13 +88,10 @@ double general_decimal(std::string_view digits) {
   return std::strtod(std::string(digits).c_str(), nullptr);
 }
 
-// Every decimal form beyond nnn.n. Kept apart, so that the short route pays
-// nothing for its conversions.
-[[gnu::noinline]] double general_double(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_blank(text[i])) ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+// The number whose first digit or point is at `i`: digits, a fraction and an
+// exponent. Kept apart, so that nnn.n and a text without a number pay nothing
+// for its conversions.
+[[gnu::noinline]] double decimal_from(std::string_view text, std::size_t i, bool negative) {
   const std::size_t first_digit = i;
   // The digits as a whole number as they are read, while they fit exactly.
   std::size_t digits = 0;
@@ -133,15 +130,23 @@ double general_decimal(std::string_view digits) {
   return negative ? -value : value;
 }
 
+// Every decimal form beyond nnn.n: leading blanks and a sign, then the
+// number. Where no digit or point follows them (XXXXX, a proportion not
+// given) the text holds no number.
+double general_double(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size() || !(is_digit(text[i]) || text[i] == '.')) return 0.0;
+  return decimal_from(text, i, negative);
+}
+
 }  // namespace
 
 double text_double(std::string_view text) {
   // Proportions and full-time equivalences are written nnn.n: their tenths over ten.
-  if (text.size() == 5 && text[3] == '.' && is_digit(text[0]) && is_digit(text[1]) && is_digit(text[2]) &&
-      is_digit(text[4])) {
-    const int tenths = ((text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0')) * 10 + (text[4] - '0');
-    return static_cast<double>(tenths) / 1e1;
-  }
+  if (const std::int32_t tenths = tenths_number(text); tenths >= 0) return static_cast<double>(tenths) / 1e1;
   return general_double(text);
 }
 
@@ -187,18 +192,6 @@ bool is_printable_text(std::uint32_t max_length) {
     if (block.not_printable_ascii() & bytes::first_bytes(n)) return false;
   }
   return true;
-}
-
-bool is_tenths_value(std::uint32_t low) {
-  const std::string_view t = field_value(handler.current_field);
-  if (t.size() != 5 || !is_digit(t[0]) || !is_digit(t[1]) || !is_digit(t[2]) || t[3] != '.' ||
-      !is_digit(t[4])) {
-    return false;
-  }
-  const std::uint32_t tenths =
-      10u * static_cast<std::uint32_t>((t[0] - '0') * 100 + (t[1] - '0') * 10 + (t[2] - '0')) +
-      static_cast<std::uint32_t>(t[4] - '0');
-  return low <= tenths && tenths <= 1000;
 }
 
 bool matches_pattern(std::string_view pattern, std::string_view text) {

@@ -96,6 +96,22 @@ inline std::int32_t digits_number(std::string_view text, std::size_t width) {
   return static_cast<std::int32_t>(ninth * 100000000u + digit_eights(values));
 }
 
+// The value in tenths of a text "nnn.n" (proportions and full-time
+// equivalences), or -1 for any other text.
+inline std::int32_t tenths_number(std::string_view text) {
+  if (text.size() != 5 || text[3] != '.') return -1;
+  const auto digit = [text](std::size_t k) { return static_cast<unsigned char>(text[k]) - std::uint32_t{'0'}; };
+  const std::uint32_t hundreds = digit(0), tens = digit(1), units = digit(2), tenths = digit(4);
+  if (hundreds > 9 || tens > 9 || units > 9 || tenths > 9) return -1;
+  return static_cast<std::int32_t>(((hundreds * 10 + tens) * 10 + units) * 10 + tenths);
+}
+
+// The current field is "nnn.n" with a value in tenths from low to 1000.
+inline bool is_tenths_value(std::uint32_t low) {
+  const std::int32_t tenths = tenths_number(field_value(handler.current_field));
+  return tenths >= 0 && low <= static_cast<std::uint32_t>(tenths) && tenths <= 1000;
+}
+
 // A text of more than nine digits from low to high (see is_number_in_range).
 bool is_wide_number_in_range(std::string_view text, std::uint32_t low, std::uint32_t high);
 // The field text is exactly as wide as the field, all digits, from low to high.
@@ -108,8 +124,7 @@ inline bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint
 }
 // The current field holds 1 to max_length characters, each from 32 to 127.
 bool is_printable_text(std::uint32_t max_length);
-// The current field is "nnn.n" with a value in tenths from low to 1000.
-bool is_tenths_value(std::uint32_t low);
+
 // The text matches the pattern of class letters A, C, n, w and '?' escapes.
 bool matches_pattern(std::string_view pattern, std::string_view text);
 // A code of at most 7 bytes as one number, for the entry index: its bytes

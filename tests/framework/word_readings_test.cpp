@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -68,13 +71,32 @@ std::int32_t plain_digits_number(std::string_view text, std::size_t width) {
   return value;
 }
 
-TEST(WordReadings, DigitsNumberIsTheDigitByDigitReading) {
-  for (const std::string& text : awkward_digit_texts()) {
+// Leading blanks, a sign and digits, held to the 32-bit bounds.
+std::int32_t plain_whole(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && rv::is_blank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && rv::is_digit(text[i]); ++i) value = std::min(value * 10 + (text[i] - '0'), 1LL << 40);
+  value = negative ? -value : value;
+  return static_cast<std::int32_t>(std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+TEST(WordReadings, DigitsAndWholeNumbersAreTheDigitByDigitReading) {
+  std::vector<std::string> texts = awkward_digit_texts();
+  for (const char* text : {" -42", "+7", "\t9", "4294967396", "-99999999999", "2147483647", "2147483648",
+                           "-2147483648", "-2147483649", "00000000000000000000012", "- 3", "12ab"}) {
+    texts.emplace_back(text);
+  }
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
+    const std::int32_t whole = plain_whole(text);
     in_every_place(text, [&](std::string_view view) {
       for (std::size_t width = 0; width <= 10; ++width) {
         ASSERT_EQ(rv::digits_number(view, width), plain_digits_number(text, width)) << "width " << width;
       }
+      ASSERT_EQ(rv::text_long(view), whole);
     });
   }
 }
@@ -205,6 +227,65 @@ TEST(WordReadings, ValidEntryIsAnyEqualEntry) {
     for (const std::string& text : texts) {
       in_every_place(text, [&](std::string_view view) { ASSERT_EQ(rv::is_valid_entry(list, view), listed(text)) << text; });
     }
+  }
+}
+
+
+// Leading blanks, a sign, digits with a point and an exponent, as the C
+// library converts them; no digits give 0.
+double plain_decimal(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && rv::is_blank(text[i])) ++i;
+  const std::size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  for (; i < text.size() && rv::is_digit(text[i]); ++i) ++digits;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && rv::is_digit(text[i]); ++i) ++digits;
+  }
+  if (digits == 0) return 0.0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && rv::is_digit(text[j])) {
+      while (j < text.size() && rv::is_digit(text[j])) ++j;
+      i = j;
+    }
+  }
+  return std::strtod(text.substr(start, i - start).c_str(), nullptr);
+}
+
+std::int32_t plain_tenths(const std::string& t) {
+  if (t.size() != 5 || t[3] != '.') return -1;
+  for (const std::size_t k : {0, 1, 2, 4}) {
+    if (!rv::is_digit(t[k])) return -1;
+  }
+  return ((t[0] - '0') * 100 + (t[1] - '0') * 10 + (t[2] - '0')) * 10 + (t[4] - '0');
+}
+
+TEST(WordReadings, DecimalReadingIsTheLibraryConversion) {
+  std::vector<std::string> texts = {"XXXXX", "",        " 12.5",  "+12.5",   "-12.5",   "-00.0",  "12.5e1",
+                                    "1e5",   ".5",      "5.",     "-.",      "  ",      "\t1.5",  "100.0",
+                                    "0100.0", "1000.0", "99.5",   "100.05",  "1.5E+3",  "1e-999", "1e999",
+                                    "-X",    "12345678901234567890.5", "0x1A", "inf", "nan", "1,5"};
+  for (const std::string base : {"100.0", "033.3", "000.0", "999.9"}) {
+    for (std::size_t at = 0; at < base.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text = base;
+        text[at] = static_cast<char>(byte);
+        texts.push_back(text);
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const double expected = plain_decimal(text);
+    in_every_place(text, [&](std::string_view view) {
+      ASSERT_EQ(rv::tenths_number(view), plain_tenths(text));
+      const double value = rv::text_double(view);
+      // To the last bit, the sign of a zero too.
+      ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
+    });
   }
 }
 
