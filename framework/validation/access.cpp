@@ -183,15 +183,17 @@ bool is_wide_number_in_range(std::string_view t, std::uint32_t low, std::uint32_
 bool is_printable_text(std::uint32_t max_length) {
   const std::string_view t = field_value(handler.current_field);
   if (t.empty() || t.size() > max_length) return false;
-  // Sixteen characters at a time; the last block is cut to the text.
-  for (std::size_t i = 0; i < t.size(); i += bytes::Block::size) {
-    const std::size_t n = std::min(t.size() - i, bytes::Block::size);
-    const char* p = t.data() + i;
-    const bool whole = n == bytes::Block::size || in_line_buffer(p, bytes::Block::size);
-    const bytes::Block block = whole ? bytes::Block(p) : bytes::Block(p, n);
-    if (block.not_printable_ascii() & bytes::first_bytes(n)) return false;
+  // Sixteen characters at a time. The last block, of 1 to 16 characters, is
+  // read whole where the line buffer holds all sixteen, and its mask cut to
+  // the text.
+  std::size_t i = 0;
+  for (; t.size() - i > bytes::Block::size; i += bytes::Block::size) {
+    if (bytes::Block(t.data() + i).not_printable_ascii() != 0) return false;
   }
-  return true;
+  const std::size_t n = t.size() - i;
+  const char* last = t.data() + i;
+  const bytes::Block block = in_line_buffer(last, bytes::Block::size) ? bytes::Block(last) : bytes::Block(last, n);
+  return (block.not_printable_ascii() & bytes::first_bytes(n)) == 0;
 }
 
 bool matches_pattern(std::string_view pattern, std::string_view text) {

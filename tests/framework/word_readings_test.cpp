@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +37,7 @@ void in_every_place(std::string_view text, Check check) {
     SCOPED_TRACE("at " + std::to_string(at));
     check(std::string_view(buffer.data() + at, n));
   }
+  buffer.fill('\0');
   const std::string outside = std::string(text) + "77777777";
   SCOPED_TRACE("outside the line buffer");
   check(std::string_view(outside.data(), n));
@@ -287,6 +288,36 @@ TEST(WordReadings, DecimalReadingIsTheLibraryConversion) {
       ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
     });
   }
+}
+
+
+TEST(WordReadings, PrintableTextIsEveryCharacterFrom32To127) {
+  std::vector<std::string> texts = {""};
+  for (const std::size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 60}) {
+    const std::string plain(length, 'a');
+    texts.push_back(plain);
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      for (const int byte : {0, 9, 31, 32, 126, 127, 128, 140, 200, 255}) {
+        std::string text = plain;
+        text[at] = static_cast<char>(byte);
+        texts.push_back(text);
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 127; });
+    in_every_place(text, [&](std::string_view view) {
+      rv::tables.values[0] = view;
+      rv::handler.current_field = 0;
+      for (const std::uint32_t max_length : {1u, 16u, 17u, 60u}) {
+        ASSERT_EQ(rv::is_printable_text(max_length), !text.empty() && text.size() <= max_length && printable)
+            << max_length;
+      }
+    });
+  }
+  rv::tables.values[0] = {};
 }
 
 }  // namespace
