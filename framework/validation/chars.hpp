@@ -16,11 +16,18 @@ constexpr bool is_blank(char c) {
   return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
-// The first `n` bytes of a word (n from 0 to 8). Shifted in two halves, so
-// that no shift is by the whole width of the word.
-constexpr std::uint64_t first_bytes_of_word(std::size_t n) {
-  return ~((~std::uint64_t{0} << (4 * n)) << (4 * n));
-}
+// The first `n` bytes of a word (n from 0 to 8), looked up rather than
+// shifted: one load, and no shift by the whole width of the word.
+inline constexpr std::uint64_t word_masks[9] = {0,
+                                                0xFF,
+                                                0xFFFF,
+                                                0xFFFFFF,
+                                                0xFFFFFFFF,
+                                                0xFFFFFFFFFF,
+                                                0xFFFFFFFFFFFF,
+                                                0xFFFFFFFFFFFFFF,
+                                                0xFFFFFFFFFFFFFFFF};
+constexpr std::uint64_t first_bytes_of_word(std::size_t n) { return word_masks[n]; }
 
 // The value of each byte of the word as a digit: where every byte is a
 // digit, each holds its digit's value (0 to 9).
