@@ -14,8 +14,6 @@
 namespace rv {
 namespace {
 
-
-
 // At most `limit` characters from `offset`, ending at the first NUL.
 std::string_view text_at(std::size_t offset, std::size_t limit) {
   const auto& buffer = run.line_buffer;
@@ -34,7 +32,7 @@ constexpr bool institution_plus_1000(int code) {
 
 // Leading blanks, a sign and digits. A number too long for 64 bits stays at a
 // bound far beyond any field, so that it never wraps round to a small one.
-[[gnu::noinline]] std::int64_t general_whole(std::string_view text) {
+std::int64_t general_whole(std::string_view text) {
   constexpr std::int64_t bound = std::int64_t{1} << 62;
   std::size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
@@ -48,13 +46,6 @@ constexpr bool institution_plus_1000(int code) {
   return negative ? -value : value;
 }
 
-// general_whole, by a short route for dates, salaries and codes: nothing but
-// up to nine digits.
-std::int64_t whole_value(std::string_view text) {
-  if (const std::int32_t value = digits_number(text, text.size()); value >= 0) return value;
-  return general_whole(text);
-}
-
 }  // namespace
 
 void index_field_values() {
@@ -65,10 +56,8 @@ void index_field_values() {
   }
 }
 
-
-
-std::int32_t text_long(std::string_view text) {
-  const std::int64_t value = whole_value(text);
+std::int32_t general_long(std::string_view text) {
+  const std::int64_t value = general_whole(text);
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
 }
@@ -130,6 +119,8 @@ double general_decimal(std::string_view digits) {
   return negative ? -value : value;
 }
 
+}  // namespace
+
 // Every decimal form beyond nnn.n: leading blanks and a sign, then the
 // number. Where no digit or point follows them (XXXXX, a proportion not
 // given) the text holds no number.
@@ -140,24 +131,6 @@ double general_double(std::string_view text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   if (i == text.size() || !(is_digit(text[i]) || text[i] == '.')) return 0.0;
   return decimal_from(text, i, negative);
-}
-
-}  // namespace
-
-double text_double(std::string_view text) {
-  // Proportions and full-time equivalences are written nnn.n: their tenths over ten.
-  if (const std::int32_t tenths = tenths_number(text); tenths >= 0) return static_cast<double>(tenths) / 1e1;
-  return general_double(text);
-}
-
-void read_whole(std::uint32_t index) {
-  tables.numbers[index].whole = text_long(field_text(index));
-  tables.kept.wholes |= reading_bit(index);
-}
-
-void read_decimal(std::uint32_t index) {
-  tables.numbers[index].decimal = text_double(field_text(index));
-  tables.kept.decimals |= reading_bit(index);
 }
 
 std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count) {
@@ -176,7 +149,7 @@ bool is_wide_number_in_range(std::string_view t, std::uint32_t low, std::uint32_
   }
   if (t.size() <= 18) return low <= small && small <= high;
   // Compared at full width: a wide field may hold numbers beyond 32 bits.
-  const auto v = static_cast<std::uint64_t>(whole_value(t));
+  const auto v = static_cast<std::uint64_t>(general_whole(t));
   return low <= v && v <= high;
 }
 

@@ -26,21 +26,6 @@ inline std::string_view field_value(std::uint32_t index) { return tables.values[
 inline std::string_view field_text(std::uint32_t index) {
   return tables.values[index].substr(0, tables.fields[index].length);
 }
-// Salaries, proportions and dates are compared in several rules of a record:
-// each field's value is read once per line, by these, and kept.
-void read_whole(std::uint32_t index);
-void read_decimal(std::uint32_t index);
-// Decimal value of field_text: leading blanks, a sign, digits; no digits give 0,
-// and a number beyond 32 bits gives the nearest bound.
-inline std::int32_t field_long(std::uint32_t index) {
-  if ((tables.kept.wholes & reading_bit(index)) == 0) read_whole(index);
-  return tables.numbers[index].whole;
-}
-// Decimal value of field_text with fraction and exponent; no number gives 0.
-inline double field_double(std::uint32_t index) {
-  if ((tables.kept.decimals & reading_bit(index)) == 0) read_decimal(index);
-  return tables.numbers[index].decimal;
-}
 // `count` characters from `start` characters into the field, ending at a NUL;
 // the start may lie beyond the field and read the following fields.
 std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count);
@@ -112,6 +97,41 @@ inline bool is_tenths_value(std::uint32_t low) {
   return tenths >= 0 && low <= static_cast<std::uint32_t>(tenths) && tenths <= 1000;
 }
 
+// Decimal conversions as field_long and field_double apply them. The data's
+// own forms, up to nine digits and nnn.n, are read where they are asked for;
+// every other text by the general conversions.
+std::int32_t general_long(std::string_view text);
+double general_double(std::string_view text);
+inline std::int32_t text_long(std::string_view text) {
+  if (const std::int32_t value = digits_number(text, text.size()); value >= 0) return value;
+  return general_long(text);
+}
+inline double text_double(std::string_view text) {
+  // Proportions and full-time equivalences: their tenths over ten.
+  if (const std::int32_t tenths = tenths_number(text); tenths >= 0) return static_cast<double>(tenths) / 1e1;
+  return general_double(text);
+}
+
+// Salaries, proportions and dates are compared in several rules of a record:
+// each field's value is read once per line, at its first question, and kept.
+// Decimal value of field_text: leading blanks, a sign, digits; no digits give 0,
+// and a number beyond 32 bits gives the nearest bound.
+inline std::int32_t field_long(std::uint32_t index) {
+  if ((tables.kept.wholes & reading_bit(index)) == 0) {
+    tables.numbers[index].whole = text_long(field_text(index));
+    tables.kept.wholes |= reading_bit(index);
+  }
+  return tables.numbers[index].whole;
+}
+// Decimal value of field_text with fraction and exponent; no number gives 0.
+inline double field_double(std::uint32_t index) {
+  if ((tables.kept.decimals & reading_bit(index)) == 0) {
+    tables.numbers[index].decimal = text_double(field_text(index));
+    tables.kept.decimals |= reading_bit(index);
+  }
+  return tables.numbers[index].decimal;
+}
+
 // A text of more than nine digits from low to high (see is_number_in_range).
 bool is_wide_number_in_range(std::string_view text, std::uint32_t low, std::uint32_t high);
 // The field text is exactly as wide as the field, all digits, from low to high.
@@ -175,8 +195,5 @@ inline bool is_digits(std::string_view text, std::size_t count) { return digits_
 // The text is an institution identifier plus 1000.
 bool in_institution_table(std::string_view text);
 
-// Decimal conversions as field_long and field_double apply them.
-std::int32_t text_long(std::string_view text);
-double text_double(std::string_view text);
 
 }  // namespace rv
