@@ -89,7 +89,7 @@ struct EntryIndex {
     const std::size_t last = last_slot;
     for (std::size_t at = slot(packed);; at = (at + 1) & last) {
       const std::uint64_t code = short_codes[at];
-      if (code == packed) return true;
+      if (code == packed) [[likely]] return true;
       if (code == empty_slot) return false;
     }
   }
