@@ -39,7 +39,7 @@ inline bool in_line_buffer(const char* p, std::size_t count) {
   return at + count <= run.line_buffer.size();
 }
 
-// The first `n` bytes (at most 8) of the text at `p` as one word, the first
+// The first `n` bytes (0 to 8) of the text at `p` as one word, the first
 // byte in the lowest place and zeros beyond the text. A text in the line
 // buffer is read in one load where the buffer holds the whole word; any other
 // text (a reference code, a text at the very end of the buffer) byte by byte.
@@ -144,7 +144,6 @@ inline bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint
 }
 // The current field holds 1 to max_length characters, each from 32 to 127.
 bool is_printable_text(std::uint32_t max_length);
-
 // The text matches the pattern of class letters A, C, n, w and '?' escapes.
 bool matches_pattern(std::string_view pattern, std::string_view text);
 // A code of at most 7 bytes as one number, for the entry index: its bytes
@@ -194,6 +193,5 @@ inline bool is_valid_entry(const FLD& list, std::string_view text) {
 inline bool is_digits(std::string_view text, std::size_t count) { return digits_number(text, count) >= 0; }
 // The text is an institution identifier plus 1000.
 bool in_institution_table(std::string_view text);
-
 
 }  // namespace rv
