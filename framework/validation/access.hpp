@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "framework/validation/bytes.hpp"
 #include "framework/validation/chars.hpp"
@@ -152,22 +153,34 @@ inline std::uint64_t packed_code(std::string_view code) {
   return (text_word(code.data(), code.size()) << 8) | code.size();
 }
 
-// The text is exactly this code. A code's length is known where it is
-// written, so its bytes are compared in place rather than by a library call
-// (a code as long as a machine word, as one).
+// The same `n` bytes at `a` and at `b`. A code's length is known where it is
+// written, so up to sixteen bytes are compared as two words of a machine size
+// that cover them (overlapping where the length is no such size), never by a
+// library call; longer texts by memcmp.
+template <std::size_t n>
+inline bool same_bytes(const char* a, const char* b) {
+  if constexpr (n == 0) {
+    return true;
+  } else if constexpr (n == 1) {
+    return a[0] == b[0];
+  } else if constexpr (n <= 16) {
+    using Word = std::conditional_t<(n >= 8), std::uint64_t, std::conditional_t<(n >= 4), std::uint32_t, std::uint16_t>>;
+    constexpr std::size_t size = sizeof(Word);
+    const auto word = [](const char* p) {
+      Word w;
+      std::memcpy(&w, p, size);
+      return w;
+    };
+    return word(a) == word(b) && word(a + n - size) == word(b + n - size);
+  } else {
+    return std::memcmp(a, b, n) == 0;
+  }
+}
+
+// The text is exactly this code.
 template <std::size_t N>
 inline bool is_code(std::string_view text, const char (&code)[N]) {
-  constexpr std::size_t n = N - 1;
-  if (text.size() != n) return false;
-  if constexpr (n == 8) {
-    std::uint64_t given = 0;
-    std::uint64_t wanted = 0;
-    std::memcpy(&given, text.data(), n);
-    std::memcpy(&wanted, code, n);
-    return given == wanted;
-  } else {
-    return std::memcmp(text.data(), code, n) == 0;
-  }
+  return text.size() == N - 1 && same_bytes<N - 1>(text.data(), code);
 }
 
 // The text is one of these codes.

@@ -196,6 +196,8 @@ TEST(WordReadings, CodeComparisonIsEquality) {
   expect_code_is_equality("XXXXXXX");
   expect_code_is_equality("99991231");
   expect_code_is_equality("XXXXXXXXXX");
+  expect_code_is_equality("ABCDEFGHIJKLMNOP");
+  expect_code_is_equality("ABCDEFGHIJKLMNOPQ");
 }
 
 
