@@ -164,7 +164,8 @@ inline bool same_bytes(const char* a, const char* b) {
   } else if constexpr (n == 1) {
     return a[0] == b[0];
   } else if constexpr (n <= 16) {
-    using Word = std::conditional_t<(n >= 8), std::uint64_t, std::conditional_t<(n >= 4), std::uint32_t, std::uint16_t>>;
+    using Half = std::conditional_t<(n >= 4), std::uint32_t, std::uint16_t>;
+    using Word = std::conditional_t<(n >= 8), std::uint64_t, Half>;
     constexpr std::size_t size = sizeof(Word);
     const auto word = [](const char* p) {
       Word w;

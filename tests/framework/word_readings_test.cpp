@@ -81,7 +81,8 @@ std::int32_t plain_whole(const std::string& text) {
   long long value = 0;
   for (; i < text.size() && rv::is_digit(text[i]); ++i) value = std::min(value * 10 + (text[i] - '0'), 1LL << 40);
   value = negative ? -value : value;
-  return static_cast<std::int32_t>(std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 TEST(WordReadings, DigitsAndWholeNumbersAreTheDigitByDigitReading) {
@@ -102,16 +103,14 @@ TEST(WordReadings, DigitsAndWholeNumbersAreTheDigitByDigitReading) {
   }
 }
 
-
 // A date text as the date forms define it: the first of the patterns that
 // matches, day, month and year from it, and the calendar.
 rv::DateReading plain_date_reading(const std::string& text) {
   rv::DateReading r;
   const char* const patterns[] = {"nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn", "nn?-nn?-nnnn",
                                   "n?-n?-nnnn",   "n?-nn?-nnnn", "nn?-n?-nnnn", "nnnnnnnn"};
-  if (std::none_of(std::begin(patterns), std::end(patterns), [&](const char* p) { return rv::matches_pattern(p, text); })) {
-    return r;
-  }
+  const auto matches = [&](const char* pattern) { return rv::matches_pattern(pattern, text); };
+  if (std::none_of(std::begin(patterns), std::end(patterns), matches)) return r;
   std::int32_t day = 0, month = 0, year = 0;
   const std::size_t first = text.find_first_of("/-");
   if (first == std::string::npos) {
@@ -164,7 +163,6 @@ TEST(WordReadings, DateReadingIsThePatternReading) {
   }
 }
 
-
 // Texts near a code: the code itself, cut short, made longer, and with each of
 // its bytes changed.
 template <std::size_t N>
@@ -181,7 +179,8 @@ void expect_code_is_equality(const char (&code)[N]) {
     }
   }
   for (const std::string& text : texts) {
-    in_every_place(text, [&](std::string_view view) { ASSERT_EQ(rv::is_code(view, code), text == exact) << exact; });
+    in_every_place(text,
+                   [&](std::string_view view) { ASSERT_EQ(rv::is_code(view, code), text == exact) << exact; });
   }
 }
 
@@ -199,7 +198,6 @@ TEST(WordReadings, CodeComparisonIsEquality) {
   expect_code_is_equality("ABCDEFGHIJKLMNOP");
   expect_code_is_equality("ABCDEFGHIJKLMNOPQ");
 }
-
 
 TEST(WordReadings, ValidEntryIsAnyEqualEntry) {
   // Codes of every length up to two beyond the packed ones, with bytes of
@@ -221,18 +219,20 @@ TEST(WordReadings, ValidEntryIsAnyEqualEntry) {
       texts.push_back(text);
     }
   }
-  const auto listed = [&](const std::string& text) { return std::find(codes.begin(), codes.end(), text) != codes.end(); };
+  const auto listed = [&](const std::string& text) {
+    return std::find(codes.begin(), codes.end(), text) != codes.end();
+  };
   for (const bool indexed : {false, true}) {
     list = rv::FLD{};
     for (const std::string& code : codes) rv::add_list_entry(list, code);
     if (indexed) rv::finish_list(list);
     SCOPED_TRACE(indexed ? "indexed" : "not indexed");
     for (const std::string& text : texts) {
-      in_every_place(text, [&](std::string_view view) { ASSERT_EQ(rv::is_valid_entry(list, view), listed(text)) << text; });
+      in_every_place(text,
+                     [&](std::string_view view) { ASSERT_EQ(rv::is_valid_entry(list, view), listed(text)) << text; });
     }
   }
 }
-
 
 // Leading blanks, a sign, digits with a point and an exponent, as the C
 // library converts them; no digits give 0.
@@ -292,7 +292,6 @@ TEST(WordReadings, DecimalReadingIsTheLibraryConversion) {
   }
 }
 
-
 TEST(WordReadings, PrintableTextIsEveryCharacterFrom32To127) {
   std::vector<std::string> texts = {""};
   for (const std::size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 60}) {
@@ -308,8 +307,9 @@ TEST(WordReadings, PrintableTextIsEveryCharacterFrom32To127) {
   }
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    const bool printable =
-        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 127; });
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 127;
+    });
     in_every_place(text, [&](std::string_view view) {
       rv::tables.values[0] = view;
       rv::handler.current_field = 0;
