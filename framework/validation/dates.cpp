@@ -29,7 +29,7 @@ enum class DateForm { none, eight_digits, separated };
 DateForm read_date_form(std::string_view t, Date& d) {
   if (t.size() == 8) {
     const std::uint64_t word = text_word(t.data(), 8);
-    if (all_digits(word, 8)) {
+    if (all_digits(word, 8)) [[likely]] {
       // Taken two by two, the digits are the year's halves, the month and the day.
       const std::uint64_t pairs = digit_pairs(digit_values(word));
       const auto pair = [pairs](int k) { return static_cast<std::int32_t>((pairs >> (16 * k)) & 0xFF); };
