@@ -1,7 +1,8 @@
 // The character check of a line and the run's checksum. Lines of printable
 // ASCII are checked and summed sixteen bytes at a time; the sum must be the
-// exclusive-or of every character but blanks, whatever the line, and a line
-// with any other character must be reported character by character.
+// exclusive-or of every character but blanks, whatever the line and its input
+// format, and a line with any other character must be reported character by
+// character.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -82,7 +83,7 @@ TEST_F(LineCheck, ChecksumIsTheExclusiveOrOfEveryCharacterButBlanks) {
     return static_cast<std::uint32_t>(seed >> 33);
   };
   const char extra[] = {' ', '\t', '\x80', '\x8c', '\x8d', '\x1f', '\x7f', '\n', '\r'};
-  for (const std::uint32_t format : {rv::input_csv, rv::input_tab}) {
+  for (const std::uint32_t format : {rv::input_csv, rv::input_tab, rv::input_fixed}) {
     rv::settings.input_format = format;
     for (int round = 0; round < 600; ++round) {
       std::string line;
