@@ -181,9 +181,17 @@ void record_loop() {
   LineReader reader(files.data, line_piece);
   std::size_t used = 0;  // bytes of the buffer the previous line touched
   for (std::int64_t n; (n = reader.read(buffer)) >= 0;) {
-    // Clearing what the previous line left beyond this one is clearing the buffer.
+    // Clearing what the previous line left beyond this one is clearing the
+    // buffer. Lines differ little in length: one block of NULs nearly always
+    // does it.
     const auto got = static_cast<std::size_t>(n);
-    if (used > got) std::memset(buffer + got, 0, used - got);
+    if (used > got) {
+      if (used - got <= bytes::Block::size && got + bytes::Block::size <= line_buffer_size) {
+        bytes::Block().store(buffer + got);
+      } else {
+        std::memset(buffer + got, 0, used - got);
+      }
+    }
     used = got + 1;
     if (settings.max_errors != 0 && counters.error_count >= settings.max_errors) break;
     process_line(got);

@@ -90,9 +90,10 @@ Block last_block(const char* end, std::size_t n) {
   return p + Block::size <= run.line_buffer.data() + line_buffer_size ? Block::first(p, n) : Block(p, n);
 }
 
-// One pass over the line's blocks for the character check and the checksum.
+// One pass over the line's blocks for the character check and the checksum;
+// `quoted` tells whether a plain line holds a double quote.
 template <std::uint32_t format>
-LineScan check_line(const char* line, std::uint32_t length) {
+LineScan check_line(const char* line, std::uint32_t length, bool& quoted) {
   std::uint32_t odd = 0, quotes = 0;
   Block sum;
   const auto look = [&](const Block& block, std::uint32_t in_line) {
@@ -112,8 +113,8 @@ LineScan check_line(const char* line, std::uint32_t length) {
   for (; end - p >= static_cast<std::ptrdiff_t>(Block::size); p += Block::size) look(Block(p), 0xFFFFu);
   if (const auto n = static_cast<std::size_t>(end - p); n > 0) look(last_block(end, n), bytes::first_bytes(n));
   if (odd != 0) return {};
-  // `cut` here: a comma-separated line that may be cut by cut_plain_csv_line.
-  return {true, sum.folded_byte(), format == input_csv && quotes == 0};
+  quoted = quotes != 0;
+  return {true, sum.folded_byte(), false};
 }
 
 // A plain comma-separated line without double quotes: the same cut as
@@ -201,23 +202,27 @@ void cut_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows)
 LineScan scan_current_line() {
   char* line = run.line_buffer.data();
   const std::uint32_t length = run.line_length;
-  const std::size_t fields = tables.fields.size();
+  std::span<FLD> rows(tables.fields);
+  bool quoted = false;
   switch (settings.input_format) {
     case input_csv: {
-      LineScan scan = check_line<input_csv>(line, length);
-      if (scan.cut && fields > 0) {
-        if (length <= max_separated_text) {
-          cut_plain_csv_line<true>(line, length, fields);
-        } else {
-          cut_plain_csv_line<false>(line, length, fields);
-        }
+      LineScan scan = check_line<input_csv>(line, length, quoted);
+      scan.cut = scan.plain && !quoted && !rows.empty();
+      if (!scan.cut) return scan;
+      if (length <= max_separated_text) {
+        cut_plain_csv_line<true>(line, length, rows.size());
       } else {
-        scan.cut = false;
+        cut_plain_csv_line<false>(line, length, rows.size());
       }
       return scan;
     }
-    case input_tab: return check_line<input_tab>(line, length);
-    default: return check_line<input_fixed>(line, length);
+    case input_tab: return check_line<input_tab>(line, length, quoted);
+    default: {
+      LineScan scan = check_line<input_fixed>(line, length, quoted);
+      scan.cut = scan.plain;
+      if (scan.cut) cut_plain_fixed_line(line, length, rows);
+      return scan;
+    }
   }
 }
 
@@ -228,10 +233,6 @@ void split_current_line(const LineScan& scan) {
   begin_line();
   if (scan.cut) return;
   if (settings.input_format == input_fixed) {
-    if (scan.plain) {
-      cut_plain_fixed_line(line, length, rows);
-      return;
-    }
     run.field_total = count_full_fields(line, length, rows);
     index_field_values();
     return;

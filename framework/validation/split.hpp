@@ -22,10 +22,10 @@ std::int32_t split_tab_line(char* line, std::uint32_t length, std::span<FLD> row
 // Fixed-length line: the number of leading fields that lie wholly within it.
 std::int32_t count_full_fields(char* line, std::uint32_t length, std::span<FLD> rows);
 
-// What one pass over the current line, sixteen bytes at a time, finds. Nearly
+// What a look at the current line, sixteen bytes at a time, finds. Nearly
 // every line is printable ASCII: its character check is then passed and its
-// checksum known, and a comma-separated one without double quotes is cut on
-// the way, exactly as split_csv_line cuts it.
+// checksum known, and it is cut at once (a comma-separated one only without
+// double quotes), exactly as split_csv_line or count_full_fields cut it.
 struct LineScan {
   bool plain = false;         // printable ASCII only (and tabs, in tab-separated input)
   std::uint8_t checksum = 0;  // of a plain line: the exclusive-or of its characters but blanks
