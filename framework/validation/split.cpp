@@ -156,17 +156,25 @@ void cut_plain_csv_line(char* line, std::uint32_t length, std::size_t fields) {
 // at a time back from the field's end while they lie in the line.
 std::uint32_t trim_padding(char* line, std::uint32_t start, std::uint32_t end) {
   std::uint32_t p = end;
-  while (p > start && p >= Block::size) {
-    const std::uint32_t from = p - static_cast<std::uint32_t>(Block::size);
-    const std::uint32_t before = start > from ? start - from : 0;  // bytes of the block before the field
-    const Block block(line + from);
-    if (const std::uint32_t text = ~block.equal(' ') & ~bytes::first_bytes(before) & 0xFFFFu; text != 0) {
+  // Blocks wholly within the field.
+  for (; p >= start + Block::size; p -= static_cast<std::uint32_t>(Block::size)) {
+    char* const at = line + p - Block::size;
+    if (const std::uint32_t text = ~Block(at).equal(' ') & 0xFFFFu; text != 0) {
       const auto kept = static_cast<std::uint32_t>(std::bit_width(text));
-      Block::first(line + from, kept).store(line + from);
-      return from + kept;
+      Block::first(at, kept).store(at);
+      return p - static_cast<std::uint32_t>(Block::size) + kept;
     }
-    Block::first(line + from, before).store(line + from);
-    p = from + before;
+    Block().store(at);
+  }
+  if (p <= start) return start;
+  // The block that holds the field's start, where the line has one.
+  if (p >= Block::size) {
+    const std::uint32_t from = p - static_cast<std::uint32_t>(Block::size);
+    const std::uint32_t before = start - from;  // bytes of the block before the field
+    const std::uint32_t text = ~Block(line + from).equal(' ') & ~bytes::first_bytes(before) & 0xFFFFu;
+    const auto kept = text != 0 ? static_cast<std::uint32_t>(std::bit_width(text)) : before;
+    Block::first(line + from, kept).store(line + from);
+    return from + kept;
   }
   for (; p > start && line[p - 1] == ' '; --p) line[p - 1] = '\0';
   return p;
@@ -187,7 +195,8 @@ void cut_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows)
   for (; row != full_end; ++row, ++value) {
     const std::uint32_t start = row->offset;
     const std::uint32_t end = start + row->length;
-    const std::uint32_t stop = line[end - 1] == ' ' ? trim_padding(line, start, end) : end;
+    std::uint32_t stop = end;
+    if (line[end - 1] == ' ') [[unlikely]] stop = trim_padding(line, start, end);
     *value = std::string_view(line + start, stop - start);
   }
   run.field_total = static_cast<std::int32_t>(row - rows.data());
