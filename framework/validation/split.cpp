@@ -91,12 +91,14 @@ Block last_block(const char* end, std::size_t n) {
 }
 
 // One pass over the line's blocks for the character check and the checksum;
-// `quoted` tells whether a plain line holds a double quote.
-template <std::uint32_t format>
-LineScan check_line(const char* line, std::uint32_t length, bool& quoted) {
+// `quoted` tells whether a plain line holds a double quote. Each block also
+// goes to `also(block, base)` (base: where it starts in the line), with the
+// bytes after the line's end read as NUL.
+template <std::uint32_t format, typename Also>
+LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
   std::uint32_t odd = 0, quotes = 0;
   Block sum;
-  const auto look = [&](const Block& block, std::uint32_t in_line) {
+  const auto look = [&](const Block& block, char* base, std::uint32_t in_line) {
     std::uint32_t marks = block.not_printable_ascii();
     if constexpr (format == input_tab) marks &= ~block.equal('\t');
     odd |= marks & in_line;
@@ -107,48 +109,61 @@ LineScan check_line(const char* line, std::uint32_t length, bool& quoted) {
     } else {
       sum ^= block.without(' ');
     }
+    also(block, base);
   };
-  const char* p = line;
-  const char* const end = line + length;
-  for (; end - p >= static_cast<std::ptrdiff_t>(Block::size); p += Block::size) look(Block(p), 0xFFFFu);
-  if (const auto n = static_cast<std::size_t>(end - p); n > 0) look(last_block(end, n), bytes::first_bytes(n));
+  char* p = line;
+  char* const end = line + length;
+  for (; end - p >= static_cast<std::ptrdiff_t>(Block::size); p += Block::size) look(Block(p), p, 0xFFFFu);
+  if (const auto n = static_cast<std::size_t>(end - p); n > 0) look(last_block(end, n), p, bytes::first_bytes(n));
   if (odd != 0) return {};
   quoted = quotes != 0;
   return {true, sum.folded_byte(), false};
 }
 
-// A plain comma-separated line without double quotes: the same cut as
-// split_csv_line, with each field's text found on the way (the rows' offsets are
-// left alone: a text's place is its view's). `short_line`: no field can be
-// longer than a separated text may be.
+// Puts back the commas cut before `out`, for the comma splitter to start
+// afresh. (Each field found ends where the next one starts, the last at
+// `start`.)
+void undo_comma_cut(char* line, const std::string_view* out, const char* start) {
+  const std::string_view* const values = tables.values.data();
+  for (const std::string_view* v = values + 1; v < out; ++v) line[v->data() - line - 1] = ',';
+  if (out > values) line[start - line - 1] = ',';
+}
+
+// A comma-separated line, checked and cut in one pass: each field found has
+// its text in `values` (the rows' offsets are left alone: a text's place is its
+// view's). The cut holds only for a plain line without double quotes, the same
+// cut as split_csv_line's; for any other it is undone. `short_line`: no field
+// can be longer than a separated text may be.
 template <bool short_line>
-void cut_plain_csv_line(char* line, std::uint32_t length, std::size_t fields) {
+LineScan scan_csv_line(char* line, std::uint32_t length, std::size_t fields) {
   std::string_view* const values = tables.values.data();
   std::string_view* out = values;
   std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
-  char* start = line;
-  // The commas of the block at `base`, each the end of a field's text; false
-  // once the last field's start is found (a comma after it belongs to its text).
-  const auto cut = [&](char* base, std::uint32_t commas) {
-    for (; commas != 0; commas &= commas - 1) {
+  char* start = line;                                 // of the field whose end is looked for
+  bool quoted = false;
+  LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block& block, char* base) {
+    if (out == last) return;  // a comma after the last field's start belongs to its text
+    for (std::uint32_t commas = block.equal(','); commas != 0; commas &= commas - 1) {
       char* const end = base + std::countr_zero(commas);
       const auto size = static_cast<std::size_t>(end - start);
       *out = std::string_view(start, short_line ? size : std::min(size, max_separated_text));
       *end = '\0';
       start = end + 1;
-      if (++out == last) return false;
+      if (++out == last) return;
     }
-    return true;
-  };
-  char* p = line;
+  });
+  scan.cut = scan.plain && !quoted;
+  if (!scan.cut) {
+    undo_comma_cut(line, out, start);
+    return scan;
+  }
+  // The last field found takes the rest of the line; those the line does not
+  // contain read as empty.
   char* const end = line + length;
-  bool more = out != last;
-  for (; more && end - p >= static_cast<std::ptrdiff_t>(Block::size); p += Block::size) more = cut(p, Block(p).equal(','));
-  if (const auto n = static_cast<std::size_t>(end - p); more && n > 0) cut(p, last_block(end, n).equal(','));
-  const auto rest = static_cast<std::size_t>(end - start);
-  *out++ = std::string_view(start, std::min(rest, max_separated_text));
+  *out++ = std::string_view(start, std::min(static_cast<std::size_t>(end - start), max_separated_text));
   run.field_total = static_cast<std::int32_t>(out - values);
   for (; out <= last; ++out) *out = std::string_view(end, 0);
+  return scan;
 }
 
 // The end of a padded field's text in a plain line (its last byte a blank,
@@ -213,21 +228,15 @@ LineScan scan_current_line() {
   const std::uint32_t length = run.line_length;
   std::span<FLD> rows(tables.fields);
   bool quoted = false;
+  const auto nothing = [](const Block&, char*) {};
   switch (settings.input_format) {
-    case input_csv: {
-      LineScan scan = check_line<input_csv>(line, length, quoted);
-      scan.cut = scan.plain && !quoted && !rows.empty();
-      if (!scan.cut) return scan;
-      if (length <= max_separated_text) {
-        cut_plain_csv_line<true>(line, length, rows.size());
-      } else {
-        cut_plain_csv_line<false>(line, length, rows.size());
-      }
-      return scan;
-    }
-    case input_tab: return check_line<input_tab>(line, length, quoted);
+    case input_csv:
+      if (rows.empty()) return check_line<input_csv>(line, length, quoted, nothing);
+      return length <= max_separated_text ? scan_csv_line<true>(line, length, rows.size())
+                                          : scan_csv_line<false>(line, length, rows.size());
+    case input_tab: return check_line<input_tab>(line, length, quoted, nothing);
     default: {
-      LineScan scan = check_line<input_fixed>(line, length, quoted);
+      LineScan scan = check_line<input_fixed>(line, length, quoted, nothing);
       scan.cut = scan.plain;
       if (scan.cut) cut_plain_fixed_line(line, length, rows);
       return scan;
