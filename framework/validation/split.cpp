@@ -226,7 +226,7 @@ void cut_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows)
 LineScan scan_current_line() {
   char* line = run.line_buffer.data();
   const std::uint32_t length = run.line_length;
-  std::span<FLD> rows(tables.fields);
+  std::span<FLD> rows(tables.fields.data(), tables.fields.size());
   bool quoted = false;
   const auto nothing = [](const Block&, char*) {};
   switch (settings.input_format) {
@@ -247,7 +247,7 @@ LineScan scan_current_line() {
 void split_current_line(const LineScan& scan) {
   char* line = run.line_buffer.data();
   const std::uint32_t length = run.line_length;
-  std::span<FLD> rows(tables.fields);
+  std::span<FLD> rows(tables.fields.data(), tables.fields.size());
   begin_line();
   if (scan.cut) return;
   if (settings.input_format == input_fixed) {
