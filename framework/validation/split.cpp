@@ -244,12 +244,10 @@ LineScan scan_current_line() {
   }
 }
 
-void split_current_line(const LineScan& scan) {
+void split_uncut_line() {
   char* line = run.line_buffer.data();
   const std::uint32_t length = run.line_length;
   std::span<FLD> rows(tables.fields.data(), tables.fields.size());
-  begin_line();
-  if (scan.cut) return;
   if (settings.input_format == input_fixed) {
     run.field_total = count_full_fields(line, length, rows);
     index_field_values();

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "framework/validation/kit.hpp"
+#include "framework/validation/tables.hpp"
 
 namespace rv {
 
@@ -33,11 +34,17 @@ struct LineScan {
 };
 LineScan scan_current_line();
 
-// Splits the current line of the run by the run's input format (unless the
-// scan has cut it), stores the result in `field_total` and lets every field the
-// line does not contain read as empty (its row then points at the end of the
-// line).
-void split_current_line(const LineScan& scan);
+// Splits the current line of the run by the run's input format, stores the
+// result in `field_total` and lets every field the line does not contain read
+// as empty (its row then points at the end of the line).
+void split_uncut_line();
+
+// Begins the current line's fields: split by its scan, or else by the general
+// splitters.
+inline void split_current_line(const LineScan& scan) {
+  begin_line();
+  if (!scan.cut) split_uncut_line();
+}
 inline void split_current_line() { split_current_line(scan_current_line()); }
 
 }  // namespace rv
