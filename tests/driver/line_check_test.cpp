@@ -106,10 +106,6 @@ TEST_F(LineCheck, ChecksumIsTheExclusiveOrOfEveryCharacterButBlanks) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 constexpr auto two_fields = rv::laid_out<2>({{{"HEAD", 4, passes}, {"TAIL", 40, passes}}});
 constexpr std::array<rv::RULEDEF, 1> head_rules{{{1, 101, rv::level_error, 0, "HEAD must be valid."}}};
 const rv::Kit two_field_kit{rvtest::test_kit_constants, two_fields, head_rules, rv::validate_fields<two_fields>};
