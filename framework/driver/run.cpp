@@ -71,39 +71,13 @@ void force_database_settings() {
   settings.output_format = output_fixed;
 }
 
-// Folds the line into the checksum when every character is legal; false, with
-// the checksum untouched, when one is not. Printable ASCII is checked sixteen
-// bytes at a time: it is legal but for nothing, and its checksum is the
-// exclusive-or of its bytes without the blanks (spaces, and tabs in
-// tab-separated input).
-bool legal_line_checksum() {
-  const char* line = run.line_buffer.data();
-  const bool tab_allowed = settings.input_format == input_tab;
-  const std::size_t length = run.line_length;
-  std::uint64_t folded = 0;
-  std::uint32_t spaces = 0, tabs = 0;  // exclusive-or of the marks: the parity of their counts
-  for (std::size_t i = 0; i < length; i += bytes::Block::size) {
-    const std::size_t n = std::min<std::size_t>(length - i, bytes::Block::size);
-    const bytes::Block block = n == bytes::Block::size ? bytes::Block(line + i) : bytes::Block(line + i, n);
-    const std::uint32_t in_line = bytes::first_bytes(n);
-    const std::uint32_t tab_marks = tab_allowed ? block.equal('\t') : 0;
-    // Bytes above 127, or below 32 other than an allowed tab, need a closer look.
-    if (block.not_printable_ascii() & ~tab_marks & in_line) return false;
-    folded ^= block.folded();  // the NULs after a short block change nothing
-    spaces ^= block.equal(' ');
-    tabs ^= tab_marks;
+// Reports every illegal character of the line and folds the line into the
+// checksum. A plain line (nearly every one) was checked and summed by its scan.
+void check_characters(const LineScan& scan) {
+  if (scan.plain) {
+    run.checksum ^= scan.checksum;
+    return;
   }
-  unsigned sum = 0;
-  for (int b = 0; b < 8; ++b) sum ^= static_cast<unsigned>(folded >> (8 * b)) & 0xFFu;
-  if (std::popcount(spaces) & 1) sum ^= ' ';
-  if (std::popcount(tabs) & 1) sum ^= '\t';
-  run.checksum ^= static_cast<std::uint8_t>(sum);
-  return true;
-}
-
-// Reports every illegal character of the line and folds the line into the checksum.
-void check_characters() {
-  if (legal_line_checksum()) return;
   const char* line = run.line_buffer.data();
   const bool tabs_allowed = settings.input_format == input_tab;
   for (std::uint32_t i = 0; i < run.line_length; ++i) {
@@ -123,16 +97,16 @@ void check_characters() {
 bool own_record_code() { return run.first_field_text.size() >= 3 && run.first_field_text[2] == '0'; }
 
 // The structure checks that need the line split into fields.
-void check_structure() {
+void check_structure(const LineScan& scan) {
   const auto line = static_cast<unsigned long long>(run.line_number);
   if (run.line_length == 0) {
     set_message("Zero length line(ln= %08llu) in Data File.", line);
     data_structure_error();
-    split_current_line();
+    split_current_line(scan);
     run.first_field_text = field_text(0);
     return;
   }
-  split_current_line();
+  split_current_line(scan);
   run.first_field_text = field_text(0);
   const bool short_line = run.field_total < static_cast<std::int32_t>(field_count()) && own_record_code();
   switch (settings.input_format) {
@@ -182,8 +156,9 @@ void process_line(std::size_t got) {
     while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) buffer[--length] = '\0';
   }
   run.line_length = static_cast<std::uint32_t>(length);
-  check_characters();
-  check_structure();
+  const LineScan scan = scan_current_line();
+  check_characters(scan);
+  check_structure(scan);
   if (run.line_number == 1) run.institution_id.assign(field_text(1));
   validate_record();
   show_progress(errors_before);
@@ -206,9 +181,17 @@ void record_loop() {
   LineReader reader(files.data, line_piece);
   std::size_t used = 0;  // bytes of the buffer the previous line touched
   for (std::int64_t n; (n = reader.read(buffer)) >= 0;) {
-    // Clearing what the previous line left beyond this one is clearing the buffer.
+    // Clearing what the previous line left beyond this one is clearing the
+    // buffer. Lines differ little in length: one block of NULs nearly always
+    // does it.
     const auto got = static_cast<std::size_t>(n);
-    if (used > got) std::memset(buffer + got, 0, used - got);
+    if (used > got) {
+      if (used - got <= bytes::Block::size && got + bytes::Block::size <= line_buffer_size) {
+        bytes::Block().store(buffer + got);
+      } else {
+        std::memset(buffer + got, 0, used - got);
+      }
+    }
     used = got + 1;
     if (settings.max_errors != 0 && counters.error_count >= settings.max_errors) break;
     process_line(got);

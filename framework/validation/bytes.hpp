@@ -73,6 +73,8 @@ class Block {
  public:
   static constexpr std::size_t size = 16;
 
+  // Sixteen NUL bytes.
+  Block() = default;
   explicit Block(const char* p) { std::memcpy(&v_, p, size); }
   // The first `n` bytes at `p` (n below 16); the bytes after them read as NUL.
   Block(const char* p, std::size_t n) {
@@ -80,6 +82,19 @@ class Block {
     std::memcpy(padded, p, n);
     std::memcpy(&v_, padded, size);
   }
+  // The same, where sixteen bytes may be read at `p` (n at most 16): without a
+  // copy byte by byte.
+  static Block first(const char* p, std::size_t n) {
+    Block b(p);
+#if defined(RV_BYTES_SSE2)
+    b.v_ = _mm_and_si128(b.v_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + size - n)));
+#else
+    for (std::size_t k = n; k < size; ++k) b.v_[k] = 0;
+#endif
+    return b;
+  }
+
+  void store(char* p) const { std::memcpy(p, &v_, size); }
 
   // The bytes equal to `c`.
   std::uint32_t equal(char c) const {
@@ -111,8 +126,9 @@ class Block {
   // The bytes below 32 or above 127: the ones that printable ASCII has not.
   std::uint32_t not_printable_ascii() const {
 #if defined(RV_BYTES_SSE2)
-    // Bytes above 127 compare as negative, so below 32 as well.
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v_, _mm_set1_epi8(32))));
+    // Taken as signed, a byte less 32 (kept from going below -128) is
+    // negative just for those below 32 and those above 127.
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_subs_epi8(v_, _mm_set1_epi8(32))));
 #else
     std::uint32_t mask = 0;
     for (std::size_t k = 0; k < size; ++k) mask |= std::uint32_t{v_[k] < 32 || v_[k] > 127} << k;
@@ -120,18 +136,46 @@ class Block {
 #endif
   }
 
-  // The exclusive-or of the block's two halves, as one word.
-  std::uint64_t folded() const {
+  // The block with every byte equal to `c` made NUL.
+  Block without(char c) const {
+    Block b;
+#if defined(RV_BYTES_SSE2)
+    b.v_ = _mm_andnot_si128(_mm_cmpeq_epi8(v_, _mm_set1_epi8(c)), v_);
+#else
+    for (std::size_t k = 0; k < size; ++k) b.v_[k] = v_[k] == static_cast<unsigned char>(c) ? 0 : v_[k];
+#endif
+    return b;
+  }
+
+  // Byte by byte exclusive-or.
+  Block& operator^=(const Block& other) {
+#if defined(RV_BYTES_SSE2)
+    v_ = _mm_xor_si128(v_, other.v_);
+#else
+    for (std::size_t k = 0; k < size; ++k) v_[k] ^= other.v_[k];
+#endif
+    return *this;
+  }
+
+  // The exclusive-or of the block's sixteen bytes.
+  std::uint8_t folded_byte() const {
     std::uint64_t halves[2];
     std::memcpy(halves, &v_, size);
-    return halves[0] ^ halves[1];
+    std::uint64_t w = halves[0] ^ halves[1];
+    w ^= w >> 32;
+    w ^= w >> 16;
+    w ^= w >> 8;
+    return static_cast<std::uint8_t>(w);
   }
 
  private:
+  // Sixteen bytes kept, then sixteen cleared: `first` reads its mask here.
+  static constexpr unsigned char keep[2 * size] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 #if defined(RV_BYTES_SSE2)
-  __m128i v_;
+  __m128i v_ = _mm_setzero_si128();
 #else
-  unsigned char v_[size];
+  unsigned char v_[size] = {};
 #endif
 };
 

@@ -81,91 +81,177 @@ std::int32_t count_full_fields(char* line, std::uint32_t length, std::span<FLD> 
 
 namespace {
 
-// A comma-separated line without quotes and without NUL bytes (nearly every
-// line): the same cut as split_csv_line, with each field's text found on the
-// way (the rows' offsets are left alone: a text's place is its view's). False,
-// with nothing changed, for any other line.
+using bytes::Block;
+
+// The last `n` bytes of a line (n below 16) that ends in the line buffer at
+// `end`, as a block whose bytes after them read as NUL.
+Block last_block(const char* end, std::size_t n) {
+  const char* const p = end - n;
+  return p + Block::size <= run.line_buffer.data() + line_buffer_size ? Block::first(p, n) : Block(p, n);
+}
+
+// One pass over the line's blocks for the character check and the checksum;
+// `quoted` tells whether a plain line holds a double quote. Each block also
+// goes to `also(block, base)` (base: where it starts in the line), with the
+// bytes after the line's end read as NUL.
+template <std::uint32_t format, typename Also>
+LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
+  std::uint32_t odd = 0, quotes = 0;
+  Block sum;
+  const auto look = [&](const Block& block, char* base, std::uint32_t in_line) {
+    std::uint32_t marks = block.not_printable_ascii();
+    if constexpr (format == input_tab) marks &= ~block.equal('\t');
+    odd |= marks & in_line;
+    if constexpr (format == input_csv) quotes |= block.equal('"');
+    // Blanks have no part in the checksum; the NULs after a short block change nothing.
+    if constexpr (format == input_tab) {
+      sum ^= block.without(' ').without('\t');
+    } else {
+      sum ^= block.without(' ');
+    }
+    also(block, base);
+  };
+  char* p = line;
+  char* const end = line + length;
+  for (; end - p >= static_cast<std::ptrdiff_t>(Block::size); p += Block::size) look(Block(p), p, 0xFFFFu);
+  if (const auto n = static_cast<std::size_t>(end - p); n > 0) look(last_block(end, n), p, bytes::first_bytes(n));
+  if (odd != 0) return {};
+  quoted = quotes != 0;
+  return {true, sum.folded_byte(), false};
+}
+
+// Puts back the commas cut before `out`, for the comma splitter to start
+// afresh. (Each field found ends where the next one starts, the last at
+// `start`.)
+void undo_comma_cut(char* line, const std::string_view* out, const char* start) {
+  const std::string_view* const values = tables.values.data();
+  for (const std::string_view* v = values + 1; v < out; ++v) line[v->data() - line - 1] = ',';
+  if (out > values) line[start - line - 1] = ',';
+}
+
+// A comma-separated line, checked and cut in one pass: each field found has
+// its text in `values` (the rows' offsets are left alone: a text's place is its
+// view's). The cut holds only for a plain line without double quotes, the same
+// cut as split_csv_line's; for any other it is undone. `short_line`: no field
+// can be longer than a separated text may be.
 template <bool short_line>
-bool split_plain_csv_line(char* line, std::uint32_t length, std::size_t fields) {
+LineScan scan_csv_line(char* line, std::uint32_t length, std::size_t fields) {
   std::string_view* const values = tables.values.data();
   std::string_view* out = values;
   std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
-  const char* start = line;
-  for (std::size_t i = 0; i < length; i += bytes::Block::size) {
-    const std::size_t n = std::min<std::size_t>(length - i, bytes::Block::size);
-    const bytes::Block block = n == bytes::Block::size ? bytes::Block(line + i) : bytes::Block(line + i, n);
-    const std::uint32_t in_line = bytes::first_bytes(n);
-    if ((block.equal('"') | block.equal('\0')) & in_line) {
-      // Puts back the commas cut so far, for the comma splitter to start afresh.
-      // (Each field found ends where the next one starts, the last at `start`.)
-      for (const std::string_view* v = values + 1; v < out; ++v) line[v->data() - line - 1] = ',';
-      if (out > values) line[start - line - 1] = ',';
-      return false;
-    }
-    char* const base = line + i;
-    for (std::uint32_t commas = block.equal(',') & in_line; commas != 0; commas &= commas - 1) {
-      // A comma after the last field's start belongs to its text.
-      if (out == last) break;
-      char* const end = base + static_cast<std::uint32_t>(std::countr_zero(commas));
+  char* start = line;                                 // of the field whose end is looked for
+  bool quoted = false;
+  LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block& block, char* base) {
+    if (out == last) return;  // a comma after the last field's start belongs to its text
+    for (std::uint32_t commas = block.equal(','); commas != 0; commas &= commas - 1) {
+      char* const end = base + std::countr_zero(commas);
       const auto size = static_cast<std::size_t>(end - start);
-      *out++ = std::string_view(start, short_line ? size : std::min(size, max_separated_text));
+      *out = std::string_view(start, short_line ? size : std::min(size, max_separated_text));
       *end = '\0';
       start = end + 1;
+      if (++out == last) return;
     }
+  });
+  scan.cut = scan.plain && !quoted;
+  if (!scan.cut) {
+    undo_comma_cut(line, out, start);
+    return scan;
   }
-  const auto rest = static_cast<std::size_t>(line + length - start);
-  *out++ = std::string_view(start, std::min(rest, max_separated_text));
+  // The last field found takes the rest of the line; those the line does not
+  // contain read as empty.
+  char* const end = line + length;
+  *out++ = std::string_view(start, std::min(static_cast<std::size_t>(end - start), max_separated_text));
   run.field_total = static_cast<std::int32_t>(out - values);
-  for (; out <= last; ++out) *out = std::string_view(line + length, 0);
-  return true;
+  for (; out <= last; ++out) *out = std::string_view(end, 0);
+  return scan;
 }
 
-// A fixed-length line without NUL bytes of its own (nearly every line): the
-// same cut as count_full_fields, with each field's text found on the way (up
-// to its trailing blanks; a field the line cuts short up to the line's end).
-// False, with nothing changed, for any other line.
-bool split_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows) {
-  if (std::memchr(line, '\0', length) != nullptr) return false;
-  std::string_view* const values = tables.values.data();
-  std::int32_t full = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::uint32_t start = rows[i].offset;
-    const std::uint32_t end = start + rows[i].length;
-    if (end > length) {
-      values[i] = std::string_view(line + start, start < length ? length - start : 0);
-      continue;
+// The end of a padded field's text in a plain line (its last byte a blank,
+// and blanks there are spaces): its trailing blanks become NUL, sixteen bytes
+// at a time back from the field's end while they lie in the line.
+std::uint32_t trim_padding(char* line, std::uint32_t start, std::uint32_t end) {
+  std::uint32_t p = end;
+  // Blocks wholly within the field.
+  for (; p >= start + Block::size; p -= static_cast<std::uint32_t>(Block::size)) {
+    char* const at = line + p - Block::size;
+    if (const std::uint32_t text = ~Block(at).equal(' ') & 0xFFFFu; text != 0) {
+      const auto kept = static_cast<std::uint32_t>(std::bit_width(text));
+      Block::first(at, kept).store(at);
+      return p - static_cast<std::uint32_t>(Block::size) + kept;
     }
-    // Eight spaces at a time (names and codes are padded with them), then blank by blank.
-    std::uint32_t p = end;
-    while (p - start >= 8 && bytes::load(line + p - 8) == bytes::ones * ' ') {
-      p -= 8;
-      std::memset(line + p, 0, 8);
-    }
-    for (; p > start && is_blank(line[p - 1]); --p) line[p - 1] = '\0';
-    values[i] = std::string_view(line + start, p - start);
-    if (full == static_cast<std::int32_t>(i)) ++full;
+    Block().store(at);
   }
-  run.field_total = full;
-  return true;
+  if (p <= start) return start;
+  // The block that holds the field's start, where the line has one.
+  if (p >= Block::size) {
+    const std::uint32_t from = p - static_cast<std::uint32_t>(Block::size);
+    const std::uint32_t before = start - from;  // bytes of the block before the field
+    const std::uint32_t text = ~Block(line + from).equal(' ') & ~bytes::first_bytes(before) & 0xFFFFu;
+    const auto kept = text != 0 ? static_cast<std::uint32_t>(std::bit_width(text)) : before;
+    Block::first(line + from, kept).store(line + from);
+    return from + kept;
+  }
+  for (; p > start && line[p - 1] == ' '; --p) line[p - 1] = '\0';
+  return p;
+}
+
+// A fixed-length line of printable ASCII (nearly every line): the same cut as
+// count_full_fields, with each field's text found on the way (up to its
+// trailing blanks; a field the line cuts short up to the line's end).
+void cut_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows) {
+  std::string_view* value = tables.values.data();
+  const FLD* row = rows.data();
+  const FLD* const rows_end = row + rows.size();
+  const auto past_line = [length](const FLD& r) { return r.offset + r.length > length; };
+  // The fields lie one after another: nearly every line holds them all.
+  const FLD* const full_end = rows.empty() || !past_line(rows.back()) ? rows_end : std::find_if(row, rows_end, past_line);
+  // Fields of no width at the line's start have no last character to look at.
+  for (; row != full_end && row->offset + row->length == 0; ++row, ++value) *value = std::string_view(line, 0);
+  for (; row != full_end; ++row, ++value) {
+    const std::uint32_t start = row->offset;
+    const std::uint32_t end = start + row->length;
+    std::uint32_t stop = end;
+    if (line[end - 1] == ' ') [[unlikely]] stop = trim_padding(line, start, end);
+    *value = std::string_view(line + start, stop - start);
+  }
+  run.field_total = static_cast<std::int32_t>(row - rows.data());
+  for (; row != rows_end; ++row, ++value) {
+    const std::uint32_t start = row->offset;
+    *value = std::string_view(line + start, start < length ? length - start : 0);
+  }
 }
 
 }  // namespace
 
-void split_current_line() {
+LineScan scan_current_line() {
   char* line = run.line_buffer.data();
   const std::uint32_t length = run.line_length;
-  std::span<FLD> rows(tables.fields);
-  begin_line();
+  std::span<FLD> rows(tables.fields.data(), tables.fields.size());
+  bool quoted = false;
+  const auto nothing = [](const Block&, char*) {};
+  switch (settings.input_format) {
+    case input_csv:
+      if (rows.empty()) return check_line<input_csv>(line, length, quoted, nothing);
+      return length <= max_separated_text ? scan_csv_line<true>(line, length, rows.size())
+                                          : scan_csv_line<false>(line, length, rows.size());
+    case input_tab: return check_line<input_tab>(line, length, quoted, nothing);
+    default: {
+      LineScan scan = check_line<input_fixed>(line, length, quoted, nothing);
+      scan.cut = scan.plain;
+      if (scan.cut) cut_plain_fixed_line(line, length, rows);
+      return scan;
+    }
+  }
+}
+
+void split_uncut_line() {
+  char* line = run.line_buffer.data();
+  const std::uint32_t length = run.line_length;
+  std::span<FLD> rows(tables.fields.data(), tables.fields.size());
   if (settings.input_format == input_fixed) {
-    if (split_plain_fixed_line(line, length, rows)) return;
     run.field_total = count_full_fields(line, length, rows);
     index_field_values();
     return;
-  }
-  if (settings.input_format == input_csv && !rows.empty()) {
-    const bool plain = length <= max_separated_text ? split_plain_csv_line<true>(line, length, rows.size())
-                                                    : split_plain_csv_line<false>(line, length, rows.size());
-    if (plain) return;
   }
   // A field that the line does not contain reads as empty: it points at the
   // line's end until the splitter finds it.

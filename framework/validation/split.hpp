@@ -8,6 +8,7 @@
 #include <span>
 
 #include "framework/validation/kit.hpp"
+#include "framework/validation/tables.hpp"
 
 namespace rv {
 
@@ -22,9 +23,28 @@ std::int32_t split_tab_line(char* line, std::uint32_t length, std::span<FLD> row
 // Fixed-length line: the number of leading fields that lie wholly within it.
 std::int32_t count_full_fields(char* line, std::uint32_t length, std::span<FLD> rows);
 
+// What a look at the current line, sixteen bytes at a time, finds. Nearly
+// every line is printable ASCII: its character check is then passed and its
+// checksum known, and it is cut at once (a comma-separated one only without
+// double quotes), exactly as split_csv_line or count_full_fields cut it.
+struct LineScan {
+  bool plain = false;         // printable ASCII only (and tabs, in tab-separated input)
+  std::uint8_t checksum = 0;  // of a plain line: the exclusive-or of its characters but blanks
+  bool cut = false;           // the line is cut and every field's text found
+};
+LineScan scan_current_line();
+
 // Splits the current line of the run by the run's input format, stores the
-// result in `field_total` and lets every field the line does not contain read as
-// empty (its row then points at the end of the line).
-void split_current_line();
+// result in `field_total` and lets every field the line does not contain read
+// as empty (its row then points at the end of the line).
+void split_uncut_line();
+
+// Begins the current line's fields: split by its scan, or else by the general
+// splitters.
+inline void split_current_line(const LineScan& scan) {
+  begin_line();
+  if (!scan.cut) split_uncut_line();
+}
+inline void split_current_line() { split_current_line(scan_current_line()); }
 
 }  // namespace rv

@@ -1,7 +1,8 @@
 // The character check of a line and the run's checksum. Lines of printable
 // ASCII are checked and summed sixteen bytes at a time; the sum must be the
-// exclusive-or of every character but blanks, whatever the line, and a line
-// with any other character must be reported character by character.
+// exclusive-or of every character but blanks, whatever the line and its input
+// format, and a line with any other character must be reported character by
+// character.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "framework/driver/run.hpp"
 #include "framework/driver/stops.hpp"
+#include "framework/validation/access.hpp"
 #include "framework/validation/chars.hpp"
 #include "framework/validation/dispatch.hpp"
 #include "framework/validation/tables.hpp"
@@ -82,7 +84,7 @@ TEST_F(LineCheck, ChecksumIsTheExclusiveOrOfEveryCharacterButBlanks) {
     return static_cast<std::uint32_t>(seed >> 33);
   };
   const char extra[] = {' ', '\t', '\x80', '\x8c', '\x8d', '\x1f', '\x7f', '\n', '\r'};
-  for (const std::uint32_t format : {rv::input_csv, rv::input_tab}) {
+  for (const std::uint32_t format : {rv::input_csv, rv::input_tab, rv::input_fixed}) {
     rv::settings.input_format = format;
     for (int round = 0; round < 600; ++round) {
       std::string line;
@@ -101,6 +103,45 @@ TEST_F(LineCheck, ChecksumIsTheExclusiveOrOfEveryCharacterButBlanks) {
       EXPECT_EQ(sum, e.sum);
       EXPECT_EQ(reported, !e.legal);
     }
+  }
+}
+
+constexpr auto two_fields = rv::laid_out<2>({{{"HEAD", 4, passes}, {"TAIL", 40, passes}}});
+constexpr std::array<rv::RULEDEF, 1> head_rules{{{1, 101, rv::level_error, 0, "HEAD must be valid."}}};
+const rv::Kit two_field_kit{rvtest::test_kit_constants, two_fields, head_rules, rv::validate_fields<two_fields>};
+
+// A line read after a longer one: nothing of the longer one may show past its
+// end, where a fixed-length field that starts beyond the line reads what the
+// buffer holds there. The short lines hold a tab, so that the general
+// fixed-length cut reads them.
+TEST_F(LineCheck, NothingOfALongerLineShowsPastTheNextOne) {
+  struct Case {
+    std::string before;  // the longer line
+    std::string line;
+  };
+  const Case cases[] = {
+      {"aaaaaaaaaa", "b\t"},                  // less than a block longer
+      {std::string(39, 'a'), "b\t"},          // more than a block longer
+      {std::string(20, 'a') + "\r", "b\tc"},  // a line end of two characters
+      {std::string(30, 'a'), "\tbc"},
+  };
+  rvtest::bind(two_field_kit);
+  rv::settings.quiet = true;
+  rv::settings.allow_structure_errors = true;
+  rv::settings.input_format = rv::input_fixed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + " | " + c.line);
+    std::FILE* data = std::tmpfile();
+    const std::string content = c.before + "\n" + c.line + "\n";
+    std::fwrite(content.data(), 1, content.size(), data);
+    std::rewind(data);
+    rv::files.data = data;
+    rv::run.line_buffer.fill('\0');
+    rv::record_loop();
+    EXPECT_EQ(std::string(rv::field_value(0)), c.line);
+    EXPECT_EQ(std::string(rv::field_value(1)), "");
+    rv::files.data = nullptr;
+    std::fclose(data);
   }
 }
 

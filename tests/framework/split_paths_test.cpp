@@ -1,6 +1,7 @@
-// Lines without quotes (comma-separated) or without NUL bytes (fixed-length)
-// are cut by faster routes; each must cut exactly as the general splitter
-// does, field for field, each text found at its field's place on the line.
+// Lines of printable ASCII are cut by faster routes (comma-separated ones only
+// without double quotes); each must cut exactly as the general splitter does,
+// field for field, each text found at its field's place on the line, and any
+// other line must reach the general splitter untouched.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,8 +17,10 @@
 
 namespace {
 
-// Lines of letters and commas, with a double quote in one line of `quote_every`.
-void compare_paths(std::uint32_t quote_every) {
+// Lines of letters and commas, with `odd` (a double quote, a byte that is no
+// printable ASCII) in one line of `odd_every`. Now and then a line is longer
+// than a separated text may be, or as long as a line piece.
+void compare_paths(std::uint32_t odd_every, char odd) {
   rvtest::bind(contract::kit());
   std::uint64_t seed = 12345;
   const auto next = [&seed] {
@@ -26,9 +29,14 @@ void compare_paths(std::uint32_t quote_every) {
   };
   for (int round = 0; round < 2000; ++round) {
     std::string line;
-    const std::uint32_t length = next() % 200;
-    for (std::uint32_t k = 0; k < length; ++k) line += (next() % 4 == 0) ? ',' : static_cast<char>('a' + next() % 26);
-    if (quote_every != 0 && !line.empty() && next() % quote_every == 0) line[next() % line.size()] = '"';
+    const std::uint32_t pick = next() % 50;
+    const std::uint32_t length = pick == 0 ? static_cast<std::uint32_t>(rv::line_piece) : pick == 1 ? 1000 + next() % 100 : next() % 200;
+    // Long lines have long fields: few commas.
+    const std::uint32_t comma_every = length > 200 ? 40 : 4;
+    for (std::uint32_t k = 0; k < length; ++k) {
+      line += (next() % comma_every == 0) ? ',' : static_cast<char>('a' + next() % 26);
+    }
+    if (odd_every != 0 && !line.empty() && next() % odd_every == 0) line[next() % line.size()] = odd;
     rvtest::set_line(line);
     // The reference: the comma splitter on its own copy of the line.
     std::array<char, rv::line_buffer_size> copy{};
@@ -37,9 +45,13 @@ void compare_paths(std::uint32_t quote_every) {
     for (rv::FLD& r : rows) r.offset = static_cast<std::uint32_t>(line.size());
     const std::int32_t found = rv::split_csv_line(copy.data(), static_cast<std::uint32_t>(line.size()), rows);
     ASSERT_EQ(rv::run.field_total, found) << line;
+    // The same bytes made NUL, and none beyond the line.
+    ASSERT_EQ(std::memcmp(rv::run.line_buffer.data(), copy.data(), copy.size()), 0) << line;
     if (found < 0) continue;  // a misplaced quote: cut only up to it
     for (std::uint32_t i = 0; i < rows.size(); ++i) {
-      const std::string expected = static_cast<std::int32_t>(i) < found ? std::string(copy.data() + rows[i].offset) : "";
+      // A separated text reads as at most so many characters.
+      const std::string expected =
+          static_cast<std::int32_t>(i) < found ? std::string(copy.data() + rows[i].offset).substr(0, rv::max_separated_text) : "";
       ASSERT_EQ(std::string(rv::field_value(i)), expected) << line << " field " << i;
       ASSERT_EQ(rv::field_value(i).data() - rv::run.line_buffer.data(), static_cast<std::ptrdiff_t>(rows[i].offset))
           << line << " field " << i;
@@ -47,15 +59,19 @@ void compare_paths(std::uint32_t quote_every) {
   }
 }
 
-TEST(SplitPaths, QuoteFreeLinesCutAsTheCommaSplitterCutsThem) { compare_paths(0); }
+TEST(SplitPaths, QuoteFreeLinesCutAsTheCommaSplitterCutsThem) { compare_paths(0, '"'); }
 
-// A quote found after some commas are cut sends the line back to the comma
-// splitter whole.
-TEST(SplitPaths, LinesWithAQuoteCutAsTheCommaSplitterCutsThem) { compare_paths(1); }
+TEST(SplitPaths, LinesWithAQuoteOrAnOddByteCutAsTheCommaSplitterCutsThem) {
+  for (const char odd : {'"', '\0', '\t', '\x8c', '\x7f'}) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(odd)));
+    compare_paths(1, odd);
+  }
+}
 
-// Fixed-length lines of letters, white space and long runs of padding, some cut short, with a NUL byte
-// in one line of `nul_every`.
-void compare_fixed_paths(std::uint32_t nul_every) {
+// Fixed-length lines of letters, spaces and long runs of padding, some cut
+// short; other white space in one line of `other_blanks_every`, a NUL byte in
+// one line of `nul_every`.
+void compare_fixed_paths(std::uint32_t other_blanks_every, std::uint32_t nul_every) {
   rvtest::bind(contract::kit());
   std::uint64_t seed = 777;
   const auto next = [&seed] {
@@ -66,9 +82,10 @@ void compare_fixed_paths(std::uint32_t nul_every) {
   for (int round = 0; round < 2000; ++round) {
     std::string line;
     const std::uint32_t length = next() % 150;
+    const bool other_blanks = other_blanks_every != 0 && next() % other_blanks_every == 0;
     for (std::uint32_t k = 0; k < length; ++k) {
       // Mostly spaces among the blanks, now and then another white space character.
-      const char blank = next() % 8 == 0 ? "\t\n\v\f\r"[next() % 5] : ' ';
+      const char blank = other_blanks && next() % 8 == 0 ? "\t\n\v\f\r"[next() % 5] : ' ';
       line += (next() % 3 == 0) ? blank : static_cast<char>('a' + next() % 26);
       // Padding: runs of spaces longer than a word.
       if (next() % 16 == 0) line.append(8 + next() % 20, ' ');
@@ -82,6 +99,8 @@ void compare_fixed_paths(std::uint32_t nul_every) {
     std::vector<rv::FLD> rows(rv::tables.fields.begin(), rv::tables.fields.end());
     const std::int32_t full = rv::count_full_fields(copy.data(), static_cast<std::uint32_t>(line.size()), rows);
     ASSERT_EQ(rv::run.field_total, full) << line;
+    // The same blanks made NUL, and none beyond the line.
+    ASSERT_EQ(std::memcmp(rv::run.line_buffer.data(), copy.data(), copy.size()), 0) << line;
     for (std::uint32_t i = 0; i < rows.size(); ++i) {
       const char* at = copy.data() + layout[i].offset;
       const std::string expected(at, strnlen(at, layout[i].length));
@@ -92,8 +111,8 @@ void compare_fixed_paths(std::uint32_t nul_every) {
   }
 }
 
-TEST(SplitPaths, FixedLinesWithoutNulCutAsTheFieldCounterCutsThem) { compare_fixed_paths(0); }
+TEST(SplitPaths, FixedLinesOfPrintableAsciiCutAsTheFieldCounterCutsThem) { compare_fixed_paths(0, 0); }
 
-TEST(SplitPaths, FixedLinesWithANulCutAsTheFieldCounterCutsThem) { compare_fixed_paths(2); }
+TEST(SplitPaths, FixedLinesWithOtherBlanksOrANulCutAsTheFieldCounterCutsThem) { compare_fixed_paths(2, 3); }
 
 }  // namespace
