@@ -40,20 +40,25 @@ inline bool in_line_buffer(const char* p, std::size_t count) {
   return at + count <= run.line_buffer.size();
 }
 
-// The first `n` bytes (0 to 8) of the text at `p` as one word, the first
-// byte in the lowest place and zeros beyond the text. A text in the line
-// buffer is read in one load where the buffer holds the whole word; any other
-// text (a reference code, a text at the very end of the buffer) byte by byte.
-inline std::uint64_t text_word(const char* p, std::size_t n) {
-  if (in_line_buffer(p, 8)) [[likely]] {
-    std::uint64_t word = bytes::load(p);
-    if constexpr (std::endian::native == std::endian::big) {
-      std::uint64_t swapped = 0;
-      for (int k = 0; k < 8; ++k, word >>= 8) swapped = (swapped << 8) | (word & 0xFF);
-      word = swapped;
-    }
-    return word & first_bytes_of_word(n);
+// The first `n` bytes (0 to 8) at `p` as one word, the first byte in the
+// lowest place and zeros beyond them, read in one load: the eight bytes from
+// `p` must be readable (a field text always is: the line buffer has room for a
+// word after its last byte).
+inline std::uint64_t loaded_word(const char* p, std::size_t n) {
+  std::uint64_t word = bytes::load(p);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int k = 0; k < 8; ++k, word >>= 8) swapped = (swapped << 8) | (word & 0xFF);
+    word = swapped;
   }
+  return word & first_bytes_of_word(n);
+}
+
+// The first `n` bytes (0 to 8) of the text at `p` as loaded_word gives them,
+// for any text: one in the line buffer in one load, any other (a reference
+// code) byte by byte.
+inline std::uint64_t text_word(const char* p, std::size_t n) {
+  if (in_line_buffer(p, 8)) [[likely]] return loaded_word(p, n);
   std::uint64_t word = 0;
   for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
   return word;
@@ -149,8 +154,9 @@ bool is_printable_text(std::uint32_t max_length);
 bool matches_pattern(std::string_view pattern, std::string_view text);
 // A code of at most 7 bytes as one number, for the entry index: its bytes
 // above its length, read as one word.
+inline std::uint64_t packed_code(std::uint64_t word, std::size_t size) { return (word << 8) | size; }
 inline std::uint64_t packed_code(std::string_view code) {
-  return (text_word(code.data(), code.size()) << 8) | code.size();
+  return packed_code(text_word(code.data(), code.size()), code.size());
 }
 
 // The same `n` bytes at `a` and at `b`. A code's length is known where it is
@@ -194,14 +200,20 @@ inline bool is_one_of(std::string_view text, const char (&... codes)[N]) {
 // is_valid_entry_slow answers what the table does not: a list not yet
 // indexed, or a code longer than 7 bytes.
 bool is_valid_entry_slow(const FLD& list, std::string_view text);
-inline bool is_valid_entry(const FLD& list, std::string_view text) {
-  // Codes are short: the common case is looked up here, without a call.
-  if (text.size() < list.index.short_bound) return list.index.has_short_code(packed_code(text));
+// Codes are short: the common case is looked up here, without a call, its
+// first bytes read by `word_of` (text_word, or loaded_word for a field text).
+template <auto word_of>
+inline bool is_valid_entry_read_by(const FLD& list, std::string_view text) {
+  if (text.size() < list.index.short_bound) {
+    return list.index.has_short_code(packed_code(word_of(text.data(), text.size()), text.size()));
+  }
   return is_valid_entry_slow(list, text);
 }
-// The field's text is one of the field's own valid entries.
+inline bool is_valid_entry(const FLD& list, std::string_view text) { return is_valid_entry_read_by<text_word>(list, text); }
+// The field's text is one of the field's own valid entries. A field text lies
+// in the line buffer, so its code is read in one load.
 [[gnu::always_inline]] inline bool is_valid_code(std::uint32_t index) {
-  return is_valid_entry(tables.fields[index], field_value(index));
+  return is_valid_entry_read_by<loaded_word>(tables.fields[index], field_value(index));
 }
 // The text is exactly `count` digits (one to nine).
 inline bool is_digits(std::string_view text, std::size_t count) { return digits_number(text, count) >= 0; }

@@ -63,12 +63,15 @@ inline constexpr std::size_t line_piece = 4094;
 inline constexpr std::size_t max_separated_text = 1023;
 // A piece, the line end that may follow it, and the terminating NUL.
 inline constexpr std::size_t line_buffer_size = line_piece + 3;
+// Room after the line buffer's last byte, always NUL, so that a field text
+// anywhere in the line can be read a word or a block at a time.
+inline constexpr std::size_t line_buffer_slack = 16;
 
 struct RunState {
   std::string program_name;
   std::time_t start_time = 0;
   std::time_t end_time = 0;
-  std::array<char, line_buffer_size> line_buffer{};
+  std::array<char, line_buffer_size + line_buffer_slack> line_buffer{};
   std::uint32_t line_length = 0;
   std::uint64_t line_number = 0;
   std::uint8_t checksum = 0;

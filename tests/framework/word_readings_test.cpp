@@ -205,7 +205,8 @@ TEST(WordReadings, ValidEntryIsAnyEqualEntry) {
   const std::vector<std::string> codes = {"",        "1",        "X",          "2A",        "XX",       "01",
                                           "C1150",   "caf\xe9",  std::string("A\0B", 3), "ABCDEFG",  "ABCDEFGH",
                                           "ABCDEFGHI", "\xff\xff", "9999999",   "2A"};
-  rv::FLD list{};
+  // The first field's row holds the list, so that a field text is looked up too.
+  rv::FLD& list = rv::tables.fields[0];
   std::vector<std::string> texts;
   for (const std::string& code : codes) {
     texts.push_back(code);
@@ -228,10 +229,16 @@ TEST(WordReadings, ValidEntryIsAnyEqualEntry) {
     if (indexed) rv::finish_list(list);
     SCOPED_TRACE(indexed ? "indexed" : "not indexed");
     for (const std::string& text : texts) {
-      in_every_place(text,
-                     [&](std::string_view view) { ASSERT_EQ(rv::is_valid_entry(list, view), listed(text)) << text; });
+      in_every_place(text, [&](std::string_view view) {
+        ASSERT_EQ(rv::is_valid_entry(list, view), listed(text)) << text;
+        if (!rv::in_line_buffer(view.data(), view.size())) return;
+        rv::tables.values[0] = view;
+        ASSERT_EQ(rv::is_valid_code(0), listed(text)) << text;
+      });
     }
   }
+  list = rv::FLD{};
+  rv::tables.values[0] = {};
 }
 
 // Leading blanks, a sign, digits with a point and an exponent, as the C
