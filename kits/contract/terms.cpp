@@ -65,8 +65,10 @@ std::uint32_t validate_confte() {
   const std::string_view moemp = field_value(MOEMP);
   const bool moemp_3_to_5 = rv::is_one_of(moemp, "3", "4", "5");
   if (moemp_3_to_5 && rv::is_code(confte, "100.0") && report(652)) return 652;
-  const double fte = rv::field_double(CONFTE);
-  if (terms_3() && fte >= 50.0 && fte <= 100.0 && report(653)) return 653;
+  if (terms_3()) {
+    const double fte = rv::field_double(CONFTE);
+    if (fte >= 50.0 && fte <= 100.0 && report(653)) return 653;
+  }
   return 0;
 }
 
