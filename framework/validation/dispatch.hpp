@@ -18,10 +18,7 @@ struct FieldPass {
   bool every_field = true;  // neither -i nor -n: every field is validated
   bool silent = true;       // a passing field writes nothing (neither -v nor database mode)
   bool exporting = false;   // database mode: each result goes on to the export file
-  constexpr bool operator==(const FieldPass&) const = default;
 };
-// The usual run: every field validated, and only failures written.
-inline constexpr FieldPass usual_pass{};
 FieldPass field_pass();
 
 // What follows a handler's verdict: the error line, the counts and the tally;
@@ -48,7 +45,7 @@ std::uint32_t dispatch_field();
 // Every field of the current record through its handler, in table order; in
 // database mode each result goes on to write_export_field.
 template <const auto& fields, std::size_t... I>
-[[gnu::always_inline]] inline void validate_each_field(FieldPass pass, std::index_sequence<I...>) {
+void validate_each_field(FieldPass pass, std::index_sequence<I...>) {
   ((pass.exporting ? write_export_field(validate_field(fields[I].validate, I, pass))
                    : void(validate_field(fields[I].validate, I, pass))),
    ...);
@@ -56,17 +53,10 @@ template <const auto& fields, std::size_t... I>
 }
 
 // A kit's record pass, made from its constant field table, so that each
-// handler is called by name. The usual run has a copy of its own, with the
-// run's choices known when it is compiled.
+// handler is called by name.
 template <const auto& fields>
 void validate_fields() {
-  constexpr auto each = std::make_index_sequence<fields.size()>{};
-  const FieldPass pass = field_pass();
-  if (pass == usual_pass) {
-    validate_each_field<fields>(usual_pass, each);
-  } else {
-    validate_each_field<fields>(pass, each);
-  }
+  validate_each_field<fields>(field_pass(), std::make_index_sequence<fields.size()>{});
 }
 
 // The bound kit's record pass over the current record.
