@@ -1,6 +1,5 @@
 #include "framework/validation/dates.hpp"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "framework/validation/access.hpp"
@@ -11,53 +10,54 @@
 namespace rv {
 namespace {
 
-std::int32_t digits_value(std::string_view text) {
-  std::int32_t v = 0;
-  for (char c : text) v = v * 10 + (c - '0');
-  return v;
+// Day and month first, then the year. Rare in the data: kept out of the way
+// of the eight digits.
+[[gnu::noinline]] void read_separated_date(std::string_view t, DateReading& r) {
+  r = {};
+  std::size_t i = 0;
+  const auto one_or_two_digits = [&](std::int32_t& value) {
+    const std::size_t width = i + 1 < t.size() && is_digit(t[i + 1]) ? 2 : 1;
+    value = digits_number(t.substr(i, width), width);
+    i += width;
+    return value >= 0;
+  };
+  std::int32_t day = 0, month = 0;
+  if (!one_or_two_digits(day) || i >= t.size() || (t[i] != '/' && t[i] != '-')) return;
+  const char separator = t[i++];
+  if (!one_or_two_digits(month) || i >= t.size() || t[i] != separator) return;
+  ++i;
+  if (t.size() - i != 4) return;
+  const std::int32_t century = digits_number(t.substr(i, 2), 2), year = digits_number(t.substr(i + 2, 2), 2);
+  if (century < 0 || year < 0) return;
+  const auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
+  r.form = is_calendar_date(date_pairs(u(century), u(year), u(month), u(day))) ? 2 : 1;
+  if (r.is_date()) r.number = ((century * 100 + year) * 100 + month) * 100 + day;
 }
-
-
 
 // The date forms: eight digits yyyymmdd, or day and month of one or two digits
 // and a four-digit year, all separated by '/' or all by '-' (the patterns
 // "nn?/nn?/nnnn", "n?/n?/nnnn", ... and "nnnnnnnn"). A text can match at most
-// one form, so no order of trying them is needed. Fills day, month and year,
-// and says which form it was.
-enum class DateForm { none, eight_digits, separated };
-
-DateForm read_date_form(std::string_view t, Date& d) {
+// one form, so no order of trying them is needed.
+//
+// Eight digits, the usual form, are read as one word: taken two by two, the
+// digits are the century, the year in it, the month and the day, and all
+// eight at once the number yyyymmdd.
+void read_date(std::string_view t, DateReading& r) {
   if (t.size() == 8) {
     const std::uint64_t word = text_word(t.data(), 8);
     if (all_digits(word, 8)) [[likely]] {
-      // Taken two by two, the digits are the year's halves, the month and the day.
-      const std::uint64_t pairs = digit_pairs(digit_values(word));
-      const auto pair = [pairs](int k) { return static_cast<std::int32_t>((pairs >> (16 * k)) & 0xFF); };
-      d.year = pair(0) * 100 + pair(1);
-      d.month = pair(2);
-      d.day = pair(3);
-      return DateForm::eight_digits;
+      const std::uint64_t values = digit_values(word);
+      const auto number = static_cast<std::int32_t>(digit_eights(values));
+      const bool date = is_calendar_date(digit_pairs(values));
+      r.form = date ? 2 : 1;
+      r.eight_digits = true;
+      r.written = number;
+      r.number = date ? number : 0;
+      return;
     }
   }
-  std::size_t i = 0;
-  const auto one_or_two_digits = [&](std::int32_t& value) {
-    const std::size_t start = i;
-    while (i < t.size() && i - start < 2 && is_digit(t[i])) ++i;
-    if (i == start) return false;
-    value = digits_value(t.substr(start, i - start));
-    return true;
-  };
-  if (!one_or_two_digits(d.day) || i >= t.size() || (t[i] != '/' && t[i] != '-')) return DateForm::none;
-  const char separator = t[i++];
-  if (!one_or_two_digits(d.month) || i >= t.size() || t[i] != separator) return DateForm::none;
-  ++i;
-  if (t.size() - i != 4 || !std::all_of(t.begin() + static_cast<std::ptrdiff_t>(i), t.end(), is_digit)) {
-    return DateForm::none;
-  }
-  d.year = digits_value(t.substr(i));
-  return DateForm::separated;
+  read_separated_date(t, r);
 }
-
 
 }  // namespace
 
@@ -83,32 +83,21 @@ DateText::DateText(const Date& d) {
 }
 
 bool parse_date(std::string_view t, Date* out) {
-  Date d;
-  if (read_date_form(t, d) == DateForm::none) return false;
-  if (out) *out = Date{};
-  if (!is_calendar_date(d.year, d.month, d.day)) return false;
-  if (out) *out = d;
-  return true;
+  const DateReading r = read_date_text(t);
+  if (out && r.form != 0) *out = r.date();
+  return r.is_date();
 }
 
 DateReading read_date_text(std::string_view text) {
   DateReading r;
-  Date d;
-  const DateForm form = read_date_form(text, d);
-  if (form == DateForm::none) return r;
-  const std::int32_t number = (d.year * 100 + d.month) * 100 + d.day;
-  r.eight_digits = form == DateForm::eight_digits;
-  if (r.eight_digits) r.written = number;
-  r.form = is_calendar_date(d.year, d.month, d.day) ? 2 : 1;
-  if (r.is_date()) r.number = number;
+  read_date(text, r);
   return r;
 }
 
 void read_date_field(std::uint32_t index) {
-  tables.dates[index] = read_date_text(field_value(index));
   tables.kept.dates |= reading_bit(index);
+  read_date(field_value(index), tables.dates[index]);
 }
-
 bool is_valid_date(std::uint32_t index, Date* out) {
   const DateReading& r = date_reading(index);
   if (out && r.form != 0) *out = r.date();

@@ -16,15 +16,32 @@ struct Date {
 
 constexpr bool is_leap_year(std::uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-// Days of each month, February as in a common year.
-inline constexpr std::array<std::int32_t, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Days of each month by its number, February with its leap day; 0 for a
+// number of up to two digits that is no month.
+inline constexpr std::array<std::uint8_t, 100> month_days = [] {
+  std::array<std::uint8_t, 100> days{};
+  const std::uint8_t lengths[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (std::size_t month = 1; month <= 12; ++month) days[month] = lengths[month - 1];
+  return days;
+}();
 
-// A day of the calendar from 1900 to 9999, or 99/99/9999, the special date.
-constexpr bool is_calendar_date(std::int32_t year, std::int32_t month, std::int32_t day) {
-  if (year < 1900 || year > 9999) return false;
-  if (month < 1 || month > 12) return day == 99 && month == 99 && year == 9999;
-  const bool leap_day = month == 2 && is_leap_year(static_cast<std::uint32_t>(year));
-  return day >= 1 && day <= month_days[static_cast<std::size_t>(month - 1)] + (leap_day ? 1 : 0);
+// A date's digit pairs in one word, each in the low byte of a 16-bit lane,
+// the first in the lowest: the century, the year in it, the month and the
+// day, as eight digits yyyymmdd give them taken two by two.
+constexpr std::uint64_t date_pairs(std::uint32_t century, std::uint32_t year, std::uint32_t month, std::uint32_t day) {
+  return century | std::uint64_t{year} << 16 | std::uint64_t{month} << 32 | std::uint64_t{day} << 48;
+}
+
+// A day of the calendar from 1900 to 9999, or 99/99/9999, the special date;
+// every pair of two digits at most.
+constexpr bool is_calendar_date(std::uint64_t pairs) {
+  const auto pair = [pairs](int k) { return static_cast<std::uint32_t>(pairs >> (16 * k)) & 0xFF; };
+  if (pair(3) - 1 < month_days[pair(2)] && pair(0) >= 19) {
+    // 29 February only in a year divisible by 4, at a century's turn by 400.
+    if ((pairs >> 32) != date_pairs(2, 29, 0, 0)) return true;
+    return pair(1) % 4 == 0 && (pair(1) != 0 || pair(0) % 4 == 0);
+  }
+  return pairs == date_pairs(99, 99, 99, 99);
 }
 
 // Days of the year before each month; a month above 12 counts the whole year.
