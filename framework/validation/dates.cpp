@@ -48,11 +48,11 @@ void read_date(std::string_view t, DateReading& r) {
     if (all_digits(word, 8)) [[likely]] {
       const std::uint64_t values = digit_values(word);
       const auto number = static_cast<std::int32_t>(digit_eights(values));
-      const bool date = is_calendar_date(digit_pairs(values));
-      r.form = date ? 2 : 1;
-      r.eight_digits = true;
-      r.written = number;
-      r.number = date ? number : 0;
+      if (is_calendar_date(digit_pairs(values))) [[likely]] {
+        r = {2, true, number, number};
+      } else {
+        r = {1, true, number, 0};
+      }
       return;
     }
   }
