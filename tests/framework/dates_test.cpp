@@ -39,6 +39,17 @@ TEST_F(Dates, AcceptedAndRejectedForms) {
       {"31/99/9999", false, {}},           {"99/99/2009", false, {}},
       {"2009073", false, {}},              {"", false, {}},
       {" 1/2/2009", false, {}},
+      // The leap day: every fourth year, but at a century's turn only every fourth century.
+      {"29/02/2100", false, {}},           {"21000229", false, {}},
+      {"29-2-2400", true, {2400, 2, 29}},  {"24000229", true, {2400, 2, 29}},
+      {"29/02/1904", true, {1904, 2, 29}}, {"19960229", true, {1996, 2, 29}},
+      {"30/02/2000", false, {}},           {"20000230", false, {}},
+      {"28/02/1900", true, {1900, 2, 28}}, {"19000229", false, {}},
+      // Month lengths at their ends, and months and days past them.
+      {"31/01/2009", true, {2009, 1, 31}}, {"20091130", true, {2009, 11, 30}},
+      {"20091131", false, {}},             {"20090632", false, {}},
+      {"20090001", false, {}},             {"19991299", false, {}},
+      {"99/9/9999", false, {}},            {"9/99/9999", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
