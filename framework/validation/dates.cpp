@@ -44,7 +44,7 @@ namespace {
 // eight at once the number yyyymmdd.
 void read_date(std::string_view t, DateReading& r) {
   if (t.size() == 8) {
-    const std::uint64_t word = text_word(t.data(), 8);
+    const std::uint64_t word = loaded_word(t.data(), 8);  // the text's own eight bytes
     if (all_digits(word, 8)) [[likely]] {
       const std::uint64_t values = digit_values(word);
       const auto number = static_cast<std::int32_t>(digit_eights(values));
