@@ -98,6 +98,7 @@ void read_date_field(std::uint32_t index) {
   tables.kept.dates |= reading_bit(index);
   read_date(field_value(index), tables.dates[index]);
 }
+
 bool is_valid_date(std::uint32_t index, Date* out) {
   const DateReading& r = date_reading(index);
   if (out && r.form != 0) *out = r.date();
