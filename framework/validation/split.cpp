@@ -97,11 +97,15 @@ Block last_block(const char* end, std::size_t n) {
 template <std::uint32_t format, typename Also>
 LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
   std::uint32_t odd = 0, quotes = 0;
-  Block sum;
-  const auto look = [&](const Block& block, char* base, std::uint32_t in_line) {
+  Block odd_marks, sum;
+  // The marks of a tab are cleared by its mask; elsewhere the whole blocks'
+  // marks are joined and looked at once.
+  const auto unprintable = [](const Block& block) {
     std::uint32_t marks = block.not_printable_ascii();
     if constexpr (format == input_tab) marks &= ~block.equal('\t');
-    odd |= marks & in_line;
+    return marks;
+  };
+  const auto look = [&](const Block& block, char* base) {
     if constexpr (format == input_csv) quotes |= block.equal('"');
     // Blanks have no part in the checksum; the NULs after a short block change nothing.
     if constexpr (format == input_tab) {
@@ -112,9 +116,22 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
     also(block, base);
   };
   char* p = line;
-  char* const end = line + length;
-  for (; end - p >= static_cast<std::ptrdiff_t>(Block::size); p += Block::size) look(Block(p), p, 0xFFFFu);
-  if (const auto n = static_cast<std::size_t>(end - p); n > 0) look(last_block(end, n), p, bytes::first_bytes(n));
+  char* const blocks_end = line + (length - length % Block::size);
+  for (; p != blocks_end; p += Block::size) {
+    const Block block(p);
+    if constexpr (format == input_tab) {
+      odd |= unprintable(block);
+    } else {
+      odd_marks |= block.not_printable_marks();
+    }
+    look(block, p);
+  }
+  if (const std::size_t n = length % Block::size; n > 0) {
+    const Block block = last_block(line + length, n);
+    odd |= unprintable(block) & bytes::first_bytes(n);
+    look(block, p);
+  }
+  odd |= odd_marks.high_bits();
   if (odd != 0) return {};
   quoted = quotes != 0;
   return {true, sum.folded_byte(), false};
@@ -207,12 +224,16 @@ void cut_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows)
   const FLD* const full_end = rows.empty() || !past_line(rows.back()) ? rows_end : std::find_if(row, rows_end, past_line);
   // Fields of no width at the line's start have no last character to look at.
   for (; row != full_end && row->offset + row->length == 0; ++row, ++value) *value = std::string_view(line, 0);
+  // Addressed from the field's start, so that a field whose last character
+  // is no blank costs two loads, a look at that character and a view.
   for (; row != full_end; ++row, ++value) {
-    const std::uint32_t start = row->offset;
-    const std::uint32_t end = start + row->length;
-    std::uint32_t stop = end;
-    if (line[end - 1] == ' ') [[unlikely]] stop = trim_padding(line, start, end);
-    *value = std::string_view(line + start, stop - start);
+    char* const text = line + row->offset;
+    std::size_t size = row->length;
+    if (text[size - 1] == ' ') [[unlikely]] {
+      const auto start = static_cast<std::uint32_t>(text - line);
+      size = trim_padding(line, start, start + static_cast<std::uint32_t>(size)) - start;
+    }
+    *value = std::string_view(text, size);
   }
   run.field_total = static_cast<std::int32_t>(row - rows.data());
   for (; row != rows_end; ++row, ++value) {
