@@ -216,29 +216,30 @@ std::uint32_t trim_padding(char* line, std::uint32_t start, std::uint32_t end) {
 // count_full_fields, with each field's text found on the way (up to its
 // trailing blanks; a field the line cuts short up to the line's end).
 void cut_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows) {
-  std::string_view* value = tables.values.data();
-  const FLD* row = rows.data();
-  const FLD* const rows_end = row + rows.size();
+  std::string_view* const values = tables.values.data();
   const auto past_line = [length](const FLD& r) { return r.offset + r.length > length; };
   // The fields lie one after another: nearly every line holds them all.
-  const FLD* const full_end = rows.empty() || !past_line(rows.back()) ? rows_end : std::find_if(row, rows_end, past_line);
+  const std::size_t full = rows.empty() || !past_line(rows.back())
+                               ? rows.size()
+                               : static_cast<std::size_t>(std::find_if(rows.begin(), rows.end(), past_line) - rows.begin());
+  std::size_t i = 0;
   // Fields of no width at the line's start have no last character to look at.
-  for (; row != full_end && row->offset + row->length == 0; ++row, ++value) *value = std::string_view(line, 0);
+  for (; i < full && rows[i].offset + rows[i].length == 0; ++i) values[i] = std::string_view(line, 0);
   // Addressed from the field's start, so that a field whose last character
   // is no blank costs two loads, a look at that character and a view.
-  for (; row != full_end; ++row, ++value) {
-    char* const text = line + row->offset;
-    std::size_t size = row->length;
+  for (; i < full; ++i) {
+    char* const text = line + rows[i].offset;
+    std::size_t size = rows[i].length;
     if (text[size - 1] == ' ') [[unlikely]] {
       const auto start = static_cast<std::uint32_t>(text - line);
       size = trim_padding(line, start, start + static_cast<std::uint32_t>(size)) - start;
     }
-    *value = std::string_view(text, size);
+    values[i] = std::string_view(text, size);
   }
-  run.field_total = static_cast<std::int32_t>(row - rows.data());
-  for (; row != rows_end; ++row, ++value) {
-    const std::uint32_t start = row->offset;
-    *value = std::string_view(line + start, start < length ? length - start : 0);
+  run.field_total = static_cast<std::int32_t>(full);
+  for (; i < rows.size(); ++i) {
+    const std::uint32_t start = rows[i].offset;
+    values[i] = std::string_view(line + start, start < length ? length - start : 0);
   }
 }
 
