@@ -97,14 +97,17 @@ class Block {
   void store(char* p) const { std::memcpy(p, &v_, size); }
 
   // The bytes equal to `c`.
-  std::uint32_t equal(char c) const {
+  std::uint32_t equal(char c) const { return matching(c).high_bits(); }
+
+  // The same bytes, each as 0xFF, and every other byte NUL.
+  Block matching(char c) const {
+    Block b;
 #if defined(RV_BYTES_SSE2)
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v_, _mm_set1_epi8(c))));
+    b.v_ = _mm_cmpeq_epi8(v_, _mm_set1_epi8(c));
 #else
-    std::uint32_t mask = 0;
-    for (std::size_t k = 0; k < size; ++k) mask |= std::uint32_t{v_[k] == static_cast<unsigned char>(c)} << k;
-    return mask;
+    for (std::size_t k = 0; k < size; ++k) b.v_[k] = v_[k] == static_cast<unsigned char>(c) ? 0xFF : 0;
 #endif
+    return b;
   }
 
   // The bytes from `low` to `high` (both printable ASCII).

@@ -96,17 +96,17 @@ Block last_block(const char* end, std::size_t n) {
 // bytes after the line's end read as NUL.
 template <std::uint32_t format, typename Also>
 LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
-  std::uint32_t odd = 0, quotes = 0;
-  Block odd_marks, sum;
+  std::uint32_t odd = 0;
+  Block odd_marks, quotes, sum;
   // The marks of a tab are cleared by its mask; elsewhere the whole blocks'
-  // marks are joined and looked at once.
+  // marks are joined and looked at once, as are the double quotes.
   const auto unprintable = [](const Block& block) {
     std::uint32_t marks = block.not_printable_ascii();
     if constexpr (format == input_tab) marks &= ~block.equal('\t');
     return marks;
   };
   const auto look = [&](const Block& block, char* base) {
-    if constexpr (format == input_csv) quotes |= block.equal('"');
+    if constexpr (format == input_csv) quotes |= block.matching('"');
     // Blanks have no part in the checksum; the NULs after a short block change nothing.
     if constexpr (format == input_tab) {
       sum ^= block.without(' ').without('\t');
@@ -133,7 +133,7 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
   }
   odd |= odd_marks.high_bits();
   if (odd != 0) return {};
-  quoted = quotes != 0;
+  quoted = quotes.high_bits() != 0;
   return {true, sum.folded_byte(), false};
 }
 
