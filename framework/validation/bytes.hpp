@@ -97,14 +97,17 @@ class Block {
   void store(char* p) const { std::memcpy(p, &v_, size); }
 
   // The bytes equal to `c`.
-  std::uint32_t equal(char c) const {
+  std::uint32_t equal(char c) const { return matching(c).high_bits(); }
+
+  // The same bytes, each as 0xFF, and every other byte NUL.
+  Block matching(char c) const {
+    Block b;
 #if defined(RV_BYTES_SSE2)
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v_, _mm_set1_epi8(c))));
+    b.v_ = _mm_cmpeq_epi8(v_, _mm_set1_epi8(c));
 #else
-    std::uint32_t mask = 0;
-    for (std::size_t k = 0; k < size; ++k) mask |= std::uint32_t{v_[k] == static_cast<unsigned char>(c)} << k;
-    return mask;
+    for (std::size_t k = 0; k < size; ++k) b.v_[k] = v_[k] == static_cast<unsigned char>(c) ? 0xFF : 0;
 #endif
+    return b;
   }
 
   // The bytes from `low` to `high` (both printable ASCII).
@@ -124,14 +127,29 @@ class Block {
   }
 
   // The bytes below 32 or above 127: the ones that printable ASCII has not.
-  std::uint32_t not_printable_ascii() const {
+  std::uint32_t not_printable_ascii() const { return not_printable_marks().high_bits(); }
+
+  // The same bytes as the high bit of each byte (other bits undefined), so
+  // that the marks of many blocks may be joined before they are looked at.
+  Block not_printable_marks() const {
+    Block b;
 #if defined(RV_BYTES_SSE2)
     // Taken as signed, a byte less 32 (kept from going below -128) is
     // negative just for those below 32 and those above 127.
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_subs_epi8(v_, _mm_set1_epi8(32))));
+    b.v_ = _mm_subs_epi8(v_, _mm_set1_epi8(32));
+#else
+    for (std::size_t k = 0; k < size; ++k) b.v_[k] = v_[k] < 32 || v_[k] > 127 ? 0x80 : 0;
+#endif
+    return b;
+  }
+
+  // The bytes whose high bit is set.
+  std::uint32_t high_bits() const {
+#if defined(RV_BYTES_SSE2)
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(v_));
 #else
     std::uint32_t mask = 0;
-    for (std::size_t k = 0; k < size; ++k) mask |= std::uint32_t{v_[k] < 32 || v_[k] > 127} << k;
+    for (std::size_t k = 0; k < size; ++k) mask |= std::uint32_t{v_[k] >= 0x80} << k;
     return mask;
 #endif
   }
@@ -145,6 +163,16 @@ class Block {
     for (std::size_t k = 0; k < size; ++k) b.v_[k] = v_[k] == static_cast<unsigned char>(c) ? 0 : v_[k];
 #endif
     return b;
+  }
+
+  // Byte by byte or.
+  Block& operator|=(const Block& other) {
+#if defined(RV_BYTES_SSE2)
+    v_ = _mm_or_si128(v_, other.v_);
+#else
+    for (std::size_t k = 0; k < size; ++k) v_[k] |= other.v_[k];
+#endif
+    return *this;
   }
 
   // Byte by byte exclusive-or.

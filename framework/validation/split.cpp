@@ -96,13 +96,17 @@ Block last_block(const char* end, std::size_t n) {
 // bytes after the line's end read as NUL.
 template <std::uint32_t format, typename Also>
 LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
-  std::uint32_t odd = 0, quotes = 0;
-  Block sum;
-  const auto look = [&](const Block& block, char* base, std::uint32_t in_line) {
+  std::uint32_t odd = 0;
+  Block odd_marks, quotes, sum;
+  // The marks of a tab are cleared by its mask; elsewhere the whole blocks'
+  // marks are joined and looked at once, as are the double quotes.
+  const auto unprintable = [](const Block& block) {
     std::uint32_t marks = block.not_printable_ascii();
     if constexpr (format == input_tab) marks &= ~block.equal('\t');
-    odd |= marks & in_line;
-    if constexpr (format == input_csv) quotes |= block.equal('"');
+    return marks;
+  };
+  const auto look = [&](const Block& block, char* base) {
+    if constexpr (format == input_csv) quotes |= block.matching('"');
     // Blanks have no part in the checksum; the NULs after a short block change nothing.
     if constexpr (format == input_tab) {
       sum ^= block.without(' ').without('\t');
@@ -112,11 +116,24 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
     also(block, base);
   };
   char* p = line;
-  char* const end = line + length;
-  for (; end - p >= static_cast<std::ptrdiff_t>(Block::size); p += Block::size) look(Block(p), p, 0xFFFFu);
-  if (const auto n = static_cast<std::size_t>(end - p); n > 0) look(last_block(end, n), p, bytes::first_bytes(n));
+  char* const blocks_end = line + (length - length % Block::size);
+  for (; p != blocks_end; p += Block::size) {
+    const Block block(p);
+    if constexpr (format == input_tab) {
+      odd |= unprintable(block);
+    } else {
+      odd_marks |= block.not_printable_marks();
+    }
+    look(block, p);
+  }
+  if (const std::size_t n = length % Block::size; n > 0) {
+    const Block block = last_block(line + length, n);
+    odd |= unprintable(block) & bytes::first_bytes(n);
+    look(block, p);
+  }
+  odd |= odd_marks.high_bits();
   if (odd != 0) return {};
-  quoted = quotes != 0;
+  quoted = quotes.high_bits() != 0;
   return {true, sum.folded_byte(), false};
 }
 
@@ -199,25 +216,30 @@ std::uint32_t trim_padding(char* line, std::uint32_t start, std::uint32_t end) {
 // count_full_fields, with each field's text found on the way (up to its
 // trailing blanks; a field the line cuts short up to the line's end).
 void cut_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows) {
-  std::string_view* value = tables.values.data();
-  const FLD* row = rows.data();
-  const FLD* const rows_end = row + rows.size();
+  std::string_view* const values = tables.values.data();
   const auto past_line = [length](const FLD& r) { return r.offset + r.length > length; };
   // The fields lie one after another: nearly every line holds them all.
-  const FLD* const full_end = rows.empty() || !past_line(rows.back()) ? rows_end : std::find_if(row, rows_end, past_line);
+  const std::size_t full = rows.empty() || !past_line(rows.back())
+                               ? rows.size()
+                               : static_cast<std::size_t>(std::find_if(rows.begin(), rows.end(), past_line) - rows.begin());
+  std::size_t i = 0;
   // Fields of no width at the line's start have no last character to look at.
-  for (; row != full_end && row->offset + row->length == 0; ++row, ++value) *value = std::string_view(line, 0);
-  for (; row != full_end; ++row, ++value) {
-    const std::uint32_t start = row->offset;
-    const std::uint32_t end = start + row->length;
-    std::uint32_t stop = end;
-    if (line[end - 1] == ' ') [[unlikely]] stop = trim_padding(line, start, end);
-    *value = std::string_view(line + start, stop - start);
+  for (; i < full && rows[i].offset + rows[i].length == 0; ++i) values[i] = std::string_view(line, 0);
+  // Addressed from the field's start, so that a field whose last character
+  // is no blank costs two loads, a look at that character and a view.
+  for (; i < full; ++i) {
+    char* const text = line + rows[i].offset;
+    std::size_t size = rows[i].length;
+    if (text[size - 1] == ' ') [[unlikely]] {
+      const auto start = static_cast<std::uint32_t>(text - line);
+      size = trim_padding(line, start, start + static_cast<std::uint32_t>(size)) - start;
+    }
+    values[i] = std::string_view(text, size);
   }
-  run.field_total = static_cast<std::int32_t>(row - rows.data());
-  for (; row != rows_end; ++row, ++value) {
-    const std::uint32_t start = row->offset;
-    *value = std::string_view(line + start, start < length ? length - start : 0);
+  run.field_total = static_cast<std::int32_t>(full);
+  for (; i < rows.size(); ++i) {
+    const std::uint32_t start = rows[i].offset;
+    values[i] = std::string_view(line + start, start < length ? length - start : 0);
   }
 }
 
