@@ -43,6 +43,17 @@ void in_every_place(std::string_view text, Check check) {
   check(std::string_view(outside.data(), n));
 }
 
+// `base` with each byte value in turn at each of its positions.
+void add_every_byte_at_every_place(std::vector<std::string>& texts, const std::string& base) {
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = base;
+      text[at] = static_cast<char>(byte);
+      texts.push_back(text);
+    }
+  }
+}
+
 // Texts of one to ten characters: digits, and digits with each byte value in
 // turn at each position.
 std::vector<std::string> awkward_digit_texts() {
@@ -50,13 +61,7 @@ std::vector<std::string> awkward_digit_texts() {
   for (const std::string base : {"0", "9", "07", "99", "123", "0042", "31337", "000000", "9999999", "20090731",
                                  "999999999", "1234567890"}) {
     texts.push_back(base);
-    for (std::size_t at = 0; at < base.size(); ++at) {
-      for (int byte = 0; byte < 256; ++byte) {
-        std::string text = base;
-        text[at] = static_cast<char>(byte);
-        texts.push_back(text);
-      }
-    }
+    add_every_byte_at_every_place(texts, base);
   }
   texts.emplace_back("");
   return texts;
@@ -141,13 +146,7 @@ TEST(WordReadings, DateReadingIsThePatternReading) {
   for (const std::string base : {"20080229", "20090229", "20000229", "19000229", "19000101", "18991231", "99991231",
                                  "99999999", "99990099", "20091301", "20090100", "20090431", "20091231"}) {
     texts.push_back(base);
-    for (std::size_t at = 0; at < base.size(); ++at) {
-      for (int byte = 0; byte < 256; ++byte) {
-        std::string text = base;
-        text[at] = static_cast<char>(byte);
-        texts.push_back(text);
-      }
-    }
+    add_every_byte_at_every_place(texts, base);
   }
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
@@ -279,13 +278,7 @@ TEST(WordReadings, DecimalReadingIsTheLibraryConversion) {
                                     "0100.0", "1000.0", "99.5",   "100.05",  "1.5E+3",  "1e-999", "1e999",
                                     "-X",    "12345678901234567890.5", "0x1A", "inf", "nan", "1,5"};
   for (const std::string base : {"100.0", "033.3", "000.0", "999.9"}) {
-    for (std::size_t at = 0; at < base.size(); ++at) {
-      for (int byte = 0; byte < 256; ++byte) {
-        std::string text = base;
-        text[at] = static_cast<char>(byte);
-        texts.push_back(text);
-      }
-    }
+    add_every_byte_at_every_place(texts, base);
   }
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
