@@ -56,7 +56,7 @@ void index_field_values() {
   }
 }
 
-std::int32_t general_long(std::string_view text) {
+std::int32_t text_long(std::string_view text) {
   const std::int64_t value = general_whole(text);
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
@@ -78,8 +78,8 @@ double general_decimal(std::string_view digits) {
 }
 
 // The number whose first digit or point is at `i`: digits, a fraction and an
-// exponent. Kept apart, so that nnn.n and a text without a number pay nothing
-// for its conversions.
+// exponent. Kept apart, so that a text without a number pays nothing for its
+// conversions.
 [[gnu::noinline]] double decimal_from(std::string_view text, std::size_t i, bool negative) {
   const std::size_t first_digit = i;
   // The digits as a whole number as they are read, while they fit exactly.
@@ -121,10 +121,9 @@ double general_decimal(std::string_view digits) {
 
 }  // namespace
 
-// Every decimal form beyond nnn.n: leading blanks and a sign, then the
-// number. Where no digit or point follows them (XXXXX, a proportion not
-// given) the text holds no number.
-double general_double(std::string_view text) {
+// Leading blanks and a sign, then the number. Where no digit or point
+// follows them (XXXXX, a proportion not given) the text holds no number.
+double text_double(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
   const bool negative = i < text.size() && text[i] == '-';

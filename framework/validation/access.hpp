@@ -112,20 +112,10 @@ inline bool is_tenths_value(std::uint32_t low) {
   return tenths >= 0 && low <= static_cast<std::uint32_t>(tenths) && tenths <= 1000;
 }
 
-// Decimal conversions as field_long and field_double apply them. The data's
-// own forms, up to nine digits and nnn.n, are read where they are asked for;
-// every other text by the general conversions.
-std::int32_t general_long(std::string_view text);
-double general_double(std::string_view text);
-inline std::int32_t text_long(std::string_view text) {
-  if (const std::int32_t value = digits_number(text, text.size()); value >= 0) return value;
-  return general_long(text);
-}
-inline double text_double(std::string_view text) {
-  // Proportions and full-time equivalences: their tenths over ten.
-  if (const std::int32_t tenths = tenths_number(text); tenths >= 0) return static_cast<double>(tenths) / 1e1;
-  return general_double(text);
-}
+// Decimal conversions as field_long and field_double apply them: leading
+// blanks, a sign, digits (and for a decimal a fraction and an exponent).
+std::int32_t text_long(std::string_view text);
+double text_double(std::string_view text);
 
 // Salaries, proportions and dates are compared in several rules of a record:
 // each field's value is read once per line, at its first question, and kept.

@@ -1,5 +1,6 @@
-// Decimal values are read by short routes for nnn.n and the usual few digits; they must
-// give the same double as the general conversion, to the last bit.
+// Decimal values of a few digits and no exponent are worked out from their digits; they
+// must give the same double as the library's conversion, to the last bit. Whole numbers
+// have one reading.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,8 +32,8 @@ TEST(DecimalConversion, ShortNumbersReadAsTheGeneralConversionReadsThem) {
   }
 }
 
-// Whole numbers of plain digits (dates among them) are read by a short route; every
-// byte value in every position must read as the plain digit-by-digit reading.
+// Whole numbers of eight characters (dates among them): every byte value in every
+// position reads as the plain digit-by-digit reading.
 TEST(WholeConversion, EightCharactersReadAsDigitByDigit) {
   const auto plain = [](const std::string& t) {
     std::size_t i = 0;
