@@ -186,7 +186,7 @@ void record_loop() {
     // does it.
     const auto got = static_cast<std::size_t>(n);
     if (used > got) {
-      if (used - got <= bytes::Block::size && got + bytes::Block::size <= line_buffer_size) {
+      if (used - got <= bytes::Block::size) {  // the buffer's slack holds the block
         bytes::Block().store(buffer + got);
       } else {
         std::memset(buffer + got, 0, used - got);

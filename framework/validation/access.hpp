@@ -70,16 +70,6 @@ inline std::uint64_t text_word(const char* p, std::size_t n) {
 // at once.
 inline std::int32_t digits_number(std::string_view text, std::size_t width) {
   if (text.size() != width || width - 1 >= 9) return -1;
-  // One or two digits (codes, spine points, cost centres) are read as they stand.
-  if (width <= 2) {
-    std::uint32_t value = 0;
-    for (std::size_t k = 0; k < width; ++k) {
-      const std::uint32_t digit = static_cast<unsigned char>(text[k]) - std::uint32_t{'0'};
-      if (digit > 9) return -1;
-      value = value * 10 + digit;
-    }
-    return static_cast<std::int32_t>(value);
-  }
   const char* p = text.data();
   std::uint32_t ninth = 0;  // the first of nine digits, the one beyond a word
   if (width == 9) {
@@ -92,6 +82,7 @@ inline std::int32_t digits_number(std::string_view text, std::size_t width) {
   // Fewer than eight digits read as eight with leading zeros; up to four are
   // complete once taken by pairs or by fours.
   const std::uint64_t values = digit_values(word) << (64 - 8 * width);
+  if (width <= 2) return static_cast<std::int32_t>(digit_pairs(values) >> 48);
   if (width <= 4) return static_cast<std::int32_t>(digit_fours(values) >> 32);
   return static_cast<std::int32_t>(ninth * 100000000u + digit_eights(values));
 }

@@ -83,13 +83,6 @@ namespace {
 
 using bytes::Block;
 
-// The last `n` bytes of a line (n below 16) that ends in the line buffer at
-// `end`, as a block whose bytes after them read as NUL.
-Block last_block(const char* end, std::size_t n) {
-  const char* const p = end - n;
-  return p + Block::size <= run.line_buffer.data() + line_buffer_size ? Block::first(p, n) : Block(p, n);
-}
-
 // One pass over the line's blocks for the character check and the checksum;
 // `quoted` tells whether a plain line holds a double quote. Each block also
 // goes to `also(block, base)` (base: where it starts in the line), with the
@@ -127,7 +120,8 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
     look(block, p);
   }
   if (const std::size_t n = length % Block::size; n > 0) {
-    const Block block = last_block(line + length, n);
+    // The line buffer's slack lets the last block be read whole.
+    const Block block = Block::first(p, n);
     odd |= unprintable(block) & bytes::first_bytes(n);
     look(block, p);
   }

@@ -112,7 +112,6 @@ constexpr std::uint64_t reading_bit(std::uint32_t index) { return std::uint64_t{
 class FieldRows {
  public:
   std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
   FLD* data() { return rows_.data(); }
   FLD* begin() { return rows_.data(); }
   FLD* end() { return rows_.data() + size_; }

@@ -56,15 +56,8 @@ std::uint32_t validate_staffid(const StaffidRules& rules) {
   // Characters 1 to 16 as the line holds them from the field's start: the
   // text's own, then the end of the text and what follows it on the line (a
   // short identifier is tested on those, as it always has been), NUL beyond
-  // the line buffer.
-  char padded[rv::bytes::Block::size];
-  const char* c = text.data();
-  if (!rv::in_line_buffer(c, sizeof padded)) {
-    std::memset(padded, 0, sizeof padded);
-    const auto& line = rv::run.line_buffer;
-    if (rv::in_line_buffer(c, 0)) std::memcpy(padded, c, static_cast<std::size_t>(line.data() + line.size() - c));
-    c = padded;
-  }
+  // the line. The line buffer's slack holds a block after any field's start.
+  const char* const c = text.data();
   const rv::bytes::Block block(c);
 
   // Bit k-1 of a mask is character k.
