@@ -26,11 +26,7 @@ class DateReading {
   bool open() const { return reading_.is_open_ended(); }
   // The date as the number yyyymmdd, or no_date. Dates order as these numbers
   // do, and as their day numbers do: the special date 99999999 comes last.
-  // Eight digits are that number as they stand.
-  std::int32_t date() const {
-    if (!reading_.is_date()) return no_date;
-    return reading_.eight_digits ? reading_.written : reading_.yyyymmdd();
-  }
+  std::int32_t date() const { return reading_.is_date() ? reading_.yyyymmdd() : no_date; }
   // The field as a whole number, as rv::field_long reads it.
   std::int32_t number() const { return reading_.eight_digits ? reading_.written : rv::field_long(field_); }
 
