@@ -242,7 +242,7 @@ std::uint32_t settle(std::uint32_t rule) {
 
 FieldPass field_pass() {
   return {.every_field = !settings.fields_selected && !settings.invert_selection,
-          .silent = !settings.verbose && !settings.database_mode,
+          .loud = settings.verbose || settings.database_mode ? 1u : 0u,
           .exporting = settings.database_mode};
 }
 

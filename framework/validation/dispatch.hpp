@@ -16,7 +16,9 @@ namespace rv {
 // How the fields of a record go through their handlers in this run.
 struct FieldPass {
   bool every_field = true;  // neither -i nor -n: every field is validated
-  bool silent = true;       // a passing field writes nothing (neither -v nor database mode)
+  // 0 where a passing field writes nothing (neither -v nor database mode);
+  // kept as a number so that one test of `rule | loud` asks both questions.
+  std::uint32_t loud = 0;
   bool exporting = false;   // database mode: each result goes on to the export file
 };
 FieldPass field_pass();
@@ -35,7 +37,7 @@ inline std::uint32_t validate_field(RuleHandler validate, std::uint32_t index, F
   handler.current_field = index;
   if (!pass.every_field && tables.fields[index].selected != settings.invert_selection) return 0;
   const std::uint32_t rule = validate();
-  if (rule == 0 && pass.silent) return 0;
+  if ((rule | pass.loud) == 0) return 0;
   return settle(rule);
 }
 
