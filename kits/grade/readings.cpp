@@ -4,6 +4,7 @@
 // have always read it, out of line, so that the common path needs no frame.
 #include "kits/grade/readings.hpp"
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -12,10 +13,10 @@
 namespace grade {
 namespace {
 
-constexpr std::int32_t first_spine_point = 1;  // F01
-constexpr std::int32_t last_spine_point = 51;  // F51
-constexpr std::int32_t off_spine_point = 99;   // F99
-constexpr std::size_t salary_digits = 7;       // whole pounds, up to 9999999
+constexpr std::uint32_t first_spine_point = 1;  // F01
+constexpr std::uint32_t last_spine_point = 51;  // F51
+constexpr std::uint32_t off_spine_point = 99;   // F99
+constexpr std::size_t salary_digits = 7;        // whole pounds, up to 9999999
 
 // A spine text that is not a letter and two digits, nor XXX: its number is
 // what field_part_long reads from the second and third characters, which for
@@ -29,8 +30,16 @@ constexpr std::size_t salary_digits = 7;       // whole pounds, up to 9999999
 // A salary text that is not seven digits, nor XXXXXXX: its value is read from
 // its first seven characters (its width), and only seven digits are valid.
 [[gnu::cold, gnu::noinline]] Salary read_odd_salary(Field f) {
-  return {.valid = false, .value = rv::field_double(f)};
+  return {.form = Salary::Form::other, .value = rv::field_double(f)};
 }
+
+// The form of each framework point F00 to F99, by its number.
+constexpr auto framework_forms = [] {
+  std::array<SpinePoint::Form, 100> forms{};
+  for (std::uint32_t n = first_spine_point; n <= last_spine_point; ++n) forms[n] = SpinePoint::Form::on_spine;
+  forms[off_spine_point] = SpinePoint::Form::off_spine;
+  return forms;
+}();
 
 // A letter and two digits, or XXX; any other text is an odd one. Read in
 // line into its place in the grade's reading, where the field is known when it
@@ -40,16 +49,13 @@ constexpr std::size_t salary_digits = 7;       // whole pounds, up to 9999999
   if (code.size() == 3) {
     const std::int32_t number = rv::digits_number(code.substr(1), 2);
     if (number >= 0) {
-      const bool framework = code[0] == 'F';
-      point.none = false;
-      point.on_spine = framework && number >= first_spine_point && number <= last_spine_point;
-      point.off_spine = framework && number == off_spine_point;
+      point.form = code[0] == 'F' ? framework_forms[static_cast<std::size_t>(number)] : SpinePoint::Form::other;
       point.number = static_cast<std::uint32_t>(number);
       return;
     }
     // XXX has no digits: its number is 0.
     if (rv::is_code(code, "XXX")) {
-      point = {.none = true};
+      point = {.form = SpinePoint::Form::none};
       return;
     }
   }
@@ -62,14 +68,13 @@ constexpr std::size_t salary_digits = 7;       // whole pounds, up to 9999999
   if (text.size() == salary_digits) {
     const std::int32_t pounds = rv::digits_number(text, salary_digits);
     if (pounds >= 0) {
-      salary.none = false;
-      salary.valid = true;
+      salary.form = Salary::Form::pounds;
       salary.value = static_cast<double>(pounds);
       return;
     }
     // XXXXXXX has no digits: its value is 0.
     if (rv::is_code(text, "XXXXXXX")) {
-      salary = {.none = true};
+      salary = {.form = Salary::Form::none};
       return;
     }
   }

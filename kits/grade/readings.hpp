@@ -12,19 +12,34 @@ namespace grade {
 
 // A spine field (MINSPINE, CONSPINE, MAXSPINE).
 struct SpinePoint {
-  bool none = false;       // XXX: the grade has no point on the spine there
-  bool on_spine = false;   // a point of the framework salary spine, F01 to F51
-  bool off_spine = false;  // F99, a point off the spine
+  enum class Form : std::uint8_t {
+    other,      // any other text
+    none,       // XXX: the grade has no point on the spine there
+    on_spine,   // a point of the framework salary spine, F01 to F51
+    off_spine,  // F99, a point off the spine
+  };
+  Form form = Form::other;
   // The point's number, read from the field's second and third characters as
   // field_part_long reads them: F05 is 5, F99 is 99, XXX is 0, G10 is 10.
   std::uint32_t number = 0;
+
+  bool none() const { return form == Form::none; }
+  bool on_spine() const { return form == Form::on_spine; }
+  bool off_spine() const { return form == Form::off_spine; }
 };
 
 // A salary field (MINSAL, CONSAL, MAXSAL).
 struct Salary {
-  bool none = false;   // XXXXXXX: the grade has no salary there
-  bool valid = false;  // whole pounds written with all seven digits
-  double value = 0;    // the field's decimal value, as field_double reads it
+  enum class Form : std::uint8_t {
+    other,   // any other text
+    none,    // XXXXXXX: the grade has no salary there
+    pounds,  // whole pounds written with all seven digits
+  };
+  Form form = Form::other;
+  double value = 0;  // the field's decimal value, as field_double reads it
+
+  bool none() const { return form == Form::none; }
+  bool valid() const { return form == Form::pounds; }
 };
 
 SpinePoint read_spine_point(Field f);

@@ -48,9 +48,9 @@ std::uint32_t validate_instgrad() {
   if (is_reserved_grade(instgrad) && report(655)) return 655;
   const GradeReading& g = grade_reading();
   // A grade is placed by its spine range, its salary range, or a spine start with a top salary.
-  const bool spine_range = !g.min_spine.none && !g.max_spine.none;
-  const bool salary_range = !g.min_salary.none && !g.max_salary.none;
-  const bool spine_to_salary = !g.min_spine.none && !g.max_salary.none;
+  const bool spine_range = !g.min_spine.none() && !g.max_spine.none();
+  const bool salary_range = !g.min_salary.none() && !g.max_salary.none();
+  const bool spine_to_salary = !g.min_spine.none() && !g.max_salary.none();
   if (!spine_range && !salary_range && !spine_to_salary && report(658)) return 658;
   return 0;
 }
@@ -65,8 +65,8 @@ std::uint32_t validate_minspine() {
   const GradeReading& g = grade_reading();
   const SpinePoint& min = g.min_spine;
   const SpinePoint& max = g.max_spine;
-  if (!min.on_spine && !min.none && report(411)) return 411;
-  const bool both = !min.none && !max.none;
+  if (!min.on_spine() && !min.none() && report(411)) return 411;
+  const bool both = !min.none() && !max.none();
   if (both && max.number < min.number && report(412)) return 412;
   return 0;
 }
@@ -77,12 +77,12 @@ std::uint32_t validate_conspine() {
   const SpinePoint& con = g.con_spine;
   const SpinePoint& min = g.min_spine;
   const SpinePoint& max = g.max_spine;
-  const bool given = !con.none;
-  if (!con.on_spine && !con.off_spine && given && report(556)) return 556;
-  const bool below_max = given && !max.none;
+  const bool given = !con.none();
+  if (!con.on_spine() && !con.off_spine() && given && report(556)) return 556;
+  const bool below_max = given && !max.none();
   if (below_max && max.number < con.number && report(557)) return 557;
-  if (min.none && given && report(558)) return 558;
-  const bool above_min = given && !min.none;
+  if (min.none() && given && report(558)) return 558;
+  const bool above_min = given && !min.none();
   if (above_min && con.number < min.number && report(666)) return 666;
   return 0;
 }
@@ -92,11 +92,11 @@ std::uint32_t validate_maxspine() {
   const GradeReading& g = grade_reading();
   const SpinePoint& min = g.min_spine;
   const SpinePoint& max = g.max_spine;
-  const bool minimum = !min.none;
-  const bool given = !max.none;
-  if (minimum && !max.on_spine && !max.off_spine && report(559)) return 559;
+  const bool minimum = !min.none();
+  const bool given = !max.none();
+  if (minimum && !max.on_spine() && !max.off_spine() && report(559)) return 559;
   if (!minimum && given && report(561)) return 561;
-  if (!given && !g.con_spine.none && report(667)) return 667;
+  if (!given && !g.con_spine.none() && report(667)) return 667;
   if (!given && minimum && report(668)) return 668;
   if (given && minimum && max.number < min.number && report(669)) return 669;
   return 0;
@@ -107,9 +107,9 @@ std::uint32_t validate_minsal() {
   const GradeReading& g = grade_reading();
   const Salary& min = g.min_salary;
   const Salary& max = g.max_salary;
-  const bool given = !min.none;
-  if (!min.valid && given && report(562)) return 562;
-  if (given && !max.none && max.value < min.value && report(650)) return 650;
+  const bool given = !min.none();
+  if (!min.valid() && given && report(562)) return 562;
+  if (given && !max.none() && max.value < min.value && report(650)) return 650;
   if (given && min.value < low_salary_warning && report(651)) return 651;
   return 0;
 }
@@ -120,14 +120,14 @@ std::uint32_t validate_consal() {
   const Salary& con = g.con_salary;
   const Salary& min = g.min_salary;
   const Salary& max = g.max_salary;
-  const bool given = !con.none;
-  if (!con.valid && given && report(566)) return 566;
-  if (given && !max.none && max.value < con.value && report(568)) return 568;
-  if (given && !min.none && min.value > con.value && report(670)) return 670;
-  if (g.con_spine.off_spine && !given && report(672)) return 672;
+  const bool given = !con.none();
+  if (!con.valid() && given && report(566)) return 566;
+  if (given && !max.none() && max.value < con.value && report(568)) return 568;
+  if (given && !min.none() && min.value > con.value && report(670)) return 670;
+  if (g.con_spine.off_spine() && !given && report(672)) return 672;
   // A grade on the spine with a salary range must say where the contract salary lies.
-  const bool on_spine = !g.con_spine.off_spine && !g.con_spine.none;
-  const bool salary_range = !min.none && !max.none;
+  const bool on_spine = !g.con_spine.off_spine() && !g.con_spine.none();
+  const bool salary_range = !min.none() && !max.none();
   if (on_spine && salary_range && !given && report(673)) return 673;
   return 0;
 }
@@ -137,12 +137,12 @@ std::uint32_t validate_maxsal() {
   const GradeReading& g = grade_reading();
   const Salary& max = g.max_salary;
   const Salary& min = g.min_salary;
-  const bool given = !max.none;
-  if (!max.valid && given && report(569)) return 569;
-  if (given && !min.none && min.value > max.value && report(571)) return 571;
-  if (g.max_spine.off_spine && !given && report(674)) return 674;
-  if (!g.con_salary.none && !given && report(675)) return 675;
-  if (!min.none && !given && report(676)) return 676;
+  const bool given = !max.none();
+  if (!max.valid() && given && report(569)) return 569;
+  if (given && !min.none() && min.value > max.value && report(571)) return 571;
+  if (g.max_spine.off_spine() && !given && report(674)) return 674;
+  if (!g.con_salary.none() && !given && report(675)) return 675;
+  if (!min.none() && !given && report(676)) return 676;
   if (given && max.value > high_salary_warning && report(572)) return 572;
   return 0;
 }

@@ -30,25 +30,33 @@ rvtest::Record valid_grade() {
 }
 
 // The spine point as the rules read it before it had a reading of its own.
-grade::SpinePoint general_spine_point(Field f) {
+struct GeneralSpinePoint {
+  bool none, on_spine, off_spine;
+  std::uint32_t number;
+};
+GeneralSpinePoint general_spine_point(Field f) {
   const std::string_view code = rv::field_value(f);
   const std::string_view digits = rv::field_part(f, 1, 2);
-  grade::SpinePoint point;
-  point.none = code == "XXX";
-  point.off_spine = code == "F99";
-  point.on_spine = rv::matches_pattern("Cnn", code) && rv::field_part(f, 0, 1) == "F" && digits >= "01" &&
-                   digits <= "51";
-  point.number = static_cast<std::uint32_t>(rv::field_part_long(f));
-  return point;
+  return {
+      .none = code == "XXX",
+      .on_spine = rv::matches_pattern("Cnn", code) && rv::field_part(f, 0, 1) == "F" && digits >= "01" &&
+                  digits <= "51",
+      .off_spine = code == "F99",
+      .number = static_cast<std::uint32_t>(rv::field_part_long(f)),
+  };
 }
 
 // The salary as the rules read it before it had a reading of its own.
-grade::Salary general_salary(Field f) {
-  grade::Salary salary;
-  salary.none = rv::field_value(f) == "XXXXXXX";
-  salary.valid = rv::is_number_in_range(f, 0, 9999999);
-  salary.value = rv::field_double(f);
-  return salary;
+struct GeneralSalary {
+  bool none, valid;
+  double value;
+};
+GeneralSalary general_salary(Field f) {
+  return {
+      .none = rv::field_value(f) == "XXXXXXX",
+      .valid = rv::is_number_in_range(f, 0, 9999999),
+      .value = rv::field_double(f),
+  };
 }
 
 // Puts each text into each of the fields of an otherwise valid grade, in every
@@ -89,10 +97,10 @@ TEST_F(GradeReadings, SpinePointsReadAsTheGeneralConversionsReadThem) {
   };
   in_every_place(texts, fields, digits_after, [](Field f) {
     const grade::SpinePoint read = grade::read_spine_point(f);
-    const grade::SpinePoint general = general_spine_point(f);
-    EXPECT_EQ(read.none, general.none);
-    EXPECT_EQ(read.on_spine, general.on_spine);
-    EXPECT_EQ(read.off_spine, general.off_spine);
+    const GeneralSpinePoint general = general_spine_point(f);
+    EXPECT_EQ(read.none(), general.none);
+    EXPECT_EQ(read.on_spine(), general.on_spine);
+    EXPECT_EQ(read.off_spine(), general.off_spine);
     EXPECT_EQ(read.number, general.number);
   });
 }
@@ -107,9 +115,9 @@ TEST_F(GradeReadings, SalariesReadAsTheGeneralConversionsReadThem) {
   const Field fields[] = {grade::MINSAL, grade::CONSAL, grade::MAXSAL};
   in_every_place(texts, fields, [](rvtest::Record&, Field) {}, [](Field f) {
     const grade::Salary read = grade::read_salary(f);
-    const grade::Salary general = general_salary(f);
-    EXPECT_EQ(read.none, general.none);
-    EXPECT_EQ(read.valid, general.valid);
+    const GeneralSalary general = general_salary(f);
+    EXPECT_EQ(read.none(), general.none);
+    EXPECT_EQ(read.valid(), general.valid);
     // The same double, bit for bit: the rules compare these with each other.
     EXPECT_EQ(read.value, general.value);
   });
@@ -122,11 +130,11 @@ TEST_F(GradeReadings, EachLineHasItsOwnReading) {
   EXPECT_EQ(grade::grade_reading().min_salary.value, 20000.0);
   valid_grade().set("MINSAL", "0012345").set("MAXSPINE", "XXX").load();
   EXPECT_EQ(grade::grade_reading().min_salary.value, 12345.0);
-  EXPECT_TRUE(grade::grade_reading().max_spine.none);
+  EXPECT_TRUE(grade::grade_reading().max_spine.none());
   rvtest::bind(grade::kit());
   valid_grade().load();
   EXPECT_EQ(grade::grade_reading().min_salary.value, 20000.0);
-  EXPECT_FALSE(grade::grade_reading().max_spine.none);
+  EXPECT_FALSE(grade::grade_reading().max_spine.none());
 }
 
 }  // namespace
