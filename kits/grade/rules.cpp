@@ -30,8 +30,6 @@ bool is_reserved_grade(std::string_view code) {
   return rv::is_one_of(code, "400", "410", "420", "430", "500", "510", "520", "900", "XXXXXXXXXX");
 }
 
-bool begins_with_blank(std::string_view text) { return !text.empty() && text.front() == ' '; }
-
 }  // namespace
 
 std::uint32_t validate_recid() {
@@ -44,7 +42,8 @@ std::uint32_t validate_instid() { return kits::validate_instid(INSTID, 386); }
 // Tested in the order 408, 655, 658.
 std::uint32_t validate_instgrad() {
   const std::string_view instgrad = field_value(INSTGRAD);
-  if ((!rv::is_printable_text(10) || begins_with_blank(instgrad)) && report(408)) return 408;
+  // A printable text is never empty: its first character is there to test.
+  if ((!rv::is_printable_text(10) || instgrad.front() == ' ') && report(408)) return 408;
   if (is_reserved_grade(instgrad) && report(655)) return 655;
   const GradeReading& g = grade_reading();
   // A grade is placed by its spine range, its salary range, or a spine start with a top salary.
