@@ -10,6 +10,7 @@
 #include "framework/validation/tables.hpp"
 #include "kits/contract/contract.hpp"
 #include "kits/contract/handlers.hpp"
+#include "kits/contract/readings.hpp"
 
 namespace contract {
 namespace {
@@ -73,9 +74,9 @@ std::uint32_t validate_ccprop1() {
   if (!rv::is_tenths_value(1) && report(513)) return 513;
   // The sum is taken in tenths: each proportion scaled first, then added in
   // field order, so that 033.2 + 033.2 + 033.3 comes to exactly 997.
-  const double first = 10.0 * rv::field_double(CCPROP1);
-  const double second = 10.0 * rv::field_double(CCPROP2);
-  const double third = 10.0 * rv::field_double(CCPROP3);
+  const double first = 10.0 * decimal_value(CCPROP1);
+  const double second = 10.0 * decimal_value(CCPROP2);
+  const double third = 10.0 * decimal_value(CCPROP3);
   const double tenths = first + second + third;
   if ((tenths < 997.0 || tenths > 1003.0) && report(633)) return 633;
   return 0;

@@ -11,6 +11,7 @@
 #include "kits/contract/facts.hpp"
 #include "kits/contract/contract.hpp"
 #include "kits/contract/handlers.hpp"
+#include "kits/contract/readings.hpp"
 
 namespace contract {
 
@@ -130,9 +131,7 @@ std::uint32_t validate_endcon() {
   if (const std::uint32_t rule = check_contract_date(ENDCON, rules)) return rule;
   const std::string_view endcon = field_value(ENDCON);
   // Compared as the YYYYMMDD numbers they are written as, valid dates or not.
-  const auto ends_before_start = [] {
-    return static_cast<std::uint32_t>(rv::field_long(ENDCON)) < static_cast<std::uint32_t>(rv::field_long(STARTCON));
-  };
+  const auto ends_before_start = [] { return date_number(ENDCON) < date_number(STARTCON); };
   const bool neither_open_ended = !rv::is_code(endcon, "99991231") && !rv::is_code(field_value(STARTCON), "99991231");
   if (neither_open_ended && !terms_3() && ends_before_start() && report(631)) return 631;
   if (rv::is_code(field_value(RECID), "47914") && !rv::is_code(endcon, "99991231") && report(632)) return 632;

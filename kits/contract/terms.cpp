@@ -11,6 +11,7 @@
 #include "kits/contract/facts.hpp"
 #include "kits/contract/contract.hpp"
 #include "kits/contract/handlers.hpp"
+#include "kits/contract/readings.hpp"
 
 namespace contract {
 namespace {
@@ -19,11 +20,8 @@ using rv::field_value;
 using rv::report;
 
 
-// The end date read as a number, compared unsigned: a blank or non-numeric
-// ENDCON reads as 0 and so counts as ended by the cut-off.
-std::uint32_t endcon_number() { return static_cast<std::uint32_t>(rv::field_long(ENDCON)); }
-
-// A contract that ended on or before this day returns a full-time equivalence of 000.0.
+// A contract that ended on or before this day returns a full-time equivalence
+// of 000.0; a blank or non-numeric ENDCON reads as 0 and so counts as ended.
 constexpr std::uint32_t fte_cut_off = 20080731;
 
 }  // namespace
@@ -59,14 +57,14 @@ std::uint32_t validate_confte() {
   const std::string_view endcon = field_value(ENDCON);
   const bool no_fte = rv::is_code(confte, "000.0");
   if (!rv::is_tenths_value(0) && report(552)) return 552;
-  if (no_fte && endcon_number() > fte_cut_off && !rv::is_code(endcon, "99991231") && report(554)) return 554;
+  if (no_fte && date_number(ENDCON) > fte_cut_off && !rv::is_code(endcon, "99991231") && report(554)) return 554;
   if (rv::is_code(endcon, "99991231") && no_fte && report(555)) return 555;
-  if (endcon_number() <= fte_cut_off && !no_fte && report(601)) return 601;
+  if (date_number(ENDCON) <= fte_cut_off && !no_fte && report(601)) return 601;
   const std::string_view moemp = field_value(MOEMP);
   const bool moemp_3_to_5 = rv::is_one_of(moemp, "3", "4", "5");
   if (moemp_3_to_5 && rv::is_code(confte, "100.0") && report(652)) return 652;
   if (terms_3()) {
-    const double fte = rv::field_double(CONFTE);
+    const double fte = decimal_value(CONFTE);
     if (fte >= 50.0 && fte <= 100.0 && report(653)) return 653;
   }
   return 0;

@@ -1,0 +1,29 @@
+// The contract's numbers as the rules compare them, read by the reading the
+// field's usual form already has: the tenths of nnn.n, the number of a date
+// written as eight digits. Every other text takes the general conversion, so
+// each gives the same value as that conversion for every text.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/validation/access.hpp"
+#include "framework/validation/tables.hpp"
+#include "kits/contract/contract.hpp"
+
+namespace contract {
+
+// The field's decimal value, as field_double gives it. Of nnn.n that is the
+// nearest double to its tenths divided by ten.
+inline double decimal_value(Field field) {
+  const std::int32_t tenths = rv::tenths_number(rv::field_value(field));
+  return tenths >= 0 ? tenths / 10.0 : rv::field_double(field);
+}
+
+// The date field's whole-number value, as field_long gives it, compared
+// unsigned: a blank or non-numeric date reads as 0.
+inline std::uint32_t date_number(Field date) {
+  const rv::DateReading& reading = rv::date_reading(date);
+  return static_cast<std::uint32_t>(reading.eight_digits ? reading.written : rv::field_long(date));
+}
+
+}  // namespace contract
