@@ -48,7 +48,7 @@ bool any_clinical_pair() {
 // A cost centre 10 to 28 or 30 to 57, or none.
 bool non_clinical_centre(Field centre) {
   const int number = centre_number(centre);
-  return (number >= 10 && number <= 28) || (number >= 30 && number <= 57) || rv::is_code(field_value(centre), "XX");
+  return rv::is_code(field_value(centre), "XX") || (number >= 10 && number <= 28) || (number >= 30 && number <= 57);
 }
 
 bool health_service_contract() { return is_number_in_range(NHSCON, 1, 3); }
@@ -79,12 +79,13 @@ std::uint32_t check_contract_date(Field date, const DateRules& rules) {
 
 // Tested in the order 491, 493, 613.
 std::uint32_t validate_nhscon() {
-  const std::string_view nhscon = field_value(NHSCON);
+  const bool none = rv::is_code(field_value(NHSCON), "X");
   if (!rv::is_valid_code(NHSCON) && report(491)) return 491;
-  if (any_clinical_pair() && !terms_3() && rv::is_code(nhscon, "X") && report(493)) return 493;
-  const bool all_non_clinical =
-      non_clinical_centre(CCENTRE1) && non_clinical_centre(CCENTRE2) && non_clinical_centre(CCENTRE3);
-  if (all_non_clinical && !rv::is_code(nhscon, "X") && report(613)) return 613;
+  if (none && !terms_3() && any_clinical_pair() && report(493)) return 493;
+  const auto all_non_clinical = [] {
+    return non_clinical_centre(CCENTRE1) && non_clinical_centre(CCENTRE2) && non_clinical_centre(CCENTRE3);
+  };
+  if (!none && all_non_clinical() && report(613)) return 613;
   return 0;
 }
 
@@ -92,10 +93,12 @@ std::uint32_t validate_nhscon() {
 std::uint32_t validate_nhscongr() {
   const std::string_view nhscongr = field_value(NHSCONGR);
   if (!rv::is_valid_code(NHSCONGR) && report(495)) return 495;
-  const bool graded_speciality = is_number_in_range(HSPEC, 1, 17) || rv::is_code(field_value(HSPEC), "21");
+  const auto graded_speciality = [] {
+    return is_number_in_range(HSPEC, 1, 17) || rv::is_code(field_value(HSPEC), "21");
+  };
   const bool no_grade = rv::is_code(nhscongr, "XX");
-  if (health_service_contract() && graded_speciality && !terms_3() && no_grade && report(616)) return 616;
-  if (is_2a() && no_health_service_contract() && !no_grade && report(617)) return 617;
+  if (health_service_contract() && no_grade && !terms_3() && graded_speciality() && report(616)) return 616;
+  if (!no_grade && is_2a() && no_health_service_contract() && report(617)) return 617;
   return 0;
 }
 
@@ -103,8 +106,9 @@ std::uint32_t validate_nhscongr() {
 std::uint32_t validate_hspec() {
   const std::string_view hspec = field_value(HSPEC);
   if (!rv::is_valid_code(HSPEC) && report(500)) return 500;
-  if (health_service_contract() && !terms_3() && rv::is_code(hspec, "XX") && report(621)) return 621;
-  if (is_2a() && no_health_service_contract() && !rv::is_code(hspec, "XX") && report(622)) return 622;
+  const bool no_speciality = rv::is_code(hspec, "XX");
+  if (health_service_contract() && no_speciality && !terms_3() && report(621)) return 621;
+  if (!no_speciality && is_2a() && no_health_service_contract() && report(622)) return 622;
   return 0;
 }
 
