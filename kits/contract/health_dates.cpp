@@ -51,11 +51,8 @@ bool non_clinical_centre(Field centre) {
   return rv::is_code(field_value(centre), "XX") || (number >= 10 && number <= 28) || (number >= 30 && number <= 57);
 }
 
-bool health_service_contract() { return is_number_in_range(NHSCON, 1, 3); }
-bool no_health_service_contract() {
-  const std::string_view nhscon = field_value(NHSCON);
-  return rv::is_one_of(nhscon, "0", "X");
-}
+bool health_service_contract() { return rv::is_one_of(field_value(NHSCON), "1", "2", "3"); }
+bool no_health_service_contract() { return rv::is_one_of(field_value(NHSCON), "0", "X"); }
 
 struct DateRules {
   std::uint32_t format;  // YYYYMMDD or the open-ended date

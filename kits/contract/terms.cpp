@@ -38,7 +38,7 @@ std::uint32_t validate_terms() {
 // Tested in the order 548, 599.
 std::uint32_t validate_moemp() {
   if (!rv::is_valid_code(MOEMP) && report(548)) return 548;
-  if (terms_3() && !rv::is_number_in_range(MOEMP, 3, 5) && report(599)) return 599;
+  if (terms_3() && !rv::is_one_of(field_value(MOEMP), "3", "4", "5") && report(599)) return 599;
   return 0;
 }
 
