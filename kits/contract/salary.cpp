@@ -59,8 +59,8 @@ int compare_with_limit(std::string_view text, std::string_view limit) {
 
 // A whole number of seven digits with a leading zero, or the salary withheld.
 bool valid_salary() {
-  if (rv::is_number_in_range(SALREF, 0, 9999999) && field_value(SALREF).starts_with('0')) return true;
-  return rv::is_code(field_value(SALREF), "XXXXXXX");
+  const std::string_view salref = field_value(SALREF);
+  return (rv::is_digits(salref, 7) && salref[0] == '0') || rv::is_code(salref, "XXXXXXX");
 }
 
 }  // namespace
