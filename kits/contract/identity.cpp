@@ -32,8 +32,9 @@ std::uint32_t validate_instid() { return kits::validate_instid(INSTID, 497); }
 std::uint32_t validate_campid() {
   const std::string_view campid = field_value(CAMPID);
   if (campid.empty() && report(521)) return 521;
+  // One character, A to Z or 1 to 9 (printable, as a campus code must be).
   const bool campus_character =
-      rv::is_printable_text(1) && ((campid[0] >= 'A' && campid[0] <= 'Z') || (campid[0] >= '1' && campid[0] <= '9'));
+      campid.size() == 1 && ((campid[0] >= 'A' && campid[0] <= 'Z') || (campid[0] >= '1' && campid[0] <= '9'));
   if (!campus_character && report(654)) return 654;
   return 0;
 }
