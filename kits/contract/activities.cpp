@@ -54,7 +54,7 @@ std::uint32_t validate_proportion(Field proportion, const ProportionRules& rules
   const std::string_view share = field_value(proportion);
   const bool centre_unused = rv::is_code(field_value(rules.cost_centre), "XX");
   const bool unused = rv::is_code(share, "XXXXX");
-  if (!rv::is_tenths_value(1) && !unused && report(rules.format)) return rules.format;
+  if (!unused && !rv::is_tenths_value(1) && report(rules.format)) return rules.format;
   if (centre_unused && !unused && report(rules.missing_cost_centre)) return rules.missing_cost_centre;
   if (!centre_unused && unused && report(rules.present_cost_centre)) return rules.present_cost_centre;
   return 0;

@@ -111,7 +111,7 @@ std::uint32_t validate_hspec() {
 
 std::uint32_t validate_heijoint() {
   const std::string_view heijoint = field_value(HEIJOINT);
-  if (!rv::is_valid_code(HEIJOINT) && !rv::is_code(heijoint, "XXXX") && report(501)) return 501;
+  if (!rv::is_code(heijoint, "XXXX") && !rv::is_valid_code(HEIJOINT) && report(501)) return 501;
   return 0;
 }
 
