@@ -122,7 +122,7 @@ std::uint32_t validate_startcon() {
   const std::string_view startcon = field_value(STARTCON);
   const std::string_view recid = field_value(RECID);
   if (rv::is_code(recid, "47914") && !rv::is_code(startcon, "99991231") && report(627)) return 627;
-  if (rv::is_code(recid, "47014") && rv::is_code(startcon, "99991231") && report(628)) return 628;
+  if (rv::is_code(startcon, "99991231") && rv::is_code(recid, "47014") && report(628)) return 628;
   return 0;
 }
 

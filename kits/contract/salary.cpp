@@ -97,7 +97,7 @@ std::uint32_t validate_salref() {
 std::uint32_t validate_gradid() {
   const std::string_view gradid = field_value(GRADID);
   if (!terms_3() && rv::is_code(gradid, "XXXXXXXXXX") && report(379)) return 379;
-  if (is_2a() && terms_3() && rv::is_code(gradid, "XXXXXXXXXX") && report(380)) return 380;
+  if (terms_3() && is_2a() && rv::is_code(gradid, "XXXXXXXXXX") && report(380)) return 380;
   if (clinical_spine() && !clinical_grade() && report(664)) return 664;
   if ((!rv::is_printable_text(10) || field_value(GRADID).starts_with(' ')) && report(858)) return 858;
   return 0;
@@ -107,7 +107,7 @@ std::uint32_t validate_gradid() {
 std::uint32_t validate_clinical() {
   const std::string_view clinical = field_value(CLINICAL);
   if (!rv::is_valid_code(CLINICAL) && report(381)) return 381;
-  if (is_2a() && !terms_3() && rv::is_code(clinical, "X") && report(382)) return 382;
+  if (rv::is_code(clinical, "X") && is_2a() && !terms_3() && report(382)) return 382;
   if (clinical_spine() && !terms_3() && is_2a() && rv::is_one_of(clinical, "0", "X") && report(665)) return 665;
   return 0;
 }
@@ -116,7 +116,7 @@ std::uint32_t validate_clinical() {
 std::uint32_t validate_prof() {
   const std::string_view prof = field_value(PROF);
   if (!rv::is_valid_code(PROF) && report(383)) return 383;
-  if (is_2a() && !terms_3() && rv::is_code(prof, "X") && report(384)) return 384;
+  if (rv::is_code(prof, "X") && is_2a() && !terms_3() && report(384)) return 384;
   return 0;
 }
 

@@ -58,11 +58,10 @@ std::uint32_t validate_confte() {
   const bool no_fte = rv::is_code(confte, "000.0");
   if (!rv::is_tenths_value(0) && report(552)) return 552;
   if (no_fte && date_number(ENDCON) > fte_cut_off && !rv::is_code(endcon, "99991231") && report(554)) return 554;
-  if (rv::is_code(endcon, "99991231") && no_fte && report(555)) return 555;
-  if (date_number(ENDCON) <= fte_cut_off && !no_fte && report(601)) return 601;
-  const std::string_view moemp = field_value(MOEMP);
-  const bool moemp_3_to_5 = rv::is_one_of(moemp, "3", "4", "5");
-  if (moemp_3_to_5 && rv::is_code(confte, "100.0") && report(652)) return 652;
+  if (no_fte && rv::is_code(endcon, "99991231") && report(555)) return 555;
+  if (!no_fte && date_number(ENDCON) <= fte_cut_off && report(601)) return 601;
+  const bool moemp_3_to_5 = rv::is_one_of(field_value(MOEMP), "3", "4", "5");
+  if (rv::is_code(confte, "100.0") && moemp_3_to_5 && report(652)) return 652;
   if (terms_3()) {
     const double fte = decimal_value(CONFTE);
     if (fte >= 50.0 && fte <= 100.0 && report(653)) return 653;
@@ -75,7 +74,7 @@ std::uint32_t validate_tchwlh() {
   const rv::RunSettings& s = rv::settings;
   const std::string_view tchwlh = field_value(TCHWLH);
   if (!rv::is_valid_code(TCHWLH) && report(469)) return 469;
-  if (is_2a() && !terms_3() && s.is_wales && rv::is_code(tchwlh, "X") && report(603)) return 603;
+  if (s.is_wales && is_2a() && !terms_3() && rv::is_code(tchwlh, "X") && report(603)) return 603;
   if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !rv::is_code(tchwlh, "X") && report(604)) return 604;
   if (all_non_2a() && !rv::is_code(tchwlh, "X") && report(605)) return 605;
   return 0;
@@ -110,7 +109,7 @@ std::uint32_t validate_pscag() {
   if (!rv::is_tenths_value(0) && !rv::is_code(pscag, "XXXXX") && report(479)) return 479;
   if (sobs_01 && (!rv::is_code(field_value(SSOBS), "01") || !rv::is_code(pscag, "100.0")) && report(608)) return 608;
   if (!sobs_01 && rv::is_code(pscag, "100.0") && report(609)) return 609;
-  if (!terms_3() && rv::is_code(pscag, "XXXXX") && report(610)) return 610;
+  if (rv::is_code(pscag, "XXXXX") && !terms_3() && report(610)) return 610;
   return 0;
 }
 
@@ -119,7 +118,7 @@ std::uint32_t validate_ssobs() {
   const std::string_view ssobs = field_value(SSOBS);
   if (!rv::is_valid_code(SSOBS) && report(480)) return 480;
   if (rv::is_code(field_value(SOBS), "01") && !rv::is_code(ssobs, "01") && report(481)) return 481;
-  if (!terms_3() && rv::is_code(ssobs, "XX") && report(482)) return 482;
+  if (rv::is_code(ssobs, "XX") && !terms_3() && report(482)) return 482;
   return 0;
 }
 
