@@ -17,18 +17,9 @@ inline bool terms_3() { return rv::is_code(rv::field_value(TERMS), "3"); }
 
 inline constexpr std::array<Field, 3> activities{ACT1, ACT2, ACT3};
 
-// One of the 13 activity codes other than 2A: 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6,
-// 7, 8, 9 and XX.
-constexpr bool is_non_2a_code(std::string_view code) {
-  if (code.size() == 1) return code[0] == '1' || (code[0] >= '5' && code[0] <= '9');
-  if (code.size() != 2) return false;
-  switch (code[0]) {
-    case '2': return code[1] == 'B';
-    case '3': return code[1] >= 'A' && code[1] <= 'C';
-    case '4': return code[1] == 'A' || code[1] == 'B';
-    case 'X': return code[1] == 'X';
-    default: return false;
-  }
+// One of the 13 activity codes other than 2A.
+inline bool is_non_2a_code(std::string_view code) {
+  return rv::is_one_of(code, "1", "2B", "3A", "3B", "3C", "4A", "4B", "5", "6", "7", "8", "9", "XX");
 }
 
 // What a dozen rules of a record ask of its three activities, read once per line.

@@ -63,6 +63,19 @@ TEST_F(TermsRules, AcempfunAndTheActivitySets) {
   });
 }
 
+// The non-2A set is exactly these 13 codes: each alone makes a contract all
+// non-2A, and nothing near them does.
+TEST_F(TermsRules, TheNon2aCodes) {
+  for (const char* code : {"1", "2B", "3A", "3B", "3C", "4A", "4B", "5", "6", "7", "8", "9", "XX"}) {
+    SCOPED_TRACE(code);
+    check({{"non-2A", ACEMPFUN, {{"ACT1", code}}, 600}});
+  }
+  for (const char* code : {"2A", "0", "2", "3", "4", "X", "2C", "3D", "4C", "XA", "1B", "10", "5 ", " 5", "", "3AB"}) {
+    SCOPED_TRACE(code);
+    check({{"not non-2A", ACEMPFUN, {{"ACT1", code}}, 0}});
+  }
+}
+
 TEST_F(TermsRules, Confte) {
   check({
       {"full time, open-ended", CONFTE, {}, 0},
