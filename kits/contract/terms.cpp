@@ -24,21 +24,23 @@ using rv::report;
 // of 000.0; a blank or non-numeric ENDCON reads as 0 and so counts as ended.
 constexpr std::uint32_t fte_cut_off = 20080731;
 
+// The mode of employment is 3, 4 or 5.
+bool moemp_3_to_5() { return rv::is_one_of(field_value(MOEMP), "3", "4", "5"); }
+
 }  // namespace
 
 // Tested in the order 544, 546, 598.
 std::uint32_t validate_terms() {
-  const std::string_view terms = field_value(TERMS);
   if (!rv::is_valid_code(TERMS) && report(544)) return 544;
-  if (rv::is_code(field_value(RECID), "47114") && !rv::is_code(terms, "3") && report(546)) return 546;
-  if (rv::is_code(field_value(MOEMP), "5") && !rv::is_code(terms, "3") && report(598)) return 598;
+  if (rv::is_code(field_value(RECID), "47114") && !terms_3() && report(546)) return 546;
+  if (rv::is_code(field_value(MOEMP), "5") && !terms_3() && report(598)) return 598;
   return 0;
 }
 
 // Tested in the order 548, 599.
 std::uint32_t validate_moemp() {
   if (!rv::is_valid_code(MOEMP) && report(548)) return 548;
-  if (terms_3() && !rv::is_one_of(field_value(MOEMP), "3", "4", "5") && report(599)) return 599;
+  if (terms_3() && !moemp_3_to_5() && report(599)) return 599;
   return 0;
 }
 
@@ -60,8 +62,7 @@ std::uint32_t validate_confte() {
   if (no_fte && date_number(ENDCON) > fte_cut_off && !rv::is_code(endcon, "99991231") && report(554)) return 554;
   if (no_fte && rv::is_code(endcon, "99991231") && report(555)) return 555;
   if (!no_fte && date_number(ENDCON) <= fte_cut_off && report(601)) return 601;
-  const bool moemp_3_to_5 = rv::is_one_of(field_value(MOEMP), "3", "4", "5");
-  if (rv::is_code(confte, "100.0") && moemp_3_to_5 && report(652)) return 652;
+  if (rv::is_code(confte, "100.0") && moemp_3_to_5() && report(652)) return 652;
   if (terms_3()) {
     const double fte = decimal_value(CONFTE);
     if (fte >= 50.0 && fte <= 100.0 && report(653)) return 653;
