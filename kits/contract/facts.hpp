@@ -15,6 +15,10 @@ namespace contract {
 // The contract is on terms 3.
 inline bool terms_3() { return rv::is_code(rv::field_value(TERMS), "3"); }
 
+// The date is written 99991231, the open-ended date as eight digits (the date
+// reading's is_open_ended takes it in any date form).
+inline bool written_open_ended(Field date) { return rv::is_code(rv::field_value(date), "99991231"); }
+
 inline constexpr std::array<Field, 3> activities{ACT1, ACT2, ACT3};
 
 // One of the 13 activity codes other than 2A.

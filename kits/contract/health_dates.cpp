@@ -119,10 +119,9 @@ std::uint32_t validate_heijoint() {
 std::uint32_t validate_startcon() {
   static constexpr DateRules rules{503, 626};
   if (const std::uint32_t rule = check_contract_date(STARTCON, rules)) return rule;
-  const std::string_view startcon = field_value(STARTCON);
   const std::string_view recid = field_value(RECID);
-  if (rv::is_code(recid, "47914") && !rv::is_code(startcon, "99991231") && report(627)) return 627;
-  if (rv::is_code(startcon, "99991231") && rv::is_code(recid, "47014") && report(628)) return 628;
+  if (rv::is_code(recid, "47914") && !written_open_ended(STARTCON) && report(627)) return 627;
+  if (written_open_ended(STARTCON) && rv::is_code(recid, "47014") && report(628)) return 628;
   return 0;
 }
 
@@ -130,12 +129,11 @@ std::uint32_t validate_startcon() {
 std::uint32_t validate_endcon() {
   static constexpr DateRules rules{507, 629};
   if (const std::uint32_t rule = check_contract_date(ENDCON, rules)) return rule;
-  const std::string_view endcon = field_value(ENDCON);
   // Compared as the YYYYMMDD numbers they are written as, valid dates or not.
   const auto ends_before_start = [] { return date_number(ENDCON) < date_number(STARTCON); };
-  const bool neither_open_ended = !rv::is_code(endcon, "99991231") && !rv::is_code(field_value(STARTCON), "99991231");
+  const bool neither_open_ended = !written_open_ended(ENDCON) && !written_open_ended(STARTCON);
   if (neither_open_ended && !terms_3() && ends_before_start() && report(631)) return 631;
-  if (rv::is_code(field_value(RECID), "47914") && !rv::is_code(endcon, "99991231") && report(632)) return 632;
+  if (rv::is_code(field_value(RECID), "47914") && !written_open_ended(ENDCON) && report(632)) return 632;
   return 0;
 }
 

@@ -56,11 +56,10 @@ std::uint32_t validate_acempfun() {
 // Tested in the order 552, 554, 555, 601, 652, 653.
 std::uint32_t validate_confte() {
   const std::string_view confte = field_value(CONFTE);
-  const std::string_view endcon = field_value(ENDCON);
   const bool no_fte = rv::is_code(confte, "000.0");
   if (!rv::is_tenths_value(0) && report(552)) return 552;
-  if (no_fte && date_number(ENDCON) > fte_cut_off && !rv::is_code(endcon, "99991231") && report(554)) return 554;
-  if (no_fte && rv::is_code(endcon, "99991231") && report(555)) return 555;
+  if (no_fte && date_number(ENDCON) > fte_cut_off && !written_open_ended(ENDCON) && report(554)) return 554;
+  if (no_fte && written_open_ended(ENDCON) && report(555)) return 555;
   if (!no_fte && date_number(ENDCON) <= fte_cut_off && report(601)) return 601;
   if (rv::is_code(confte, "100.0") && moemp_3_to_5() && report(652)) return 652;
   if (terms_3()) {
