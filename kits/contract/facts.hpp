@@ -1,5 +1,5 @@
-// What many contract rules turn on: whether TERMS is 3, and the activity
-// sets of the contract.
+// What many contract rules turn on: whether TERMS is 3, whether a date is
+// written open-ended, and the activity sets of the contract.
 #pragma once
 
 #include <array>
