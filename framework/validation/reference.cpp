@@ -236,9 +236,9 @@ void finish_list(FLD& list, bool build_index) {
   list.index = EntryIndex{};
   list.entry_capacity = list.entry_count;
   if (!build_index) return;
-  // A table at most a quarter full finds nearly every code at its first slot.
+  // A table at most a sixteenth full finds nearly every code at its first slot.
   std::uint32_t bits = 1;
-  while ((std::size_t{1} << bits) < 4 * list.entries.size()) ++bits;
+  while ((std::size_t{1} << bits) < 16 * list.entries.size()) ++bits;
   EntryIndex& index = list.index;
   index.shift = 64 - bits;
   index.short_codes.assign(std::size_t{1} << bits, EntryIndex::empty_slot);
