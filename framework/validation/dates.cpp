@@ -49,9 +49,9 @@ void read_date(std::string_view t, DateReading& r) {
       const std::uint64_t values = digit_values(word);
       const auto number = static_cast<std::int32_t>(digit_eights(values));
       if (is_calendar_date(digit_pairs(values))) [[likely]] {
-        r = {2, true, number, number};
+        r = {2, true, true, number, number};
       } else {
-        r = {1, true, number, 0};
+        r = {1, true, false, number, 0};
       }
       return;
     }

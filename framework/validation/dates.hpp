@@ -93,10 +93,11 @@ class DateText {
 // What the rules ask of a date field. Several rules of a record ask about
 // the same date: a field is read once per line (see date_reading).
 struct DateReading {
-  std::uint8_t form = 0;        // 0 in no date form, 1 in a form but no calendar day, 2 a date
-  bool eight_digits = false;    // written as eight digits, yyyymmdd
-  std::int32_t written = 0;     // the number that eight digits write, 0 otherwise
-  std::int32_t number = 0;      // the date as the number yyyymmdd, 0 for no date
+  std::uint8_t form = 0;          // 0 in no date form, 1 in a form but no calendar day, 2 a date
+  bool eight_digits = false;      // written as eight digits, yyyymmdd
+  bool eight_digit_date = false;  // eight digits that make a date: the form the rules ask for
+  std::int32_t written = 0;       // the number that eight digits write, 0 otherwise
+  std::int32_t number = 0;        // the date as the number yyyymmdd, 0 for no date
   constexpr bool is_date() const { return form == 2; }
   // The date as the number yyyymmdd (dates order as these do).
   constexpr std::int32_t yyyymmdd() const { return number; }

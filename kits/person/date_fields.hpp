@@ -11,9 +11,6 @@
 
 namespace person {
 
-// A text that is no date counts as 1 January 1900 where dates are compared.
-inline constexpr std::int32_t no_date = 19000101;
-
 // A date field of the current line as the staff person rules read it, from
 // the field's date reading, which the framework keeps for the line's other
 // handlers; each fact is worked out where a rule asks it.
@@ -21,16 +18,22 @@ class DateReading {
  public:
   explicit DateReading(Field field) : field_(field), reading_(rv::date_reading(field)) {}
   // Eight digits that make a date (yyyymmdd).
-  bool eight_digit_date() const { return reading_.eight_digits && reading_.is_date(); }
+  bool eight_digit_date() const { return reading_.eight_digit_date; }
   // 31 December 9999, the stand-in date, in any date form.
   bool open() const { return reading_.is_open_ended(); }
-  // The date as the number yyyymmdd, or no_date. Dates order as these numbers
-  // do, and as their day numbers do: the special date 99999999 comes last.
-  std::int32_t date() const { return reading_.is_date() ? reading_.yyyymmdd() : no_date; }
+  // The date as the number yyyymmdd, 0 for a text that is no date. Dates
+  // order as these numbers do, and as their day numbers do: the special date
+  // 99999999 comes last. A text that is no date counts as 1 January 1900
+  // where dates are compared; every date a rule names lies after it, so 0
+  // gives every comparison the same verdict.
+  std::int32_t date() const { return reading_.yyyymmdd(); }
   // The field as a whole number, as rv::field_long reads it.
-  std::int32_t number() const { return reading_.eight_digits ? reading_.written : rv::field_long(field_); }
+  std::int32_t number() const { return reading_.eight_digits ? reading_.written : other_number(field_); }
 
  private:
+  // A date not written as eight digits is rare: read out of the way.
+  [[gnu::noinline]] static std::int32_t other_number(Field field) { return rv::field_long(field); }
+
   Field field_;
   const rv::DateReading& reading_;
 };

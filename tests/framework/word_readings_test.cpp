@@ -136,6 +136,7 @@ rv::DateReading plain_date_reading(const std::string& text) {
   const bool calendar = month >= 1 && month <= 12 && day >= 1 && day <= lengths[month - 1];
   r.form = year >= 1900 && year <= 9999 && (special || calendar) ? 2 : 1;
   if (r.form == 2) r.number = (year * 100 + month) * 100 + day;
+  r.eight_digit_date = r.eight_digits && r.form == 2;
   return r;
 }
 
@@ -155,6 +156,7 @@ TEST(WordReadings, DateReadingIsThePatternReading) {
       const rv::DateReading r = rv::read_date_text(view);
       ASSERT_EQ(r.form, expected.form);
       ASSERT_EQ(r.eight_digits, expected.eight_digits);
+      ASSERT_EQ(r.eight_digit_date, expected.eight_digit_date);
       ASSERT_EQ(r.written, expected.written);
       ASSERT_EQ(r.yyyymmdd(), expected.number);
       ASSERT_EQ(r.is_open_ended(), expected.number == 99991231);

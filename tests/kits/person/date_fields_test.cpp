@@ -19,8 +19,10 @@ namespace {
 
 using namespace person;
 
-// The day number of a reading's yyyymmdd date, 0 (1 January 1900) for no date.
+// The day number of a reading's yyyymmdd date; no date reads as 0 and counts
+// as day 0 (1 January 1900), as the general checks count it.
 std::int32_t day_number_of(const DateReading& reading) {
+  if (reading.date() == 0) return 0;
   return rv::day_number(reading.date() % 100, reading.date() / 100 % 100, reading.date() / 10000);
 }
 
