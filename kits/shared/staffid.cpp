@@ -25,8 +25,9 @@ constexpr std::uint32_t places(unsigned first, unsigned last) {
 // the three groups of four are added byte by byte first (at most 27 a byte,
 // 58 with an X), then the four sums are weighted in one multiplication, each
 // in a sixteen-bit lane of its own (the weighted sum, at most 700, comes out
-// in the top lane). An X, read as the digit 40, is taken out again.
-bool check_character_holds(const char* c, std::uint32_t x_first_two) {
+// in the top lane). An X reads as the digit 40: weighted 1 or 3 in the first
+// two places, it adds a multiple of 10 and so counts nothing.
+bool check_character_holds(const char* c) {
   std::uint64_t first_eight;
   std::uint32_t last_four;
   std::memcpy(&first_eight, c, 8);
@@ -40,9 +41,8 @@ bool check_character_holds(const char* c, std::uint32_t x_first_two) {
   constexpr std::uint64_t weights = std::endian::native == std::endian::little
                                         ? (9 | std::uint64_t{3} << 16 | std::uint64_t{7} << 32 | std::uint64_t{1} << 48)
                                         : (1 | std::uint64_t{7} << 16 | std::uint64_t{3} << 32 | std::uint64_t{9} << 48);
-  constexpr unsigned x_digit = 'X' - '0';
-  const auto sum = static_cast<unsigned>((lanes * weights) >> 48) - (x_first_two & 1) * x_digit -
-                   (x_first_two >> 1) * 3 * x_digit;
+  static_assert(('X' - '0') % 10 == 0);
+  const auto sum = static_cast<unsigned>((lanes * weights) >> 48);
   return (sum + static_cast<unsigned>(c[12] - '0')) % 10 == 0;
 }
 
@@ -63,6 +63,7 @@ std::uint32_t validate_staffid(const StaffidRules& rules) {
   // Bit k-1 of a mask is character k.
   const std::uint32_t digits = block.in_range('0', '9');
   const std::uint32_t x = block.equal('X');
+  const std::uint32_t zeros = block.equal('0');
   constexpr std::uint32_t all = places(1, staffid_length);
   const bool thirteen = text.size() == staffid_length;
   const bool alphanumeric =
@@ -75,19 +76,20 @@ std::uint32_t validate_staffid(const StaffidRules& rules) {
     return rules.first_two;
   }
 
-  const bool institution = rv::in_institution_table(std::string_view(c + 2, 4)) ||
-                           (c[2] == '0' && c[3] == '0' && (digits & places(5, 6)) == places(5, 6));
+  // 00nn is told by the masks alone, before the table is asked.
+  const bool institution = ((zeros & places(3, 4)) == places(3, 4) && (digits & places(5, 6)) == places(5, 6)) ||
+                           rv::in_institution_table(std::string_view(c + 2, 4));
   if (!institution && rv::report(rules.institution)) return rules.institution;
 
   if ((digits & places(7, 12)) != places(7, 12) && rv::report(rules.serial)) return rules.serial;
 
   // The check character is read to the text's width: a longer text is cut.
   const bool checkable = text.size() >= staffid_length && ((digits | (x & first_two)) & all) == all;
-  if (!(checkable && check_character_holds(c, x & first_two)) && rv::report(rules.check)) {
+  if (!(checkable && check_character_holds(c)) && rv::report(rules.check)) {
     return rules.check;
   }
 
-  if (thirteen && (block.equal('0') & all) == all && rv::report(rules.not_all_zeroes)) return rules.not_all_zeroes;
+  if (thirteen && (zeros & all) == all && rv::report(rules.not_all_zeroes)) return rules.not_all_zeroes;
   return 0;
 }
 
