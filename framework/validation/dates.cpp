@@ -38,24 +38,9 @@ namespace {
 // and a four-digit year, all separated by '/' or all by '-' (the patterns
 // "nn?/nn?/nnnn", "n?/n?/nnnn", ... and "nnnnnnnn"). A text can match at most
 // one form, so no order of trying them is needed.
-//
-// Eight digits, the usual form, are read as one word: taken two by two, the
-// digits are the century, the year in it, the month and the day, and all
-// eight at once the number yyyymmdd.
 void read_date(std::string_view t, DateReading& r) {
-  if (t.size() == 8) {
-    const std::uint64_t word = loaded_word(t.data(), 8);  // the text's own eight bytes
-    if (all_digits(word, 8)) [[likely]] {
-      const std::uint64_t values = digit_values(word);
-      const auto number = static_cast<std::int32_t>(digit_eights(values));
-      if (is_calendar_date(digit_pairs(values))) [[likely]] {
-        r = {2, true, true, number, number};
-      } else {
-        r = {1, true, false, number, 0};
-      }
-      return;
-    }
-  }
+  // The text's own eight bytes, in one load.
+  if (t.size() == 8 && read_eight_digits(loaded_word(t.data(), 8), r)) [[likely]] return;
   read_separated_date(t, r);
 }
 

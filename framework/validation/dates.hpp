@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "framework/validation/chars.hpp"
+
 namespace rv {
 
 struct Date {
@@ -106,6 +108,23 @@ struct DateReading {
   // 31 December 9999, the stand-in date, in any date form.
   constexpr bool is_open_ended() const { return number == 99991231; }
 };
+
+// Eight digits yyyymmdd, the usual form, read as one word: `word` holds the
+// text's eight bytes, the first in the lowest place. Taken two by two the
+// digits are the century, the year in it, the month and the day, and all
+// eight at once the number yyyymmdd. False, `r` untouched, where the eight
+// bytes are not all digits.
+constexpr bool read_eight_digits(std::uint64_t word, DateReading& r) {
+  if (!all_digits(word, 8)) [[unlikely]] return false;
+  const std::uint64_t values = digit_values(word);
+  const auto number = static_cast<std::int32_t>(digit_eights(values));
+  if (is_calendar_date(digit_pairs(values))) [[likely]] {
+    r = {2, true, true, number, number};
+  } else {
+    r = {1, true, false, number, 0};
+  }
+  return true;
+}
 
 // The reading of a date text; date_reading (tables.hpp) keeps a field's for
 // its line.
