@@ -19,10 +19,11 @@ namespace {
 using rv::field_value;
 using rv::report;
 
-// A subject code of the JACS list, or XXXX for none.
+// A subject code of the JACS list, or XXXX for none. A field text lies in the
+// line buffer: its code is read in one load.
 bool is_subject_or_none(Field field) {
   const std::string_view code = field_value(field);
-  return is_code(code, "XXXX") || rv::is_valid_entry(rv::reference.jacs_list, code);
+  return is_code(code, "XXXX") || rv::is_valid_entry_read_by<rv::loaded_word>(rv::reference.jacs_list, code);
 }
 
 // Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no
@@ -81,7 +82,7 @@ std::uint32_t validate_hqheld() {
 
 std::uint32_t validate_accdis1() {
   if (!is_subject_or_none(ACCDIS1) && report(422)) return 422;
-  if (qualification_has_no_subject() && !is_code(field_value(ACCDIS1), "XXXX") && report(423)) return 423;
+  if (!is_code(field_value(ACCDIS1), "XXXX") && qualification_has_no_subject() && report(423)) return 423;
   return 0;
 }
 
