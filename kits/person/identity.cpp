@@ -106,8 +106,7 @@ std::uint32_t validate_disable1() {
 std::uint32_t validate_disable2() {
   if (!is_valid_code(DISABLE2) && report(362)) return 362;
   // No disability (00) or not known (97) leaves no second disability to code.
-  const bool no_first = is_one_of(field_value(DISABLE1), "00", "97");
-  if (!is_code(field_value(DISABLE2), "XX") && no_first && report(363)) return 363;
+  if (!is_code(field_value(DISABLE2), "XX") && is_one_of(field_value(DISABLE1), "00", "97") && report(363)) return 363;
   return 0;
 }
 
