@@ -1,6 +1,8 @@
 // Staff person employment history rules: first employment in higher education,
 // previous employment and institution, highest qualification and its subjects,
 // registration, leaving, research activity, unit of assessment and total salary.
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "framework/validation/access.hpp"
@@ -33,11 +35,18 @@ bool names_no_institution(std::string_view prevemp) {
   return (employment >= 2 && employment <= 15) || employment == 99 || is_code(prevemp, "XX");
 }
 
-// These leaving destinations say the member of staff has left.
+// The leaving destinations that say the member of staff has left, by their
+// two digits: 01 to 15, 21, 22, 31 and 99.
+constexpr auto leaving_destinations = [] {
+  std::array<bool, 100> left{};
+  for (std::size_t destination = 1; destination <= 15; ++destination) left[destination] = true;
+  for (std::size_t destination : {21, 22, 31, 99}) left[destination] = true;
+  return left;
+}();
+
 bool has_left(std::string_view ledest) {
   const std::int32_t destination = rv::digits_number(ledest, 2);
-  return (destination >= 1 && destination <= 15) || destination == 21 || destination == 22 || destination == 31 ||
-         destination == 99;
+  return destination >= 0 && leaving_destinations[static_cast<std::size_t>(destination)];
 }
 
 // Highest qualifications that carry no academic subject.

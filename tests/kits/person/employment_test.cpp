@@ -125,7 +125,7 @@ TEST_F(PersonRules, DateLeftAndLeavingDestination) {
   for (const char* left : {"01", "05", "15", "21", "22", "31", "99"}) {
     cases.push_back({left, {{"LEDEST", left}}, DATELEFT, 587});
   }
-  for (const char* other : {"16", "23", "XX", "5", "1", ""}) {
+  for (const char* other : {"00", "16", "20", "23", "30", "32", "98", "XX", "5", "1", ""}) {
     cases.push_back({other, {{"LEDEST", other}}, DATELEFT, 0});
   }
   cases.push_back({"05 and a leaving date", {{"LEDEST", "05"}, {"DATELEFT", "20080601"}}, DATELEFT, 0});
