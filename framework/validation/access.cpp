@@ -47,16 +47,17 @@ NumberFront number_front(std::string_view text) {
 }
 
 // The run of digits that starts a text, and for a decimal one point among
-// them: how many characters and digits there are, and the number the digits
-// write with the point left out. A number of 10^10 or more (beyond any
-// field's 32 bits) may read as any other such number, so that it never wraps
-// round to a small one; up to sixteen digits are always read exactly.
+// them: how many characters there are, and the number the digits write with
+// the point left out. A number beyond 10^10 (and any field's 32 bits) may
+// read as any other such number, so that it never wraps round to a small one;
+// up to sixteen digits are always read exactly. Small enough to be
+// handed back in two registers.
 struct DigitRun {
-  std::size_t length = 0;  // digits, and the point
-  std::size_t digits = 0;
-  std::size_t fraction = 0;  // digits after the point
-  bool point = false;
   std::uint64_t value = 0;
+  std::uint32_t length = 0;  // the digits, and the point
+  std::int32_t point = -1;   // where the point is in the run, or -1
+  std::size_t digits() const { return length - (point >= 0 ? 1 : 0); }
+  std::size_t fraction() const { return point >= 0 ? length - static_cast<std::uint32_t>(point) - 1 : 0; }
 };
 
 constexpr std::uint64_t powers_of_ten[] = {1,
@@ -76,33 +77,32 @@ constexpr std::uint64_t powers_of_ten[] = {1,
                                            100000000000000,
                                            1000000000000000};
 
-// The run's next eight characters at most, taken into it (and a point, if
-// one may come, with the character after them); false where the run goes on
-// beyond them.
+// The run's next eight characters at most, taken into it (and for a decimal
+// the point among them); false where the run goes on beyond them.
 template <bool with_point>
 [[gnu::always_inline]] inline bool run_ends_in_next_word(std::string_view text, DigitRun& run) {
   constexpr std::uint64_t bound = powers_of_ten[10];  // times 10^8 still well within 64 bits
-  const char* p = text.data() + run.length;
-  std::size_t left = text.size() - run.length;
-  std::uint64_t word = text_word(p, std::min<std::size_t>(left, 8));
+  const std::size_t left = text.size() - run.length;
+  const std::size_t loaded = std::min<std::size_t>(left, 8);
+  std::uint64_t word = text_word(text.data() + run.length, loaded);
   std::size_t n = leading_digits(word);
+  std::size_t in_word = loaded;  // characters of the text the word holds
   if constexpr (with_point) {
-    if (n < 8 && !run.point && ((word >> (8 * n)) & 0xFF) == '.') {
+    if (n < 8 && run.point < 0 && ((word >> (8 * n)) & 0xFF) == '.') {
       // The point is taken out, and the characters after it move down into
       // its place: the digits on both sides make one run.
       const std::uint64_t before = first_bytes_of_word(n);
-      --left;
-      word = (word & before) | (text_word(p + 1, std::min<std::size_t>(left, 8)) & ~before);
-      run.point = true;
-      run.fraction = run.digits + n;  // less the digits before the point, once all are read
+      word = (word & before) | ((word >> 8) & ~before);
+      run.point = static_cast<std::int32_t>(run.length + n);
       ++run.length;
+      --in_word;
       n = leading_digits(word);
     }
   }
-  run.value = std::min(run.value, bound) * powers_of_ten[n] + leading_number(word, n);
-  run.digits += n;
-  run.length += n;
-  return n < 8 || left <= 8;
+  // Once beyond the bound, the number keeps a value there and takes no more digits.
+  run.value = run.value <= bound ? run.value * powers_of_ten[n] + leading_number(word, n) : run.value;
+  run.length += static_cast<std::uint32_t>(n);
+  return n < in_word || left == loaded;
 }
 
 // The whole run, word after word: where it is longer than a word, read again
@@ -119,8 +119,7 @@ template <bool with_point>
 template <bool with_point = false>
 [[gnu::always_inline]] inline DigitRun digit_run(std::string_view text) {
   DigitRun run;
-  if (!run_ends_in_next_word<with_point>(text, run)) [[unlikely]] run = longer_digit_run<with_point>(text);
-  run.fraction = run.point ? run.digits - run.fraction : 0;
+  if (!run_ends_in_next_word<with_point>(text, run)) [[unlikely]] return longer_digit_run<with_point>(text);
   return run;
 }
 
@@ -158,10 +157,9 @@ namespace {
   return std::strtod(std::string(digits).c_str(), nullptr);
 }
 
-// The length of an exponent at the start of the text: 'e' or 'E', a sign and
-// digits; none without a digit.
-std::size_t exponent_length(std::string_view text) {
-  if (text.empty() || (text[0] != 'e' && text[0] != 'E')) return 0;
+// The length of an exponent at the start of a text whose first character is
+// 'e' or 'E': that character, a sign and digits; none without a digit.
+[[gnu::noinline]] std::size_t exponent_length(std::string_view text) {
   const std::size_t sign = text.size() > 1 && (text[1] == '+' || text[1] == '-') ? 1 : 0;
   const std::size_t digits = digit_run(text.substr(1 + sign)).length;
   return digits == 0 ? 0 : 1 + sign + digits;
@@ -172,14 +170,16 @@ std::size_t exponent_length(std::string_view text) {
 // for its conversions.
 [[gnu::noinline]] double decimal_number(std::string_view number, bool negative) {
   const DigitRun run = digit_run<true>(number);
-  if (run.digits == 0) return 0.0;
-  const std::size_t exponent = exponent_length(number.substr(run.length));
+  const std::size_t digits = run.digits();
+  if (digits == 0) return 0.0;
+  const std::size_t exponent =
+      run.length < number.size() && (number[run.length] | 0x20) == 'e' ? exponent_length(number.substr(run.length)) : 0;
   // Few digits and no exponent (every proportion and salary): the digits as a
   // whole number divided by a power of ten is exact to the last bit, as the
   // general conversion would give it.
-  if (exponent == 0 && run.digits <= 15) {
+  if (exponent == 0 && digits <= 15) {
     static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double value = static_cast<double>(run.value) / powers[run.fraction];
+    const double value = static_cast<double>(run.value) / powers[run.fraction()];
     return negative ? -value : value;
   }
   const double value = general_decimal(number.substr(0, run.length + exponent));
