@@ -144,46 +144,59 @@ std::int32_t text_long(std::string_view text) {
 
 namespace {
 
-// Digits with an optional fraction and exponent, already checked, as the
-// nearest double; beyond the range of a double, infinity or zero as the
-// exponent says. Where the library has no floating-point from_chars the C
-// conversion does it (the programs keep the "C" locale, so '.' is the point).
-[[gnu::noinline]] double general_decimal(std::string_view digits) {
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-  double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
-  if (ec != std::errc::result_out_of_range) return value;
-#endif
-  return std::strtod(std::string(digits).c_str(), nullptr);
-}
-
 // The length of an exponent at the start of a text whose first character is
 // 'e' or 'E': that character, a sign and digits; none without a digit.
-[[gnu::noinline]] std::size_t exponent_length(std::string_view text) {
+std::size_t exponent_length(std::string_view text) {
   const std::size_t sign = text.size() > 1 && (text[1] == '+' || text[1] == '-') ? 1 : 0;
   const std::size_t digits = digit_run(text.substr(1 + sign)).length;
   return digits == 0 ? 0 : 1 + sign + digits;
 }
 
-// The number whose first digit or point starts the text: digits, a fraction
-// and an exponent. Kept apart, so that a text without a number pays nothing
-// for its conversions.
-[[gnu::noinline]] double decimal_number(std::string_view number, bool negative) {
-  const DigitRun run = digit_run<true>(number);
+// The run of `length` digits and point with the exponent after it, if one
+// follows, as the nearest double; beyond the range of a double, infinity or
+// zero as the exponent says. Where the library has no floating-point
+// from_chars the C conversion does it (the programs keep the "C" locale, so
+// '.' is the point).
+[[gnu::noinline]] double general_decimal(std::string_view number, std::size_t length, bool negative) {
+  const bool e = length < number.size() && (number[length] | 0x20) == 'e';
+  const std::string_view digits = number.substr(0, length + (e ? exponent_length(number.substr(length)) : 0));
+  double value = 0.0;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) value = std::strtod(std::string(digits).c_str(), nullptr);
+#else
+  value = std::strtod(std::string(digits).c_str(), nullptr);
+#endif
+  return negative ? -value : value;
+}
+
+// The number whose digit run starts the text.
+[[gnu::always_inline]] inline double decimal_from_run(std::string_view number, DigitRun run, bool negative) {
   const std::size_t digits = run.digits();
   if (digits == 0) return 0.0;
-  const std::size_t exponent =
-      run.length < number.size() && (number[run.length] | 0x20) == 'e' ? exponent_length(number.substr(run.length)) : 0;
   // Few digits and no exponent (every proportion and salary): the digits as a
   // whole number divided by a power of ten is exact to the last bit, as the
-  // general conversion would give it.
-  if (exponent == 0 && digits <= 15) {
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double value = static_cast<double>(run.value) / powers[run.fraction()];
-    return negative ? -value : value;
-  }
-  const double value = general_decimal(number.substr(0, run.length + exponent));
+  // general conversion would give it. An 'e' without digits after it is no
+  // exponent, and the general conversion gives the same.
+  const bool e = run.length < number.size() && (number[run.length] | 0x20) == 'e';
+  if (e || digits > 15) return general_decimal(number, run.length, negative);
+  static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double value = static_cast<double>(run.value) / powers[run.fraction()];
   return negative ? -value : value;
+}
+
+[[gnu::noinline]] double longer_decimal_number(std::string_view number, bool negative) {
+  return decimal_from_run(number, longer_digit_run<true>(number), negative);
+}
+
+// The number whose first digit or point starts the text: digits, a fraction
+// and an exponent. Kept apart, so that a text without a number pays nothing
+// for its conversions; and a run longer than a word is read apart, so that
+// what the usual ones need is all in registers.
+[[gnu::noinline]] double decimal_number(std::string_view number, bool negative) {
+  DigitRun run;
+  if (!run_ends_in_next_word<true>(number, run)) [[unlikely]] return longer_decimal_number(number, negative);
+  return decimal_from_run(number, run, negative);
 }
 
 }  // namespace
