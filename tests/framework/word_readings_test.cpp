@@ -360,7 +360,7 @@ TEST(WordReadings, WideNumberInRangeIsEveryDigitAndTheWholeValue) {
     SCOPED_TRACE(text);
     const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return rv::is_digit(c); });
     long long value = 0;
-    for (const char c : text) value = std::min(value * 10 + (c - '0'), 1LL << 40);
+    for (const char c : text) value = digits ? std::min(value * 10 + (c - '0'), 1LL << 40) : 0;
     in_every_place(text, [&](std::string_view view) {
       for (const auto& [low, high] : {std::pair{0u, most}, std::pair{7u, 7u}, std::pair{1000000000u, 1999999999u},
                                      std::pair{most, most}}) {
