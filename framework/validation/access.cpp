@@ -30,8 +30,20 @@ constexpr bool institution_plus_1000(int code) {
   return code != 1005 && code != 1093 && code != 1130 && code != 1166;
 }
 
+// A character that may begin a number's text: a blank, a sign, a digit or a
+// point. Looked up at once in a mask of the characters from tab to '9'.
+constexpr bool may_start_number(char c) {
+  constexpr std::uint64_t starts = [] {
+    std::uint64_t mask = 0;
+    for (const char s : std::string_view("\t\n\v\f\r +-.0123456789")) mask |= std::uint64_t{1} << (s - '\t');
+    return mask;
+  }();
+  const unsigned at = static_cast<unsigned char>(c) - unsigned{'\t'};
+  return at < 64 && ((starts >> at) & 1) != 0;
+}
+
 // Leading blanks and a sign: where a number's digits start, and whether it
-// is negative. Most numbers start with their first digit.
+// is negative.
 struct NumberFront {
   std::size_t start = 0;
   bool negative = false;
@@ -39,7 +51,6 @@ struct NumberFront {
 
 NumberFront number_front(std::string_view text) {
   NumberFront front;
-  if (!text.empty() && is_digit(text[0])) [[likely]] return front;
   std::size_t& i = front.start;
   while (i < text.size() && is_blank(text[i])) ++i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) front.negative = text[i++] == '-';
@@ -133,8 +144,11 @@ void index_field_values() {
   }
 }
 
+// A text whose first character may start no number (XXXXX, a field not
+// given) holds none; most numbers start with their first digit.
 std::int32_t text_long(std::string_view text) {
-  const NumberFront front = number_front(text);
+  if (text.empty() || !may_start_number(text[0])) return 0;
+  const NumberFront front = is_digit(text[0]) ? NumberFront{} : number_front(text);
   const std::uint64_t value = digit_run({text.data() + front.start, text.size() - front.start}).value;
   // Beyond 32 bits, the nearest bound.
   constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
@@ -199,15 +213,23 @@ std::size_t exponent_length(std::string_view text) {
   return decimal_from_run(number, run, negative);
 }
 
-}  // namespace
-
-// Leading blanks and a sign, then the number. Where no digit or point
-// follows them (XXXXX, a proportion not given) the text holds no number.
-double text_double(std::string_view text) {
+// Leading blanks or a sign before the number. Where no digit or point
+// follows them the text holds no number.
+[[gnu::noinline]] double decimal_after_front(std::string_view text) {
   const NumberFront front = number_front(text);
   const std::string_view number(text.data() + front.start, text.size() - front.start);
   if (number.empty() || !(is_digit(number[0]) || number[0] == '.')) return 0.0;
   return decimal_number(number, front.negative);
+}
+
+}  // namespace
+
+// A text whose first character may start no number (XXXXX, a proportion not
+// given) holds none; most numbers start with their first digit.
+double text_double(std::string_view text) {
+  if (text.empty() || !may_start_number(text[0])) return 0.0;
+  if (is_digit(text[0]) || text[0] == '.') return decimal_number(text, false);
+  return decimal_after_front(text);
 }
 
 std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count) {
