@@ -199,6 +199,7 @@ std::size_t exponent_length(std::string_view text) {
   return negative ? -value : value;
 }
 
+// A decimal whose run of digits goes on beyond its first word.
 [[gnu::noinline]] double longer_decimal_number(std::string_view number, bool negative) {
   return decimal_from_run(number, longer_digit_run<true>(number), negative);
 }
