@@ -30,20 +30,108 @@ constexpr bool institution_plus_1000(int code) {
   return code != 1005 && code != 1093 && code != 1130 && code != 1166;
 }
 
-// Leading blanks, a sign and digits. A number too long for 64 bits stays at a
-// bound far beyond any field, so that it never wraps round to a small one.
-std::int64_t general_whole(std::string_view text) {
-  constexpr std::int64_t bound = std::int64_t{1} << 62;
-  std::size_t i = 0;
-  while (i < text.size() && is_blank(text[i])) ++i;
+// A character that may begin a number's text: a blank, a sign, a digit or a
+// point. Looked up at once in a mask of the characters from tab to '9'.
+constexpr bool may_start_number(char c) {
+  constexpr std::uint64_t starts = [] {
+    std::uint64_t mask = 0;
+    for (const char s : std::string_view("\t\n\v\f\r +-.0123456789")) mask |= std::uint64_t{1} << (s - '\t');
+    return mask;
+  }();
+  const unsigned at = static_cast<unsigned char>(c) - unsigned{'\t'};
+  return at < 64 && ((starts >> at) & 1) != 0;
+}
+
+// Leading blanks and a sign: where a number's digits start, and whether it
+// is negative.
+struct NumberFront {
+  std::size_t start = 0;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  for (; i < text.size() && is_digit(text[i]); ++i) {
-    const int digit = text[i] - '0';
-    value = value <= (bound - 9) / 10 ? value * 10 + digit : bound;
+};
+
+NumberFront number_front(std::string_view text) {
+  NumberFront front;
+  std::size_t& i = front.start;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) front.negative = text[i++] == '-';
+  return front;
+}
+
+// The run of digits that starts a text, and for a decimal one point among
+// them: how many characters there are, and the number the digits write with
+// the point left out. A number beyond 10^10 (and any field's 32 bits) may
+// read as any other such number, so that it never wraps round to a small one;
+// up to sixteen digits are always read exactly. Small enough to be
+// handed back in two registers.
+struct DigitRun {
+  std::uint64_t value = 0;
+  std::uint32_t length = 0;  // the digits, and the point
+  std::int32_t point = -1;   // where the point is in the run, or -1
+  std::size_t digits() const { return length - (point >= 0 ? 1 : 0); }
+  std::size_t fraction() const { return point >= 0 ? length - static_cast<std::uint32_t>(point) - 1 : 0; }
+};
+
+constexpr std::uint64_t powers_of_ten[] = {1,
+                                           10,
+                                           100,
+                                           1000,
+                                           10000,
+                                           100000,
+                                           1000000,
+                                           10000000,
+                                           100000000,
+                                           1000000000,
+                                           10000000000,
+                                           100000000000,
+                                           1000000000000,
+                                           10000000000000,
+                                           100000000000000,
+                                           1000000000000000};
+
+// The run's next eight characters at most, taken into it (and for a decimal
+// the point among them); false where the run goes on beyond them.
+template <bool with_point>
+[[gnu::always_inline]] inline bool run_ends_in_next_word(std::string_view text, DigitRun& run) {
+  constexpr std::uint64_t bound = powers_of_ten[10];  // times 10^8 still well within 64 bits
+  const std::size_t left = text.size() - run.length;
+  const std::size_t loaded = std::min<std::size_t>(left, 8);
+  std::uint64_t word = text_word(text.data() + run.length, loaded);
+  std::size_t n = leading_digits(word);
+  std::size_t in_word = loaded;  // characters of the text the word holds
+  if constexpr (with_point) {
+    if (n < 8 && run.point < 0 && ((word >> (8 * n)) & 0xFF) == '.') {
+      // The point is taken out, and the characters after it move down into
+      // its place: the digits on both sides make one run.
+      const std::uint64_t before = first_bytes_of_word(n);
+      word = (word & before) | ((word >> 8) & ~before);
+      run.point = static_cast<std::int32_t>(run.length + n);
+      ++run.length;
+      --in_word;
+      n = leading_digits(word);
+    }
   }
-  return negative ? -value : value;
+  // Once beyond the bound, the number keeps a value there and takes no more digits.
+  run.value = run.value <= bound ? run.value * powers_of_ten[n] + leading_number(word, n) : run.value;
+  run.length += static_cast<std::uint32_t>(n);
+  return n < in_word || left == loaded;
+}
+
+// The whole run, word after word: where it is longer than a word, read again
+// from its start, so that the run's first word is read with nothing carried
+// over from earlier ones.
+template <bool with_point>
+[[gnu::noinline]] DigitRun longer_digit_run(std::string_view text) {
+  DigitRun run;
+  while (!run_ends_in_next_word<with_point>(text, run)) {
+  }
+  return run;
+}
+
+template <bool with_point = false>
+[[gnu::always_inline]] inline DigitRun digit_run(std::string_view text) {
+  DigitRun run;
+  if (!run_ends_in_next_word<with_point>(text, run)) [[unlikely]] return longer_digit_run<with_point>(text);
+  return run;
 }
 
 }  // namespace
@@ -56,80 +144,93 @@ void index_field_values() {
   }
 }
 
+// A text whose first character may start no number (XXXXX, a field not
+// given) holds none; most numbers start with their first digit.
 std::int32_t text_long(std::string_view text) {
-  const std::int64_t value = general_whole(text);
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+  if (text.empty() || !may_start_number(text[0])) return 0;
+  const NumberFront front = is_digit(text[0]) ? NumberFront{} : number_front(text);
+  const std::uint64_t value = digit_run({text.data() + front.start, text.size() - front.start}).value;
+  // Beyond 32 bits, the nearest bound.
+  constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  if (front.negative) return static_cast<std::int32_t>(-static_cast<std::int64_t>(std::min(value, most + 1)));
+  return static_cast<std::int32_t>(std::min(value, most));
 }
 
 namespace {
 
-// Digits with an optional fraction and exponent, already checked, as the
-// nearest double; beyond the range of a double, infinity or zero as the
-// exponent says. Where the library has no floating-point from_chars the C
-// conversion does it (the programs keep the "C" locale, so '.' is the point).
-double general_decimal(std::string_view digits) {
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-  double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
-  if (ec != std::errc::result_out_of_range) return value;
-#endif
-  return std::strtod(std::string(digits).c_str(), nullptr);
+// The length of an exponent at the start of a text whose first character is
+// 'e' or 'E': that character, a sign and digits; none without a digit.
+std::size_t exponent_length(std::string_view text) {
+  const std::size_t sign = text.size() > 1 && (text[1] == '+' || text[1] == '-') ? 1 : 0;
+  const std::size_t digits = digit_run(text.substr(1 + sign)).length;
+  return digits == 0 ? 0 : 1 + sign + digits;
 }
 
-// The number whose first digit or point is at `i`: digits, a fraction and an
-// exponent. Kept apart, so that a text without a number pays nothing for its
-// conversions.
-[[gnu::noinline]] double decimal_from(std::string_view text, std::size_t i, bool negative) {
-  const std::size_t first_digit = i;
-  // The digits as a whole number as they are read, while they fit exactly.
-  std::size_t digits = 0;
-  std::size_t fraction = 0;
-  std::uint64_t mantissa = 0;
-  const auto take_digits = [&](bool after_point) {
-    for (; i < text.size() && is_digit(text[i]); ++i, ++digits) {
-      if (digits < 16) mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-      if (after_point) ++fraction;
-    }
-  };
-  take_digits(false);
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    take_digits(true);
-  }
+// The run of `length` digits and point with the exponent after it, if one
+// follows, as the nearest double; beyond the range of a double, infinity or
+// zero as the exponent says. Where the library has no floating-point
+// from_chars the C conversion does it (the programs keep the "C" locale, so
+// '.' is the point).
+[[gnu::noinline]] double general_decimal(std::string_view number, std::size_t length, bool negative) {
+  const bool e = length < number.size() && (number[length] | 0x20) == 'e';
+  const std::string_view digits = number.substr(0, length + (e ? exponent_length(number.substr(length)) : 0));
+  double value = 0.0;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) value = std::strtod(std::string(digits).c_str(), nullptr);
+#else
+  value = std::strtod(std::string(digits).c_str(), nullptr);
+#endif
+  return negative ? -value : value;
+}
+
+// The number whose digit run starts the text.
+[[gnu::always_inline]] inline double decimal_from_run(std::string_view number, DigitRun run, bool negative) {
+  const std::size_t digits = run.digits();
   if (digits == 0) return 0.0;
-  std::size_t end = i;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < text.size() && is_digit(text[j])) {
-      while (j < text.size() && is_digit(text[j])) ++j;
-      end = j;
-    }
-  }
   // Few digits and no exponent (every proportion and salary): the digits as a
   // whole number divided by a power of ten is exact to the last bit, as the
-  // general conversion would give it.
-  if (end == i && digits <= 15) {
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double value = static_cast<double>(mantissa) / powers[fraction];
-    return negative ? -value : value;
-  }
-  const double value = general_decimal(text.substr(first_digit, end - first_digit));
+  // general conversion would give it. An 'e' without digits after it is no
+  // exponent, and the general conversion gives the same.
+  const bool e = run.length < number.size() && (number[run.length] | 0x20) == 'e';
+  if (e || digits > 15) return general_decimal(number, run.length, negative);
+  static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double value = static_cast<double>(run.value) / powers[run.fraction()];
   return negative ? -value : value;
+}
+
+// A decimal whose run of digits goes on beyond its first word.
+[[gnu::noinline]] double longer_decimal_number(std::string_view number, bool negative) {
+  return decimal_from_run(number, longer_digit_run<true>(number), negative);
+}
+
+// The number whose first digit or point starts the text: digits, a fraction
+// and an exponent. Kept apart, so that a text without a number pays nothing
+// for its conversions; and a run longer than a word is read apart, so that
+// what the usual ones need is all in registers.
+[[gnu::noinline]] double decimal_number(std::string_view number, bool negative) {
+  DigitRun run;
+  if (!run_ends_in_next_word<true>(number, run)) [[unlikely]] return longer_decimal_number(number, negative);
+  return decimal_from_run(number, run, negative);
+}
+
+// Leading blanks or a sign before the number. Where no digit or point
+// follows them the text holds no number.
+[[gnu::noinline]] double decimal_after_front(std::string_view text) {
+  const NumberFront front = number_front(text);
+  const std::string_view number(text.data() + front.start, text.size() - front.start);
+  if (number.empty() || !(is_digit(number[0]) || number[0] == '.')) return 0.0;
+  return decimal_number(number, front.negative);
 }
 
 }  // namespace
 
-// Leading blanks and a sign, then the number. Where no digit or point
-// follows them (XXXXX, a proportion not given) the text holds no number.
+// A text whose first character may start no number (XXXXX, a proportion not
+// given) holds none; most numbers start with their first digit.
 double text_double(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_blank(text[i])) ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  if (i == text.size() || !(is_digit(text[i]) || text[i] == '.')) return 0.0;
-  return decimal_from(text, i, negative);
+  if (text.empty() || !may_start_number(text[0])) return 0.0;
+  if (is_digit(text[0]) || text[0] == '.') return decimal_number(text, false);
+  return decimal_after_front(text);
 }
 
 std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count) {
@@ -141,15 +242,9 @@ std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint3
 std::int32_t field_part_long(std::uint32_t index) { return text_long(field_part(index, 1, 2)); }
 
 bool is_wide_number_in_range(std::string_view t, std::uint32_t low, std::uint32_t high) {
-  std::uint64_t small = 0;
-  for (const char c : t) {
-    if (!is_digit(c)) return false;
-    small = small * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (t.size() <= 18) return low <= small && small <= high;
-  // Compared at full width: a wide field may hold numbers beyond 32 bits.
-  const auto v = static_cast<std::uint64_t>(general_whole(t));
-  return low <= v && v <= high;
+  // Compared at full width: a number beyond 32 bits is above any bound.
+  const DigitRun run = digit_run(t);
+  return run.length == t.size() && low <= run.value && run.value <= high;
 }
 
 bool is_printable_text(std::uint32_t max_length) {

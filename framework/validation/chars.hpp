@@ -4,6 +4,7 @@
 // character in its lowest byte.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,13 +34,25 @@ constexpr std::uint64_t first_bytes_of_word(std::size_t n) { return word_masks[n
 // digit, each holds its digit's value (0 to 9).
 constexpr std::uint64_t digit_values(std::uint64_t word) { return word - 0x3030303030303030ull; }
 
-// The first `n` bytes (0 to 8) of the word are digits. A byte below '0'
+// The high bit of each byte of the word that is no digit, right up to the
+// first such byte; the bytes above it may be marked or not. A byte below '0'
 // borrows from the bytes above it, never from those below: the first byte
 // that is no digit is always found, whatever it does to the bytes above it.
-constexpr bool all_digits(std::uint64_t word, std::size_t n) {
+constexpr std::uint64_t non_digit_marks(std::uint64_t word) {
   const std::uint64_t values = digit_values(word);
   // A value above 9 reaches the high bit when 0x76 is added.
-  return ((values | (values + 0x7676767676767676ull)) & 0x8080808080808080ull & first_bytes_of_word(n)) == 0;
+  return (values | (values + 0x7676767676767676ull)) & 0x8080808080808080ull;
+}
+
+// The first `n` bytes (0 to 8) of the word are digits.
+constexpr bool all_digits(std::uint64_t word, std::size_t n) {
+  return (non_digit_marks(word) & first_bytes_of_word(n)) == 0;
+}
+
+// How many of the word's bytes, from the first, are digits before the first
+// byte that is not one (8 where all are).
+constexpr std::size_t leading_digits(std::uint64_t word) {
+  return static_cast<std::size_t>(std::countr_zero(non_digit_marks(word))) / 8;
 }
 
 // Eight digit values (0 to 9, the first digit in the lowest byte) taken two
@@ -58,6 +71,16 @@ constexpr std::uint64_t digit_fours(std::uint64_t values) {
 // The number that eight digits write, from their values.
 constexpr std::uint32_t digit_eights(std::uint64_t values) {
   return static_cast<std::uint32_t>((digit_fours(values) * (1 + (10000ull << 32))) >> 32);
+}
+
+// The number that the first `n` bytes of the word write (n from 0 to 8, each
+// of them a digit): the digits are moved to the top of the word, as the last
+// ones of eight, and whatever follows them is pushed out. The move is made in
+// two equal shifts: with no digit at all it is one by the whole width, which
+// a single shift would not make zero.
+constexpr std::uint32_t leading_number(std::uint64_t word, std::size_t n) {
+  const auto half = static_cast<unsigned>(32 - 4 * n);
+  return digit_eights((digit_values(word) << half) << half);
 }
 
 }  // namespace rv

@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/validation/access.hpp"
@@ -21,6 +22,8 @@
 #include "framework/validation/tables.hpp"
 
 namespace {
+
+using namespace std::literals;
 
 // Calls `check` with the text put where it may lie: at the start of the line
 // buffer, inside it, ending where a word still fits, at the buffer's very end,
@@ -290,6 +293,82 @@ TEST(WordReadings, DecimalReadingIsTheLibraryConversion) {
       const double value = rv::text_double(view);
       // To the last bit, the sign of a zero too.
       ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
+    });
+  }
+}
+
+// Numbers of 0 to 20 digits, with a point before, among or after them or
+// none, blanks or a sign before them and an exponent or something else after
+// them; and long ones, of up to 1023 characters.
+std::vector<std::string> awkward_number_texts() {
+  std::vector<std::string> numbers;
+  for (std::size_t n = 0; n <= 20; ++n) {
+    for (const std::string& run : {std::string("98765432109876543210").substr(20 - n), std::string(n, '9'),
+                                  std::string(n, '0') + "1"}) {
+      for (std::size_t point = 0; point <= run.size() + 1; ++point) {
+        numbers.push_back(point <= run.size() ? run.substr(0, point) + "." + run.substr(point) : run);
+      }
+    }
+  }
+  std::vector<std::string> texts;
+  for (const std::string& number : numbers) {
+    for (const char* front : {"", " ", "\t\n\v\f\r-", "+", "-", "+-", "X"}) {
+      for (const std::string_view back : {""sv, "e5"sv, "E-3"sv, "e+12"sv, "e"sv, "e-"sv, "."sv, "XXXX"sv, "\0" "7"sv}) {
+        texts.push_back(front + number + std::string(back));
+      }
+    }
+  }
+  texts.insert(texts.end(), {std::string(1021, '0') + "12", std::string(1019, '0') + "12.5", std::string(1023, '9'),
+                             "1" + std::string(30, '0'), "-1" + std::string(30, '0'), "0." + std::string(1000, '0') + "1",
+                             std::string(1000, ' ') + "-4.25", std::string(500, '1') + "." + std::string(500, '2'),
+                             "4294967296", "-4294967297", "9223372036854775808", "18446744073709551616", "XXXXX",
+                             "XXXXXXXX", ""});
+  return texts;
+}
+
+TEST(WordReadings, NumbersReadAsThePlainReadings) {
+  for (const std::string& text : awkward_number_texts()) {
+    SCOPED_TRACE(text);
+    const std::int32_t whole = plain_whole(text);
+    const double decimal = plain_decimal(text);
+    in_every_place(text, [&](std::string_view view) {
+      ASSERT_EQ(rv::text_long(view), whole);
+      const double value = rv::text_double(view);
+      // To the last bit, the sign of a zero too.
+      ASSERT_EQ(std::memcmp(&value, &decimal, sizeof value), 0) << value << " " << decimal;
+    });
+  }
+}
+
+// Texts of digits only, compared whole at full width, whatever their length.
+TEST(WordReadings, WideNumberInRangeIsEveryDigitAndTheWholeValue) {
+  std::vector<std::string> texts;
+  for (std::size_t n = 10; n <= 21; ++n) {
+    for (const std::string& digits : {std::string(n - 1, '0') + "7", std::string(n - 10, '0') + "4294967295",
+                                     std::string(n - 10, '0') + "4294967296", std::string(n - 10, '0') + "1999999999",
+                                     std::string(n, '9'), "1" + std::string(n - 1, '0')}) {
+      texts.push_back(digits);
+      for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, n - 1}) {
+        for (const char other : {' ', '.', '/', ':', '\0'}) {
+          std::string text = digits;
+          text[at] = other;
+          texts.push_back(text);
+        }
+      }
+    }
+  }
+  const std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return rv::is_digit(c); });
+    long long value = 0;
+    for (const char c : text) value = digits ? std::min(value * 10 + (c - '0'), 1LL << 40) : 0;
+    in_every_place(text, [&](std::string_view view) {
+      for (const auto& [low, high] : {std::pair{0u, most}, std::pair{7u, 7u}, std::pair{1000000000u, 1999999999u},
+                                     std::pair{most, most}}) {
+        ASSERT_EQ(rv::is_wide_number_in_range(view, low, high), digits && low <= value && value <= high)
+            << low << " " << high;
+      }
     });
   }
 }
