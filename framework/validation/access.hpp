@@ -11,6 +11,7 @@
 
 #include "framework/validation/bytes.hpp"
 #include "framework/validation/chars.hpp"
+#include "framework/validation/dates.hpp"
 #include "framework/validation/kit.hpp"
 #include "framework/validation/tables.hpp"
 
@@ -126,6 +127,20 @@ inline double field_double(std::uint32_t index) {
     tables.kept.decimals |= reading_bit(index);
   }
   return tables.numbers[index].decimal;
+}
+
+// The date reading of field `index` on the current line, made at its first
+// question and kept for the others. Eight digits, the usual form, are read
+// here from the text's one load; any other text by read_date_field.
+inline const DateReading& date_reading(std::uint32_t index) {
+  if ((tables.kept.dates & reading_bit(index)) == 0) {
+    tables.kept.dates |= reading_bit(index);
+    const std::string_view t = field_value(index);
+    if (t.size() != 8 || !read_eight_digits(loaded_word(t.data(), 8), tables.dates[index])) [[unlikely]] {
+      read_date_field(index);
+    }
+  }
+  return tables.dates[index];
 }
 
 // A text of more than nine digits from low to high (see is_number_in_range).

@@ -175,13 +175,9 @@ inline const Facts& record_facts(void (*read)(Facts&)) {
   return kept_facts<Facts>;
 }
 
-// The date reading of field `index` on the current line, made at its first
-// question (by read_date_field) and kept for the others.
+// Reads field `index`'s date into its kept reading, in whatever form it is
+// written; date_reading (access.hpp) asks it where the text is no eight digits.
 void read_date_field(std::uint32_t index);
-inline const DateReading& date_reading(std::uint32_t index) {
-  if ((tables.kept.dates & reading_bit(index)) == 0) read_date_field(index);
-  return tables.dates[index];
-}
 
 inline const KitConstants& kit_constants() { return tables.kit->constants; }
 inline std::uint32_t field_count() { return static_cast<std::uint32_t>(tables.fields.size()); }

@@ -1,7 +1,7 @@
-// The contract's numbers as the rules compare them, read by the reading the
-// field's usual form already has: the tenths of nnn.n, the number of a date
-// written as eight digits. Every other text takes the general conversion, so
-// each gives the same value as that conversion for every text.
+// The contract's numbers as the rules compare them. A proportion written
+// nnn.n, the usual form, is read by its tenths; every other text takes the
+// general conversion, so that each gives the same value as that conversion
+// for every text.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,7 @@ inline double decimal_value(Field field) {
 // The date field's whole-number value, as field_long gives it, compared
 // unsigned: a blank or non-numeric date reads as 0.
 inline std::uint32_t date_number(Field date) {
-  const rv::DateReading& reading = rv::date_reading(date);
-  return static_cast<std::uint32_t>(reading.eight_digits ? reading.written : rv::field_long(date));
+  return static_cast<std::uint32_t>(rv::field_long(date));
 }
 
 }  // namespace contract

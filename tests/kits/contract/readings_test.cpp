@@ -1,6 +1,5 @@
-// The contract's numbers read by the usual form's own reading (the tenths of
-// nnn.n, the digits of an eight-digit date) must equal the general conversion
-// for every text, well formed or not, in comma-separated and fixed-length input.
+// A proportion read by its tenths must equal the general conversion for every
+// text, well formed or not, in comma-separated and fixed-length input.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,19 +39,6 @@ TEST_F(ContractRules, DecimalValueIsTheGeneralConversion) {
     char text[8];
     std::snprintf(text, sizeof text, "%03d.%d", tenths / 10, tenths % 10);
     ASSERT_EQ(decimal_of(contract::CONFTE, text, rv::input_csv), rv::text_double(text)) << text;
-  }
-}
-
-TEST_F(ContractRules, DateNumberIsTheGeneralConversion) {
-  const char* const texts[] = {"20090711", "99991231", "00000000", "20091301", "2009071 ", " 2009071",
-                               "+2009071", "-2009071", "200907111", "2009-07-11", "11/07/2009", "XXXXXXXX", ""};
-  for (const std::uint32_t format : formats) {
-    for (const char* text : texts) {
-      SCOPED_TRACE(text);
-      valid_record().set("ENDCON", text).load(format);
-      const auto general = static_cast<std::uint32_t>(rv::text_long(rv::field_text(contract::ENDCON)));
-      EXPECT_EQ(contract::date_number(contract::ENDCON), general);
-    }
   }
 }
 
