@@ -152,7 +152,10 @@ void process_line(std::size_t got) {
   char* buffer = run.line_buffer.data();
   const std::uint64_t errors_before = counters.error_count;
   std::size_t length = got;
+  // A line that ends in a line feed ends before every line feed and carriage
+  // return at its end.
   if (length > 0 && buffer[length - 1] == '\n') {
+    buffer[--length] = '\0';
     while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) buffer[--length] = '\0';
   }
   run.line_length = static_cast<std::uint32_t>(length);
