@@ -1,6 +1,7 @@
 #include "framework/validation/split.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -206,34 +207,60 @@ std::uint32_t trim_padding(char* line, std::uint32_t start, std::uint32_t end) {
   return p;
 }
 
+// The fixed-length layout of the bound kit's record on the line, derived
+// from its field widths at the kit's first fixed-length line: each field's
+// text when its last character is no blank, and where the field ends.
+struct FixedLayout {
+  const Kit* kit = nullptr;
+  std::size_t fields = 0;
+  std::uint32_t width = 0;                         // the end of the last field
+  std::array<std::string_view, max_fields> whole;  // each field's whole width
+  std::array<std::uint32_t, max_fields> end{};     // each field's end
+};
+FixedLayout fixed_layout;
+
+const FixedLayout& bound_fixed_layout() {
+  FixedLayout& layout = fixed_layout;
+  if (layout.kit == tables.kit) [[likely]] return layout;
+  layout = FixedLayout{};
+  layout.kit = tables.kit;
+  const std::span<const FieldDef> defs = tables.kit->fields;
+  layout.fields = defs.size();
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    layout.whole[i] = std::string_view(run.line_buffer.data() + defs[i].offset, defs[i].length);
+    layout.end[i] = defs[i].offset + defs[i].length;
+    layout.width = std::max(layout.width, layout.end[i]);
+  }
+  return layout;
+}
+
 // A fixed-length line of printable ASCII (nearly every line): the same cut as
 // count_full_fields, with each field's text found on the way (up to its
-// trailing blanks; a field the line cuts short up to the line's end).
-void cut_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows) {
+// trailing blanks; a field the line cuts short up to the line's end). Each
+// field first reads as its whole width; those whose last character is a blank
+// are then trimmed.
+void cut_plain_fixed_line(char* line, std::uint32_t length) {
+  const FixedLayout& layout = bound_fixed_layout();
   std::string_view* const values = tables.values.data();
-  const auto past_line = [length](const FLD& r) { return r.offset + r.length > length; };
+  std::copy_n(layout.whole.data(), layout.fields, values);
   // The fields lie one after another: nearly every line holds them all.
-  const std::size_t full = rows.empty() || !past_line(rows.back())
-                               ? rows.size()
-                               : static_cast<std::size_t>(std::find_if(rows.begin(), rows.end(), past_line) - rows.begin());
-  std::size_t i = 0;
-  // Fields of no width at the line's start have no last character to look at.
-  for (; i < full && rows[i].offset + rows[i].length == 0; ++i) values[i] = std::string_view(line, 0);
-  // Addressed from the field's start, so that a field whose last character
-  // is no blank costs two loads, a look at that character and a view.
-  for (; i < full; ++i) {
-    char* const text = line + rows[i].offset;
-    std::size_t size = rows[i].length;
-    if (text[size - 1] == ' ') [[unlikely]] {
-      const auto start = static_cast<std::uint32_t>(text - line);
-      size = trim_padding(line, start, start + static_cast<std::uint32_t>(size)) - start;
+  std::size_t full = layout.fields;
+  if (length < layout.width) [[unlikely]] {
+    for (; full > 0 && layout.whole[full - 1].data() + layout.whole[full - 1].size() > line + length; --full) {
+      const auto start = static_cast<std::size_t>(layout.whole[full - 1].data() - line);
+      values[full - 1] = std::string_view(line + start, start < length ? length - start : 0);
     }
-    values[i] = std::string_view(text, size);
   }
   run.field_total = static_cast<std::int32_t>(full);
-  for (; i < rows.size(); ++i) {
-    const std::uint32_t start = rows[i].offset;
-    values[i] = std::string_view(line + start, start < length ? length - start : 0);
+  // Fields of no width at the line's start have no last character to look at.
+  std::size_t i = 0;
+  while (i < full && layout.end[i] == 0) ++i;
+  for (; i < full; ++i) {
+    const std::uint32_t end = layout.end[i];
+    if (line[end - 1] == ' ') [[unlikely]] {
+      const auto start = static_cast<std::uint32_t>(layout.whole[i].data() - line);
+      values[i] = std::string_view(line + start, trim_padding(line, start, end) - start);
+    }
   }
 }
 
@@ -254,7 +281,7 @@ LineScan scan_current_line() {
     default: {
       LineScan scan = check_line<input_fixed>(line, length, quoted, nothing);
       scan.cut = scan.plain;
-      if (scan.cut) cut_plain_fixed_line(line, length, rows);
+      if (scan.cut) cut_plain_fixed_line(line, length);
       return scan;
     }
   }
