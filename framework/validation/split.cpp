@@ -224,7 +224,7 @@ const FixedLayout& bound_fixed_layout() {
   if (layout.kit == tables.kit) [[likely]] return layout;
   layout = FixedLayout{};
   layout.kit = tables.kit;
-  const std::span<const FieldDef> defs = tables.kit->fields;
+  const std::span<const FieldDef> defs = tables.kit ? tables.kit->fields : std::span<const FieldDef>{};
   layout.fields = defs.size();
   for (std::size_t i = 0; i < defs.size(); ++i) {
     layout.whole[i] = std::string_view(run.line_buffer.data() + defs[i].offset, defs[i].length);
