@@ -215,7 +215,11 @@ struct FixedLayout {
   std::size_t fields = 0;
   std::uint32_t width = 0;                         // the end of the last field
   std::array<std::string_view, max_fields> whole;  // each field's whole width
-  std::array<std::uint32_t, max_fields> end{};     // each field's end
+  // The fields of some width, in record order, and where the last character
+  // of each lies.
+  std::size_t wide = 0;
+  std::array<std::uint8_t, max_fields> wide_field{};
+  std::array<std::uint32_t, max_fields> last{};
 };
 FixedLayout fixed_layout;
 
@@ -227,9 +231,12 @@ const FixedLayout& bound_fixed_layout() {
   const std::span<const FieldDef> defs = tables.kit ? tables.kit->fields : std::span<const FieldDef>{};
   layout.fields = defs.size();
   for (std::size_t i = 0; i < defs.size(); ++i) {
+    const std::uint32_t end = defs[i].offset + defs[i].length;
     layout.whole[i] = std::string_view(run.line_buffer.data() + defs[i].offset, defs[i].length);
-    layout.end[i] = defs[i].offset + defs[i].length;
-    layout.width = std::max(layout.width, layout.end[i]);
+    layout.width = std::max(layout.width, end);
+    if (defs[i].length == 0) continue;
+    layout.wide_field[layout.wide] = static_cast<std::uint8_t>(i);
+    layout.last[layout.wide++] = end - 1;
   }
   return layout;
 }
@@ -245,21 +252,21 @@ void cut_plain_fixed_line(char* line, std::uint32_t length) {
   std::copy_n(layout.whole.data(), layout.fields, values);
   // The fields lie one after another: nearly every line holds them all.
   std::size_t full = layout.fields;
+  std::size_t wide = layout.wide;
   if (length < layout.width) [[unlikely]] {
     for (; full > 0 && layout.whole[full - 1].data() + layout.whole[full - 1].size() > line + length; --full) {
       const auto start = static_cast<std::size_t>(layout.whole[full - 1].data() - line);
       values[full - 1] = std::string_view(line + start, start < length ? length - start : 0);
     }
+    while (wide > 0 && layout.last[wide - 1] >= length) --wide;
   }
   run.field_total = static_cast<std::int32_t>(full);
-  // Fields of no width at the line's start have no last character to look at.
-  std::size_t i = 0;
-  while (i < full && layout.end[i] == 0) ++i;
-  for (; i < full; ++i) {
-    const std::uint32_t end = layout.end[i];
-    if (line[end - 1] == ' ') [[unlikely]] {
+  // A field of no width has no last character to look at.
+  for (std::size_t k = 0; k < wide; ++k) {
+    if (line[layout.last[k]] == ' ') [[unlikely]] {
+      const std::size_t i = layout.wide_field[k];
       const auto start = static_cast<std::uint32_t>(layout.whole[i].data() - line);
-      values[i] = std::string_view(line + start, trim_padding(line, start, end) - start);
+      values[i] = std::string_view(line + start, trim_padding(line, start, layout.last[k] + 1) - start);
     }
   }
 }
