@@ -225,7 +225,7 @@ std::uint32_t trim_padding(char* line, std::uint32_t start, std::uint32_t end) {
 
 // The fixed-length layout of the bound kit's record on the line, derived
 // from its field widths at the kit's first fixed-length line: each field's
-// text when its last character is no blank, and where the field ends.
+// text when its last character is no blank, and where that character lies.
 struct FixedLayout {
   const Kit* kit = nullptr;
   std::size_t fields = 0;
