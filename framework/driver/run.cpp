@@ -152,8 +152,15 @@ void process_line(std::size_t got) {
   char* buffer = run.line_buffer.data();
   const std::uint64_t errors_before = counters.error_count;
   std::size_t length = got;
+  // A line that ends in a line feed ends before every line feed and carriage
+  // return at its end; the character before the line feed is nearly always
+  // above both.
+  const auto line_end = [buffer](std::size_t at) { return buffer[at] == '\n' || buffer[at] == '\r'; };
   if (length > 0 && buffer[length - 1] == '\n') {
-    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) buffer[--length] = '\0';
+    buffer[--length] = '\0';
+    if (length > 0 && static_cast<unsigned char>(buffer[length - 1]) <= '\r') {
+      while (length > 0 && line_end(length - 1)) buffer[--length] = '\0';
+    }
   }
   run.line_length = static_cast<std::uint32_t>(length);
   const LineScan scan = scan_current_line();

@@ -1,6 +1,7 @@
 #include "framework/validation/split.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -84,9 +85,10 @@ namespace {
 using bytes::Block;
 
 // One pass over the line's blocks for the character check and the checksum;
-// `quoted` tells whether a plain line holds a double quote. Each block also
-// goes to `also(block, base)` (base: where it starts in the line), with the
-// bytes after the line's end read as NUL.
+// `quoted` tells whether a plain line holds a double quote. The blocks also
+// go to `also(blocks, count, base)` four at a time, the last ones as many as
+// are left (base: where the first starts in the line), the bytes after the
+// line's end read as NUL.
 template <std::uint32_t format, typename Also>
 LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
   std::uint32_t odd = 0;
@@ -98,7 +100,7 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
     if constexpr (format == input_tab) marks &= ~block.equal('\t');
     return marks;
   };
-  const auto look = [&](const Block& block, char* base) {
+  const auto look = [&](const Block& block) {
     if constexpr (format == input_csv) quotes |= block.matching('"');
     // Blanks have no part in the checksum; the NULs after a short block change nothing.
     if constexpr (format == input_tab) {
@@ -106,24 +108,37 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
     } else {
       sum ^= block.without(' ');
     }
-    also(block, base);
   };
-  char* p = line;
-  char* const blocks_end = line + (length - length % Block::size);
-  for (; p != blocks_end; p += Block::size) {
-    const Block block(p);
+  const auto look_whole = [&](const Block& block) {
     if constexpr (format == input_tab) {
       odd |= unprintable(block);
     } else {
       odd_marks |= block.not_printable_marks();
     }
-    look(block, p);
+    look(block);
+  };
+  constexpr std::uint32_t group_size = 4 * Block::size;
+  char* p = line;
+  char* const groups_end = line + (length - length % group_size);
+  for (; p != groups_end; p += group_size) {
+    const Block group[4] = {Block(p), Block(p + Block::size), Block(p + 2 * Block::size), Block(p + 3 * Block::size)};
+    for (const Block& block : group) look_whole(block);
+    also(group, 4, p);
   }
-  if (const std::size_t n = length % Block::size; n > 0) {
-    // The line buffer's slack lets the last block be read whole.
-    const Block block = Block::first(p, n);
-    odd |= unprintable(block) & bytes::first_bytes(n);
-    look(block, p);
+  if (const std::uint32_t rest = length % group_size; rest > 0) {
+    Block group[4];
+    std::size_t count = 0;
+    for (; count < rest / Block::size; ++count) {
+      group[count] = Block(p + count * Block::size);
+      look_whole(group[count]);
+    }
+    if (const std::size_t n = rest % Block::size; n > 0) {
+      // The line buffer's slack lets the last block be read whole.
+      group[count] = Block::first(p + count * Block::size, n);
+      odd |= unprintable(group[count]) & bytes::first_bytes(n);
+      look(group[count++]);
+    }
+    also(group, count, p);
   }
   odd |= odd_marks.high_bits();
   if (odd != 0) return {};
@@ -152,9 +167,11 @@ LineScan scan_csv_line(char* line, std::uint32_t length, std::size_t fields) {
   std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
   char* start = line;                                 // of the field whose end is looked for
   bool quoted = false;
-  LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block& block, char* base) {
+  LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block* blocks, std::size_t count, char* base) {
     if (out == last) return;  // a comma after the last field's start belongs to its text
-    for (std::uint32_t commas = block.equal(','); commas != 0; commas &= commas - 1) {
+    std::uint64_t commas = 0;
+    for (std::size_t k = 0; k < count; ++k) commas |= std::uint64_t{blocks[k].equal(',')} << (16 * k);
+    for (; commas != 0; commas &= commas - 1) {
       char* const end = base + std::countr_zero(commas);
       const auto size = static_cast<std::size_t>(end - start);
       *out = std::string_view(start, short_line ? size : std::min(size, max_separated_text));
@@ -206,34 +223,67 @@ std::uint32_t trim_padding(char* line, std::uint32_t start, std::uint32_t end) {
   return p;
 }
 
+// The fixed-length layout of the bound kit's record on the line, derived
+// from its field widths at the kit's first fixed-length line: each field's
+// text when its last character is no blank, and where that character lies.
+struct FixedLayout {
+  const Kit* kit = nullptr;
+  std::size_t fields = 0;
+  std::uint32_t width = 0;                         // the end of the last field
+  std::array<std::string_view, max_fields> whole;  // each field's whole width
+  // The fields of some width, in record order, and where the last character
+  // of each lies.
+  std::size_t wide = 0;
+  std::array<std::uint8_t, max_fields> wide_field{};
+  std::array<std::uint32_t, max_fields> last{};
+};
+FixedLayout fixed_layout;
+
+const FixedLayout& bound_fixed_layout() {
+  FixedLayout& layout = fixed_layout;
+  if (layout.kit == tables.kit) [[likely]] return layout;
+  layout = FixedLayout{};
+  layout.kit = tables.kit;
+  const std::span<const FieldDef> defs = tables.kit ? tables.kit->fields : std::span<const FieldDef>{};
+  layout.fields = defs.size();
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    const std::uint32_t end = defs[i].offset + defs[i].length;
+    layout.whole[i] = std::string_view(run.line_buffer.data() + defs[i].offset, defs[i].length);
+    layout.width = std::max(layout.width, end);
+    if (defs[i].length == 0) continue;
+    layout.wide_field[layout.wide] = static_cast<std::uint8_t>(i);
+    layout.last[layout.wide++] = end - 1;
+  }
+  return layout;
+}
+
 // A fixed-length line of printable ASCII (nearly every line): the same cut as
 // count_full_fields, with each field's text found on the way (up to its
-// trailing blanks; a field the line cuts short up to the line's end).
-void cut_plain_fixed_line(char* line, std::uint32_t length, std::span<FLD> rows) {
+// trailing blanks; a field the line cuts short up to the line's end). Each
+// field first reads as its whole width; those whose last character is a blank
+// are then trimmed.
+void cut_plain_fixed_line(char* line, std::uint32_t length) {
+  const FixedLayout& layout = bound_fixed_layout();
   std::string_view* const values = tables.values.data();
-  const auto past_line = [length](const FLD& r) { return r.offset + r.length > length; };
+  std::copy_n(layout.whole.data(), layout.fields, values);
   // The fields lie one after another: nearly every line holds them all.
-  const std::size_t full = rows.empty() || !past_line(rows.back())
-                               ? rows.size()
-                               : static_cast<std::size_t>(std::find_if(rows.begin(), rows.end(), past_line) - rows.begin());
-  std::size_t i = 0;
-  // Fields of no width at the line's start have no last character to look at.
-  for (; i < full && rows[i].offset + rows[i].length == 0; ++i) values[i] = std::string_view(line, 0);
-  // Addressed from the field's start, so that a field whose last character
-  // is no blank costs two loads, a look at that character and a view.
-  for (; i < full; ++i) {
-    char* const text = line + rows[i].offset;
-    std::size_t size = rows[i].length;
-    if (text[size - 1] == ' ') [[unlikely]] {
-      const auto start = static_cast<std::uint32_t>(text - line);
-      size = trim_padding(line, start, start + static_cast<std::uint32_t>(size)) - start;
+  std::size_t full = layout.fields;
+  std::size_t wide = layout.wide;
+  if (length < layout.width) [[unlikely]] {
+    for (; full > 0 && layout.whole[full - 1].data() + layout.whole[full - 1].size() > line + length; --full) {
+      const auto start = static_cast<std::size_t>(layout.whole[full - 1].data() - line);
+      values[full - 1] = std::string_view(line + start, start < length ? length - start : 0);
     }
-    values[i] = std::string_view(text, size);
+    while (wide > 0 && layout.last[wide - 1] >= length) --wide;
   }
   run.field_total = static_cast<std::int32_t>(full);
-  for (; i < rows.size(); ++i) {
-    const std::uint32_t start = rows[i].offset;
-    values[i] = std::string_view(line + start, start < length ? length - start : 0);
+  // A field of no width has no last character to look at.
+  for (std::size_t k = 0; k < wide; ++k) {
+    if (line[layout.last[k]] == ' ') [[unlikely]] {
+      const std::size_t i = layout.wide_field[k];
+      const auto start = static_cast<std::uint32_t>(layout.whole[i].data() - line);
+      values[i] = std::string_view(line + start, trim_padding(line, start, layout.last[k] + 1) - start);
+    }
   }
 }
 
@@ -244,7 +294,7 @@ LineScan scan_current_line() {
   const std::uint32_t length = run.line_length;
   std::span<FLD> rows(tables.fields.data(), tables.fields.size());
   bool quoted = false;
-  const auto nothing = [](const Block&, char*) {};
+  const auto nothing = [](const Block*, std::size_t, char*) {};
   switch (settings.input_format) {
     case input_csv:
       if (rows.empty()) return check_line<input_csv>(line, length, quoted, nothing);
@@ -254,7 +304,7 @@ LineScan scan_current_line() {
     default: {
       LineScan scan = check_line<input_fixed>(line, length, quoted, nothing);
       scan.cut = scan.plain;
-      if (scan.cut) cut_plain_fixed_line(line, length, rows);
+      if (scan.cut) cut_plain_fixed_line(line, length);
       return scan;
     }
   }

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/dispatch.hpp"
 #include "framework/validation/split.hpp"
 #include "kits/contract/contract.hpp"
 #include "tests/support/record.hpp"
+#include "tests/support/test_kit.hpp"
 
 namespace {
 
@@ -68,17 +70,30 @@ TEST(SplitPaths, LinesWithAQuoteOrAnOddByteCutAsTheCommaSplitterCutsThem) {
   }
 }
 
+std::uint32_t passes() { return 0; }
+
+// A record of few fields, some of no width (one at the record's start).
+constexpr auto odd_widths = rv::laid_out<7>({{{"NONE", 0, passes},
+                                              {"CODE", 3, passes},
+                                              {"NAME", 30, passes},
+                                              {"FLAG", 1, passes},
+                                              {"GAP", 0, passes},
+                                              {"TEXT", 17, passes},
+                                              {"LAST", 5, passes}}});
+constexpr std::array<rv::RULEDEF, 1> odd_rules{{{2, 101, rv::level_error, 0, "CODE must be valid."}}};
+const rv::Kit odd_kit{rvtest::test_kit_constants, odd_widths, odd_rules, rv::validate_fields<odd_widths>};
+
 // Fixed-length lines of letters, spaces and long runs of padding, some cut
 // short; other white space in one line of `other_blanks_every`, a NUL byte in
 // one line of `nul_every`.
-void compare_fixed_paths(std::uint32_t other_blanks_every, std::uint32_t nul_every) {
-  rvtest::bind(contract::kit());
+void compare_fixed_paths(const rv::Kit& kit, std::uint32_t other_blanks_every, std::uint32_t nul_every) {
+  rvtest::bind(kit);
   std::uint64_t seed = 777;
   const auto next = [&seed] {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<std::uint32_t>(seed >> 33);
   };
-  const std::span<const rv::FieldDef> layout = contract::kit().fields;
+  const std::span<const rv::FieldDef> layout = kit.fields;
   for (int round = 0; round < 2000; ++round) {
     std::string line;
     const std::uint32_t length = next() % 150;
@@ -111,8 +126,13 @@ void compare_fixed_paths(std::uint32_t other_blanks_every, std::uint32_t nul_eve
   }
 }
 
-TEST(SplitPaths, FixedLinesOfPrintableAsciiCutAsTheFieldCounterCutsThem) { compare_fixed_paths(0, 0); }
+// Each kit in turn, so that every cut follows the layout of the kit bound.
+TEST(SplitPaths, FixedLinesOfPrintableAsciiCutAsTheFieldCounterCutsThem) {
+  for (const rv::Kit* kit : {&contract::kit(), &odd_kit, &contract::kit()}) compare_fixed_paths(*kit, 0, 0);
+}
 
-TEST(SplitPaths, FixedLinesWithOtherBlanksOrANulCutAsTheFieldCounterCutsThem) { compare_fixed_paths(2, 3); }
+TEST(SplitPaths, FixedLinesWithOtherBlanksOrANulCutAsTheFieldCounterCutsThem) {
+  for (const rv::Kit* kit : {&odd_kit, &contract::kit()}) compare_fixed_paths(*kit, 2, 3);
+}
 
 }  // namespace
