@@ -251,16 +251,14 @@ bool is_printable_text(std::uint32_t max_length) {
   const std::string_view t = field_value(handler.current_field);
   if (t.empty() || t.size() > max_length) return false;
   // Sixteen characters at a time. The last block, of 1 to 16 characters, is
-  // read whole where the line buffer holds all sixteen, and its mask cut to
-  // the text.
+  // read whole (a field's text lies in the line buffer, whose slack holds
+  // the bytes after it), and its mask cut to the text.
   std::size_t i = 0;
   for (; t.size() - i > bytes::Block::size; i += bytes::Block::size) {
     if (bytes::Block(t.data() + i).not_printable_ascii() != 0) return false;
   }
   const std::size_t n = t.size() - i;
-  const char* last = t.data() + i;
-  const bytes::Block block = in_line_buffer(last, bytes::Block::size) ? bytes::Block(last) : bytes::Block(last, n);
-  return (block.not_printable_ascii() & bytes::first_bytes(n)) == 0;
+  return (bytes::Block(t.data() + i).not_printable_ascii() & bytes::first_bytes(n)) == 0;
 }
 
 bool matches_pattern(std::string_view pattern, std::string_view text) {

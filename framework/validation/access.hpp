@@ -68,7 +68,9 @@ inline std::uint64_t text_word(const char* p, std::size_t n) {
 // The number that a text of exactly `width` digits writes, for a width of one
 // to nine (codes, dates, salaries: they fit 32 bits); -1 for any other text.
 // The one reader of a word of digits: up to eight are checked and converted
-// at once.
+// at once, their word read by `word_of` (text_word for any text; loaded_word
+// for a text in the line buffer, see field_digits_number).
+template <auto word_of = text_word>
 inline std::int32_t digits_number(std::string_view text, std::size_t width) {
   if (text.size() != width || width - 1 >= 9) return -1;
   const char* p = text.data();
@@ -78,7 +80,7 @@ inline std::int32_t digits_number(std::string_view text, std::size_t width) {
     if (ninth > 9) return -1;
     width = 8;
   }
-  const std::uint64_t word = text_word(p, width);
+  const std::uint64_t word = word_of(p, width);
   if (!all_digits(word, width)) return -1;
   // Fewer than eight digits read as eight with leading zeros; up to four are
   // complete once taken by pairs or by fours.
@@ -86,6 +88,11 @@ inline std::int32_t digits_number(std::string_view text, std::size_t width) {
   if (width <= 2) return static_cast<std::int32_t>(digit_pairs(values) >> 48);
   if (width <= 4) return static_cast<std::int32_t>(digit_fours(values) >> 32);
   return static_cast<std::int32_t>(ninth * 100000000u + digit_eights(values));
+}
+// digits_number of a field's text or of a part of it: it lies in the line
+// buffer, so its word is read in one load.
+inline std::int32_t field_digits_number(std::string_view text, std::size_t width) {
+  return digits_number<loaded_word>(text, width);
 }
 
 // The value in tenths of a text "nnn.n" (proportions and full-time
@@ -150,7 +157,7 @@ inline bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint
   const std::string_view t = field_value(index);
   if (t.size() != tables.fields[index].length) return false;
   if (t.size() > 9) return is_wide_number_in_range(t, low, high);
-  const std::int32_t value = digits_number(t, t.size());
+  const std::int32_t value = field_digits_number(t, t.size());
   return value >= 0 && low <= static_cast<std::uint32_t>(value) && static_cast<std::uint32_t>(value) <= high;
 }
 // The current field holds 1 to max_length characters, each from 32 to 127.

@@ -29,7 +29,7 @@ constexpr std::int32_t period_end = 20090731;
 
 // A cost centre's number: its two digits (a cost centre is two characters
 // wide), or -1 for any other text.
-int centre_number(Field centre) { return rv::digits_number(field_value(centre), 2); }
+int centre_number(Field centre) { return rv::field_digits_number(field_value(centre), 2); }
 
 // A clinical activity: 2A in one of the cost centres 01 to 08 or 29.
 bool clinical_pair(Field activity, Field centre) {

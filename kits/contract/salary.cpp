@@ -36,7 +36,7 @@ bool clinical_spine() {
 // two digits.
 bool valid_spine_point() {
   const std::string_view spoint = field_value(SPOINT);
-  const int number = spoint.size() == 3 ? rv::digits_number(spoint.substr(1), 2) : -1;
+  const int number = spoint.size() == 3 ? rv::field_digits_number(spoint.substr(1), 2) : -1;
   if (number >= 1) {
     const int last_clinical = rv::settings.is_wales ? 22 : 33;
     if (spoint[0] == 'F' && number <= 51) return true;

@@ -47,7 +47,7 @@ constexpr auto framework_forms = [] {
 [[gnu::always_inline]] inline void read_into(Field f, SpinePoint& point) {
   const std::string_view code = rv::field_value(f);
   if (code.size() == 3) {
-    const std::int32_t number = rv::digits_number(code.substr(1), 2);
+    const std::int32_t number = rv::field_digits_number(code.substr(1), 2);
     if (number >= 0) {
       point.form = code[0] == 'F' ? framework_forms[static_cast<std::size_t>(number)] : SpinePoint::Form::other;
       point.number = static_cast<std::uint32_t>(number);
@@ -66,7 +66,7 @@ constexpr auto framework_forms = [] {
 [[gnu::always_inline]] inline void read_into(Field f, Salary& salary) {
   const std::string_view text = rv::field_value(f);
   if (text.size() == salary_digits) {
-    const std::int32_t pounds = rv::digits_number(text, salary_digits);
+    const std::int32_t pounds = rv::field_digits_number(text, salary_digits);
     if (pounds >= 0) {
       salary.form = Salary::Form::pounds;
       salary.value = static_cast<double>(pounds);

@@ -31,7 +31,7 @@ bool is_subject_or_none(Field field) {
 // Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no
 // previous institution.
 bool names_no_institution(std::string_view prevemp) {
-  const std::int32_t employment = rv::digits_number(prevemp, 2);
+  const std::int32_t employment = rv::field_digits_number(prevemp, 2);
   return (employment >= 2 && employment <= 15) || employment == 99 || is_code(prevemp, "XX");
 }
 
@@ -45,7 +45,7 @@ constexpr auto leaving_destinations = [] {
 }();
 
 bool has_left(std::string_view ledest) {
-  const std::int32_t destination = rv::digits_number(ledest, 2);
+  const std::int32_t destination = rv::field_digits_number(ledest, 2);
   return destination >= 0 && leaving_destinations[static_cast<std::size_t>(destination)];
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -25,25 +26,39 @@ namespace {
 
 using namespace std::literals;
 
-// Calls `check` with the text put where it may lie: at the start of the line
-// buffer, inside it, ending where a word still fits, at the buffer's very end,
-// and outside it. Digits fill the buffer around it, so that a reading that
-// looked beyond the text would be seen.
+// Calls `check` with the text put at each of `places` in the line buffer.
+// Digits fill the buffer around it, so that a reading that looked beyond the
+// text would be seen.
 template <typename Check>
-void in_every_place(std::string_view text, Check check) {
+void at_places(std::string_view text, std::initializer_list<std::size_t> places, Check check) {
   auto& buffer = rv::run.line_buffer;
-  const std::size_t n = text.size();
-  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{301}, buffer.size() - n - 8,
-                               buffer.size() - n - 3, buffer.size() - n}) {
+  for (const std::size_t at : places) {
     std::fill(buffer.begin(), buffer.end(), '7');
     std::copy(text.begin(), text.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
     SCOPED_TRACE("at " + std::to_string(at));
-    check(std::string_view(buffer.data() + at, n));
+    check(std::string_view(buffer.data() + at, text.size()));
   }
   buffer.fill('\0');
+}
+
+// Calls `check` with the text put where any text may lie: at the start of the
+// line buffer, inside it, ending where a word still fits, at the buffer's very
+// end (its slack included), and outside it.
+template <typename Check>
+void in_every_place(std::string_view text, Check check) {
+  const std::size_t end = rv::run.line_buffer.size() - text.size();
+  at_places(text, {std::size_t{0}, std::size_t{1}, std::size_t{301}, end - 8, end - 3, end}, check);
   const std::string outside = std::string(text) + "77777777";
   SCOPED_TRACE("outside the line buffer");
-  check(std::string_view(outside.data(), n));
+  check(std::string_view(outside.data(), text.size()));
+}
+
+// The same where a field's text may lie: in the line buffer, ending at the
+// latest where its slack begins.
+template <typename Check>
+void in_every_field_place(std::string_view text, Check check) {
+  const std::size_t end = rv::line_buffer_size - text.size();
+  at_places(text, {std::size_t{0}, std::size_t{1}, std::size_t{301}, end - 3, end}, check);
 }
 
 // `base` with each byte value in turn at each of its positions.
@@ -107,6 +122,11 @@ TEST(WordReadings, DigitsAndWholeNumbersAreTheDigitByDigitReading) {
         ASSERT_EQ(rv::digits_number(view, width), plain_digits_number(text, width)) << "width " << width;
       }
       ASSERT_EQ(rv::text_long(view), whole);
+    });
+    in_every_field_place(text, [&](std::string_view view) {
+      for (std::size_t width = 0; width <= 10; ++width) {
+        ASSERT_EQ(rv::field_digits_number(view, width), plain_digits_number(text, width)) << "width " << width;
+      }
     });
   }
 }
@@ -391,7 +411,7 @@ TEST(WordReadings, PrintableTextIsEveryCharacterFrom32To127) {
     const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
       return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 127;
     });
-    in_every_place(text, [&](std::string_view view) {
+    in_every_field_place(text, [&](std::string_view view) {
       rv::tables.values[0] = view;
       rv::handler.current_field = 0;
       for (const std::uint32_t max_length : {1u, 16u, 17u, 60u}) {
