@@ -85,10 +85,9 @@ namespace {
 using bytes::Block;
 
 // One pass over the line's blocks for the character check and the checksum;
-// `quoted` tells whether a plain line holds a double quote. The blocks also
-// go to `also(blocks, count, base)` four at a time, the last ones as many as
-// are left (base: where the first starts in the line), the bytes after the
-// line's end read as NUL.
+// `quoted` tells whether a plain line holds a double quote. Each block also
+// goes to `also(block, base)` (base: where it starts in the line), with the
+// bytes after the line's end read as NUL.
 template <std::uint32_t format, typename Also>
 LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
   std::uint32_t odd = 0;
@@ -100,7 +99,7 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
     if constexpr (format == input_tab) marks &= ~block.equal('\t');
     return marks;
   };
-  const auto look = [&](const Block& block) {
+  const auto look = [&](const Block& block, char* base) {
     if constexpr (format == input_csv) quotes |= block.matching('"');
     // Blanks have no part in the checksum; the NULs after a short block change nothing.
     if constexpr (format == input_tab) {
@@ -108,37 +107,24 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
     } else {
       sum ^= block.without(' ');
     }
+    also(block, base);
   };
-  const auto look_whole = [&](const Block& block) {
+  char* p = line;
+  char* const blocks_end = line + (length - length % Block::size);
+  for (; p != blocks_end; p += Block::size) {
+    const Block block(p);
     if constexpr (format == input_tab) {
       odd |= unprintable(block);
     } else {
       odd_marks |= block.not_printable_marks();
     }
-    look(block);
-  };
-  constexpr std::uint32_t group_size = 4 * Block::size;
-  char* p = line;
-  char* const groups_end = line + (length - length % group_size);
-  for (; p != groups_end; p += group_size) {
-    const Block group[4] = {Block(p), Block(p + Block::size), Block(p + 2 * Block::size), Block(p + 3 * Block::size)};
-    for (const Block& block : group) look_whole(block);
-    also(group, 4, p);
+    look(block, p);
   }
-  if (const std::uint32_t rest = length % group_size; rest > 0) {
-    Block group[4];
-    std::size_t count = 0;
-    for (; count < rest / Block::size; ++count) {
-      group[count] = Block(p + count * Block::size);
-      look_whole(group[count]);
-    }
-    if (const std::size_t n = rest % Block::size; n > 0) {
-      // The line buffer's slack lets the last block be read whole.
-      group[count] = Block::first(p + count * Block::size, n);
-      odd |= unprintable(group[count]) & bytes::first_bytes(n);
-      look(group[count++]);
-    }
-    also(group, count, p);
+  if (const std::size_t n = length % Block::size; n > 0) {
+    // The line buffer's slack lets the last block be read whole.
+    const Block block = Block::first(p, n);
+    odd |= unprintable(block) & bytes::first_bytes(n);
+    look(block, p);
   }
   odd |= odd_marks.high_bits();
   if (odd != 0) return {};
@@ -167,11 +153,9 @@ LineScan scan_csv_line(char* line, std::uint32_t length, std::size_t fields) {
   std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
   char* start = line;                                 // of the field whose end is looked for
   bool quoted = false;
-  LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block* blocks, std::size_t count, char* base) {
+  LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block& block, char* base) {
     if (out == last) return;  // a comma after the last field's start belongs to its text
-    std::uint64_t commas = 0;
-    for (std::size_t k = 0; k < count; ++k) commas |= std::uint64_t{blocks[k].equal(',')} << (16 * k);
-    for (; commas != 0; commas &= commas - 1) {
+    for (std::uint32_t commas = block.equal(','); commas != 0; commas &= commas - 1) {
       char* const end = base + std::countr_zero(commas);
       const auto size = static_cast<std::size_t>(end - start);
       *out = std::string_view(start, short_line ? size : std::min(size, max_separated_text));
@@ -294,7 +278,7 @@ LineScan scan_current_line() {
   const std::uint32_t length = run.line_length;
   std::span<FLD> rows(tables.fields.data(), tables.fields.size());
   bool quoted = false;
-  const auto nothing = [](const Block*, std::size_t, char*) {};
+  const auto nothing = [](const Block&, char*) {};
   switch (settings.input_format) {
     case input_csv:
       if (rows.empty()) return check_line<input_csv>(line, length, quoted, nothing);
