@@ -136,14 +136,16 @@ struct KitConstants {
   bool loads_postcodes = true;        // whether postcode.csv is read at start
 };
 
-// Everything a program binds: the kit's constants, its two tables and the
-// pass of a record through the field table's handlers (rv::validate_fields of
-// the table, dispatch.hpp).
+// Everything a program binds: the kit's constants, its two tables, the pass
+// of a record through the field table's handlers (rv::validate_fields of the
+// table, dispatch.hpp) and, for a kit whose handlers share facts of a record,
+// their reading into rv::kept_facts (tables.hpp).
 struct Kit {
   KitConstants constants;
   std::span<const FieldDef> fields;
   std::span<const RULEDEF> rules;
   void (*validate_fields)() = nullptr;
+  void (*read_record_facts)() = nullptr;
 };
 
 // The fields follow each other without gaps in the fixed-length layout and

@@ -44,6 +44,7 @@ void split_uncut_line();
 inline void split_current_line(const LineScan& scan) {
   begin_line();
   if (!scan.cut) split_uncut_line();
+  read_record_facts();
 }
 inline void split_current_line() { split_current_line(scan_current_line()); }
 

@@ -96,13 +96,11 @@ struct HandlerState {
 };
 
 // Which readings of the current line are kept: one bit per field for each
-// kind of reading, and the reader of the kit's own facts of the record.
-// Cleared for every line.
+// kind of reading. Cleared for every line.
 struct LineReadings {
   std::uint64_t wholes = 0;
   std::uint64_t decimals = 0;
   std::uint64_t dates = 0;
-  void (*facts_reader)() = nullptr;
 };
 
 // The bit of a field in a LineReadings mask.
@@ -159,20 +157,13 @@ inline void begin_line() { tables.kept = LineReadings{}; }
 
 // What the handlers of a kit share about the current record beyond single
 // fields (the contract's activities, the grade's spine points and salaries):
-// read by `read` into the kept facts at the first question of the line (a
-// reader sets every member), kept for the others. One reading is kept at a
-// time: a kit that asked by two readers would read afresh at each change of
-// reader, never give one's facts for the other's.
+// the kit's read_record_facts reads them here once the line is split, before
+// any handler, whichever fields the run validates; the handlers take them as
+// they are.
 template <typename Facts>
 inline Facts kept_facts{};
-template <typename Facts>
-inline const Facts& record_facts(void (*read)(Facts&)) {
-  const auto reader = reinterpret_cast<void (*)()>(read);
-  if (tables.kept.facts_reader != reader) {
-    read(kept_facts<Facts>);
-    tables.kept.facts_reader = reader;
-  }
-  return kept_facts<Facts>;
+inline void read_record_facts() {
+  if (tables.kit != nullptr && tables.kit->read_record_facts != nullptr) tables.kit->read_record_facts();
 }
 
 // Reads field `index`'s date into its kept reading, in whatever form it is

@@ -43,7 +43,9 @@ inline void read_activity_facts(ActivityFacts& facts) {
   facts = {.any_2a = any_2a, .all_non_2a = all_non_2a};
 }
 
-inline const ActivityFacts& activity_facts() { return rv::record_facts(read_activity_facts); }
+// The contract's facts of the current record, read once its line is split.
+inline void read_record_facts() { read_activity_facts(rv::kept_facts<ActivityFacts>); }
+inline const ActivityFacts& activity_facts() { return rv::kept_facts<ActivityFacts>; }
 
 // At least one activity of the contract is 2A.
 inline bool is_2a() { return activity_facts().any_2a; }

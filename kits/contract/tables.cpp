@@ -11,6 +11,7 @@
 #include "framework/validation/dispatch.hpp"
 
 #include "kits/contract/handlers.hpp"
+#include "kits/contract/facts.hpp"
 
 namespace contract {
 namespace {
@@ -187,6 +188,7 @@ const rv::Kit& kit() {
       fields,
       rules,
       rv::validate_fields<fields>,
+      read_record_facts,
   };
   return contract_kit;
 }

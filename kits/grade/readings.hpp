@@ -55,7 +55,8 @@ struct GradeReading {
 void read_grade(GradeReading& g);
 
 // The current line's reading. Most handlers compare several of these fields,
-// so they are read at the first handler of a line and kept for the others.
-inline const GradeReading& grade_reading() { return rv::record_facts(read_grade); }
+// so they are read once the line is split and kept for every handler.
+inline void read_record_facts() { read_grade(rv::kept_facts<GradeReading>); }
+inline const GradeReading& grade_reading() { return rv::kept_facts<GradeReading>; }
 
 }  // namespace grade

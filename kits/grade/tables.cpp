@@ -12,6 +12,7 @@
 #include "framework/validation/dispatch.hpp"
 
 #include "kits/grade/handlers.hpp"
+#include "kits/grade/readings.hpp"
 
 namespace grade {
 namespace {
@@ -92,6 +93,7 @@ const rv::Kit& kit() {
       fields,
       rules,
       rv::validate_fields<fields>,
+      read_record_facts,
   };
   return grade_kit;
 }
