@@ -57,18 +57,14 @@ NumberFront number_front(std::string_view text) {
   return front;
 }
 
-// The run of digits that starts a text, and for a decimal one point among
-// them: how many characters there are, and the number the digits write with
-// the point left out. A number beyond 10^10 (and any field's 32 bits) may
-// read as any other such number, so that it never wraps round to a small one;
-// up to sixteen digits are always read exactly. Small enough to be
-// handed back in two registers.
+// The run of digits that starts a text: how many there are, and the number
+// they write. A number beyond 10^10 (and any field's 32 bits) may read as any
+// other such number, so that it never wraps round to a small one; up to
+// sixteen digits are always read exactly. Small enough to be handed back in
+// two registers.
 struct DigitRun {
   std::uint64_t value = 0;
-  std::uint32_t length = 0;  // the digits, and the point
-  std::int32_t point = -1;   // where the point is in the run, or -1
-  std::size_t digits() const { return length - (point >= 0 ? 1 : 0); }
-  std::size_t fraction() const { return point >= 0 ? length - static_cast<std::uint32_t>(point) - 1 : 0; }
+  std::uint32_t length = 0;
 };
 
 constexpr std::uint64_t powers_of_ten[] = {1,
@@ -88,49 +84,33 @@ constexpr std::uint64_t powers_of_ten[] = {1,
                                            100000000000000,
                                            1000000000000000};
 
-// The run's next eight characters at most, taken into it (and for a decimal
-// the point among them); false where the run goes on beyond them.
-template <bool with_point>
+// The run's next eight characters at most, taken into it; false where the
+// run goes on beyond them.
 [[gnu::always_inline]] inline bool run_ends_in_next_word(std::string_view text, DigitRun& run) {
   constexpr std::uint64_t bound = powers_of_ten[10];  // times 10^8 still well within 64 bits
   const std::size_t left = text.size() - run.length;
   const std::size_t loaded = std::min<std::size_t>(left, 8);
   std::uint64_t word = text_word(text.data() + run.length, loaded);
-  std::size_t n = leading_digits(word);
-  std::size_t in_word = loaded;  // characters of the text the word holds
-  if constexpr (with_point) {
-    if (n < 8 && run.point < 0 && ((word >> (8 * n)) & 0xFF) == '.') {
-      // The point is taken out, and the characters after it move down into
-      // its place: the digits on both sides make one run.
-      const std::uint64_t before = first_bytes_of_word(n);
-      word = (word & before) | ((word >> 8) & ~before);
-      run.point = static_cast<std::int32_t>(run.length + n);
-      ++run.length;
-      --in_word;
-      n = leading_digits(word);
-    }
-  }
+  const std::size_t n = leading_digits(word);
   // Once beyond the bound, the number keeps a value there and takes no more digits.
   run.value = run.value <= bound ? run.value * powers_of_ten[n] + leading_number(word, n) : run.value;
   run.length += static_cast<std::uint32_t>(n);
-  return n < in_word || left == loaded;
+  return n < loaded || left == loaded;
 }
 
 // The whole run, word after word: where it is longer than a word, read again
 // from its start, so that the run's first word is read with nothing carried
 // over from earlier ones.
-template <bool with_point>
 [[gnu::noinline]] DigitRun longer_digit_run(std::string_view text) {
   DigitRun run;
-  while (!run_ends_in_next_word<with_point>(text, run)) {
+  while (!run_ends_in_next_word(text, run)) {
   }
   return run;
 }
 
-template <bool with_point = false>
 [[gnu::always_inline]] inline DigitRun digit_run(std::string_view text) {
   DigitRun run;
-  if (!run_ends_in_next_word<with_point>(text, run)) [[unlikely]] return longer_digit_run<with_point>(text);
+  if (!run_ends_in_next_word(text, run)) [[unlikely]] return longer_digit_run(text);
   return run;
 }
 
@@ -184,34 +164,14 @@ std::size_t exponent_length(std::string_view text) {
   return negative ? -value : value;
 }
 
-// The number whose digit run starts the text.
-[[gnu::always_inline]] inline double decimal_from_run(std::string_view number, DigitRun run, bool negative) {
-  const std::size_t digits = run.digits();
-  if (digits == 0) return 0.0;
-  // Few digits and no exponent (every proportion and salary): the digits as a
-  // whole number divided by a power of ten is exact to the last bit, as the
-  // general conversion would give it. An 'e' without digits after it is no
-  // exponent, and the general conversion gives the same.
-  const bool e = run.length < number.size() && (number[run.length] | 0x20) == 'e';
-  if (e || digits > 15) return general_decimal(number, run.length, negative);
-  static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const double value = static_cast<double>(run.value) / powers[run.fraction()];
-  return negative ? -value : value;
-}
-
-// A decimal whose run of digits goes on beyond its first word.
-[[gnu::noinline]] double longer_decimal_number(std::string_view number, bool negative) {
-  return decimal_from_run(number, longer_digit_run<true>(number), negative);
-}
-
-// The number whose first digit or point starts the text: digits, a fraction
-// and an exponent. Kept apart, so that a text without a number pays nothing
-// for its conversions; and a run longer than a word is read apart, so that
-// what the usual ones need is all in registers.
+// The number whose first digit or point starts the text: digits, a point
+// and digits (one side may have none), and an exponent.
 [[gnu::noinline]] double decimal_number(std::string_view number, bool negative) {
-  DigitRun run;
-  if (!run_ends_in_next_word<true>(number, run)) [[unlikely]] return longer_decimal_number(number, negative);
-  return decimal_from_run(number, run, negative);
+  const std::size_t whole = digit_run(number).length;
+  const bool point = whole < number.size() && number[whole] == '.';
+  const std::size_t fraction = point ? digit_run(number.substr(whole + 1)).length : 0;
+  if (whole + fraction == 0) return 0.0;
+  return general_decimal(number, whole + (point ? 1 + fraction : 0), negative);
 }
 
 // Leading blanks or a sign before the number. Where no digit or point
