@@ -53,7 +53,7 @@ std::size_t LineReader::available(std::size_t wanted) {
   return end_ - begin_;
 }
 
-std::int64_t LineReader::read(char* out) {
+std::int64_t LineReader::read_piece(char* out) {
   std::size_t n = 0;
   while (true) {
     if (begin_ == end_ && !refill()) break;

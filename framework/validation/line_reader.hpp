@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -32,12 +33,26 @@ class LineReader {
   // NUL-terminates it. A line end that directly follows a full piece belongs to
   // it, so that a line of exactly `piece` characters is one line. Returns the
   // number of bytes read, or -1 at the end.
-  std::int64_t read(char* out);
+  // A whole line among the bytes already read (nearly every one) is taken
+  // here, without a call.
+  std::int64_t read(char* out) {
+    const std::size_t avail = end_ - begin_;
+    const char* from = buffer_.data() + begin_;
+    const void* lf = std::memchr(from, '\n', avail < piece_ ? avail : piece_);
+    if (lf == nullptr || failed_) [[unlikely]] return read_piece(out);
+    const auto take = static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
+    std::memcpy(out, from, take);
+    begin_ += take;
+    out[take] = '\0';
+    return static_cast<std::int64_t>(take);
+  }
   // True once a read of the file failed (not merely met its end); read then
   // gives no more pieces.
   bool failed() const { return failed_; }
 
  private:
+  // The general read of a piece, from the bytes read and the file.
+  std::int64_t read_piece(char* out);
   bool refill();
   // Bytes ready to be taken, after reading more when fewer than `wanted` are.
   std::size_t available(std::size_t wanted);
