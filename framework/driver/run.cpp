@@ -108,7 +108,10 @@ void check_structure(const LineScan& scan) {
   }
   split_current_line(scan);
   run.first_field_text = field_text(0);
-  const bool short_line = run.field_total < static_cast<std::int32_t>(field_count()) && own_record_code();
+  // A line of all its fields (nearly every one) has no structure fault: a
+  // misplaced quote counts as fewer.
+  if (run.field_total >= static_cast<std::int32_t>(field_count())) [[likely]] return;
+  const bool short_line = own_record_code();
   switch (settings.input_format) {
     case input_tab: break;
     case input_fixed:
@@ -135,7 +138,7 @@ void validate_record() {
     std::fprintf(files.exported, "%07llu%06llu", static_cast<unsigned long long>(settings.batch_number),
                  static_cast<unsigned long long>(run.line_number));
   }
-  if (settings.database_mode || !settings.skip_validation) dispatch_record();
+  if (!settings.skip_validation || settings.database_mode) dispatch_record();
 }
 
 void show_progress(std::uint64_t errors_before) {
@@ -170,10 +173,11 @@ void process_line(std::size_t got) {
   validate_record();
   show_progress(errors_before);
   ++run.line_number;
-  if (!settings.database_mode && settings.max_errors != 0 && counters.error_count > settings.max_errors) {
+  if (settings.database_mode) {
+    std::fputc('\n', files.exported);
+  } else if (settings.max_errors != 0 && counters.error_count > settings.max_errors) {
     std::fputs("\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n", stdout);
   }
-  if (settings.database_mode) std::fputc('\n', files.exported);
 }
 
 // A data file that cannot be read to its end is no finished run, and a line cut
