@@ -193,15 +193,12 @@ void record_loop() {
   std::size_t used = 0;  // bytes of the buffer the previous line touched
   for (std::int64_t n; (n = reader.read(buffer)) >= 0;) {
     // Clearing what the previous line left beyond this one is clearing the
-    // buffer. Lines differ little in length: one block of NULs nearly always
-    // does it.
+    // buffer. Lines differ little in length: one block of NULs (which the
+    // buffer's slack holds) nearly always does it.
     const auto got = static_cast<std::size_t>(n);
-    if (used > got) {
-      if (used - got <= bytes::Block::size) {  // the buffer's slack holds the block
-        bytes::Block().store(buffer + got);
-      } else {
-        std::memset(buffer + got, 0, used - got);
-      }
+    bytes::Block().store(buffer + got);
+    if (used > got + bytes::Block::size) [[unlikely]] {
+      std::memset(buffer + got + bytes::Block::size, 0, used - got - bytes::Block::size);
     }
     used = got + 1;
     if (settings.max_errors != 0 && counters.error_count >= settings.max_errors) break;
