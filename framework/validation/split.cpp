@@ -154,14 +154,13 @@ LineScan scan_csv_line(char* line, std::uint32_t length, std::size_t fields) {
   char* start = line;                                 // of the field whose end is looked for
   bool quoted = false;
   LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block& block, char* base) {
-    if (out == last) return;  // a comma after the last field's start belongs to its text
     for (std::uint32_t commas = block.equal(','); commas != 0; commas &= commas - 1) {
+      if (out == last) return;  // a comma after the last field's start belongs to its text
       char* const end = base + std::countr_zero(commas);
       const auto size = static_cast<std::size_t>(end - start);
-      *out = std::string_view(start, short_line ? size : std::min(size, max_separated_text));
+      *out++ = std::string_view(start, short_line ? size : std::min(size, max_separated_text));
       *end = '\0';
       start = end + 1;
-      if (++out == last) return;
     }
   });
   scan.cut = scan.plain && !quoted;
