@@ -87,7 +87,7 @@ using bytes::Block;
 // One pass over the line's blocks for the character check and the checksum;
 // `quoted` tells whether a plain line holds a double quote. Each block also
 // goes to `also(block, base)` (base: where it starts in the line), with the
-// bytes after the line's end read as NUL.
+// bytes after the line's end, which are NUL.
 template <std::uint32_t format, typename Also>
 LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
   std::uint32_t odd = 0;
@@ -121,8 +121,9 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
     look(block, p);
   }
   if (const std::size_t n = length % Block::size; n > 0) {
-    // The line buffer's slack lets the last block be read whole.
-    const Block block = Block::first(p, n);
+    // The line buffer's slack lets the last block be read whole, and it holds
+    // NULs after the line.
+    const Block block(p);
     odd |= unprintable(block) & bytes::first_bytes(n);
     look(block, p);
   }

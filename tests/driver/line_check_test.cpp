@@ -145,4 +145,41 @@ TEST_F(LineCheck, NothingOfALongerLineShowsPastTheNextOne) {
   }
 }
 
+// The same for comma-separated lines, which are checked and cut a block at a
+// time up to and past their end: a comma or a character of the longer line
+// there would cut another field or change the checksum.
+TEST_F(LineCheck, NothingOfALongerCommaSeparatedLineShowsPastTheNextOne) {
+  struct Case {
+    std::string before;  // the longer line
+    std::string line;
+    std::int32_t fields;  // found in the line
+    std::string tail;     // the second field's text
+  };
+  const Case cases[] = {
+      {"aaa,aaaaaa", "b", 1, ""},                                          // less than a block longer
+      {std::string(20, 'a') + "," + std::string(18, 'c'), "b,d", 2, "d"},  // more than a block longer
+      {std::string(19, 'a') + ",aa\r", std::string(17, 'b'), 1, ""},      // past a block end
+  };
+  rvtest::bind(two_field_kit);
+  rv::settings.quiet = true;
+  rv::settings.allow_structure_errors = true;
+  rv::settings.input_format = rv::input_csv;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + " | " + c.line);
+    std::FILE* data = std::tmpfile();
+    const std::string content = c.before + "\n" + c.line + "\n";
+    std::fwrite(content.data(), 1, content.size(), data);
+    std::rewind(data);
+    rv::files.data = data;
+    rv::run.line_buffer.fill('\0');
+    rv::run.checksum = 0;
+    rv::record_loop();
+    EXPECT_EQ(rv::run.checksum, expected_for(c.before, false).sum ^ expected_for(c.line, false).sum);
+    EXPECT_EQ(rv::run.field_total, c.fields);
+    EXPECT_EQ(std::string(rv::field_value(1)), c.tail);
+    rv::files.data = nullptr;
+    std::fclose(data);
+  }
+}
+
 }  // namespace
