@@ -11,6 +11,7 @@ void bind_kit(const Kit& kit) {
   counters = Counters{};
   handler = HandlerState{};
   tables.kit = &kit;
+  tables.read_record_facts = kit.read_record_facts;
   tables.fields.assign(kit.fields);
   tables.rules.assign(kit.rules.begin(), kit.rules.end());
   tables.values.fill(std::string_view{});

@@ -126,6 +126,7 @@ class FieldRows {
 // The bound kit and its run-time tables.
 struct KitTables {
   const Kit* kit = nullptr;
+  void (*read_record_facts)() = nullptr;  // the bound kit's, where it has one
   FieldRows fields;
   std::vector<RULEDEF> rules;
   std::array<std::int16_t, 1000> rule_row{};  // rule number -> catalogue row, -1 none
@@ -163,7 +164,7 @@ inline void begin_line() { tables.kept = LineReadings{}; }
 template <typename Facts>
 inline Facts kept_facts{};
 inline void read_record_facts() {
-  if (tables.kit != nullptr && tables.kit->read_record_facts != nullptr) tables.kit->read_record_facts();
+  if (tables.read_record_facts != nullptr) tables.read_record_facts();
 }
 
 // Reads field `index`'s date into its kept reading, in whatever form it is
