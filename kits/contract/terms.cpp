@@ -58,9 +58,12 @@ std::uint32_t validate_confte() {
   const std::string_view confte = field_value(CONFTE);
   const bool no_fte = rv::is_code(confte, "000.0");
   if (!rv::is_tenths_value(0) && report(552)) return 552;
-  if (no_fte && date_number(ENDCON) > fte_cut_off && !written_open_ended(ENDCON) && report(554)) return 554;
-  if (no_fte && written_open_ended(ENDCON) && report(555)) return 555;
-  if (!no_fte && date_number(ENDCON) <= fte_cut_off && report(601)) return 601;
+  // The open-ended date lies after the cut-off; only other end dates are read as numbers.
+  const bool open_ended = written_open_ended(ENDCON);
+  const auto ended_after_cut_off = [open_ended] { return open_ended || date_number(ENDCON) > fte_cut_off; };
+  if (no_fte && !open_ended && ended_after_cut_off() && report(554)) return 554;
+  if (no_fte && open_ended && report(555)) return 555;
+  if (!no_fte && !ended_after_cut_off() && report(601)) return 601;
   if (rv::is_code(confte, "100.0") && moemp_3_to_5() && report(652)) return 652;
   if (terms_3()) {
     const double fte = decimal_value(CONFTE);

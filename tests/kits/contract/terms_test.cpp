@@ -92,6 +92,7 @@ TEST_F(TermsRules, Confte) {
       {"non-zero, ended on the cut-off day", CONFTE, {{"ENDCON", "20080731"}}, 601},
       {"non-zero, blank end date reads as 0", CONFTE, {{"ENDCON", ""}}, 601},
       {"non-zero, non-numeric end date reads as 0", CONFTE, {{"ENDCON", "XXXXXXXX"}}, 601},
+      {"non-zero, open-ended date after a blank is cut to 9999123", CONFTE, {{"ENDCON", " 99991231"}}, 601},
       {"mode 3, full time", CONFTE, {{"MOEMP", "3"}}, 652},
       {"mode 4, full time", CONFTE, {{"MOEMP", "4"}}, 652},
       {"mode 5, full time", CONFTE, {{"MOEMP", "5"}}, 652},
