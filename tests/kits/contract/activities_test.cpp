@@ -118,6 +118,7 @@ TEST_F(ActivityRules, Ccprop1AndTheSumOfProportions) {
       {"four characters", CCPROP1, {{"CCPROP1", "99.9"}}, 513},
       {"XXXXX is not allowed", CCPROP1, {{"CCPROP1", "XXXXX"}}, 513},
       {"ignored 513 goes on to the sum", CCPROP1, {{"CCPROP1", "000.0"}}, 633, {513}},
+      {"ignored 513: XXXXX adds nothing", CCPROP1, {{"CCPROP1", "XXXXX"}}, 633, {513}},
       {"099.7 alone is the lowest sum", CCPROP1, {{"CCPROP1", "099.7"}}, 0},
       {"099.6 alone", CCPROP1, {{"CCPROP1", "099.6"}}, 633},
       {"100.3 in all is the highest sum", CCPROP1, {{"CCPROP2", "000.3"}}, 0},
