@@ -71,7 +71,8 @@ std::uint32_t validate_ccentre1() {
 
 // Tested in the order 513, 633.
 std::uint32_t validate_ccprop1() {
-  if (!rv::is_tenths_value(1) && report(513)) return 513;
+  // 100.0, a contract's one activity, is in the right form.
+  if (!rv::is_code(field_value(CCPROP1), "100.0") && !rv::is_tenths_value(1) && report(513)) return 513;
   // The sum is taken in tenths: each proportion scaled first, then added in
   // field order, so that 033.2 + 033.2 + 033.3 comes to exactly 997. An
   // unused proportion, XXXXX, is no number and adds nothing.

@@ -116,6 +116,7 @@ TEST_F(ActivityRules, Ccprop1AndTheSumOfProportions) {
       {"000.0 is below one tenth", CCPROP1, {{"CCPROP1", "000.0"}}, 513},
       {"above 100.0", CCPROP1, {{"CCPROP1", "100.1"}}, 513},
       {"four characters", CCPROP1, {{"CCPROP1", "99.9"}}, 513},
+      {"100.0 and a sixth character", CCPROP1, {{"CCPROP1", "100.0 "}}, 513},
       {"XXXXX is not allowed", CCPROP1, {{"CCPROP1", "XXXXX"}}, 513},
       {"ignored 513 goes on to the sum", CCPROP1, {{"CCPROP1", "000.0"}}, 633, {513}},
       {"ignored 513: XXXXX adds nothing", CCPROP1, {{"CCPROP1", "XXXXX"}}, 633, {513}},
