@@ -23,7 +23,8 @@ inline constexpr std::array<Field, 3> activities{ACT1, ACT2, ACT3};
 
 // One of the 13 activity codes other than 2A.
 inline bool is_non_2a_code(std::string_view code) {
-  return rv::is_one_of(code, "1", "2B", "3A", "3B", "3C", "4A", "4B", "5", "6", "7", "8", "9", "XX");
+  // XX, an unused activity and the commonest, first.
+  return rv::is_one_of(code, "XX", "1", "2B", "3A", "3B", "3C", "4A", "4B", "5", "6", "7", "8", "9");
 }
 
 // What a dozen rules of a record ask of its three activities, read once per line.
