@@ -71,12 +71,17 @@ std::uint32_t validate_ccentre1() {
 
 // Tested in the order 513, 633.
 std::uint32_t validate_ccprop1() {
-  if (!rv::is_tenths_value(1) && report(513)) return 513;
+  // 100.0, a contract's one activity, is in the right form.
+  if (!rv::is_code(field_value(CCPROP1), "100.0") && !rv::is_tenths_value(1) && report(513)) return 513;
   // The sum is taken in tenths: each proportion scaled first, then added in
-  // field order, so that 033.2 + 033.2 + 033.3 comes to exactly 997.
-  const double first = 10.0 * decimal_value(CCPROP1);
-  const double second = 10.0 * decimal_value(CCPROP2);
-  const double third = 10.0 * decimal_value(CCPROP3);
+  // field order, so that 033.2 + 033.2 + 033.3 comes to exactly 997. An
+  // unused proportion, XXXXX, is no number and adds nothing.
+  const auto tenths_of = [](Field proportion) {
+    return rv::is_code(field_value(proportion), "XXXXX") ? 0.0 : 10.0 * decimal_value(proportion);
+  };
+  const double first = tenths_of(CCPROP1);
+  const double second = tenths_of(CCPROP2);
+  const double third = tenths_of(CCPROP3);
   const double tenths = first + second + third;
   if ((tenths < 997.0 || tenths > 1003.0) && report(633)) return 633;
   return 0;

@@ -12,9 +12,6 @@
 
 namespace contract {
 
-// The contract is on terms 3.
-inline bool terms_3() { return rv::is_code(rv::field_value(TERMS), "3"); }
-
 // The date is written 99991231, the open-ended date as eight digits (the date
 // reading's is_open_ended takes it in any date form).
 inline bool written_open_ended(Field date) { return rv::is_code(rv::field_value(date), "99991231"); }
@@ -23,16 +20,19 @@ inline constexpr std::array<Field, 3> activities{ACT1, ACT2, ACT3};
 
 // One of the 13 activity codes other than 2A.
 inline bool is_non_2a_code(std::string_view code) {
-  return rv::is_one_of(code, "1", "2B", "3A", "3B", "3C", "4A", "4B", "5", "6", "7", "8", "9", "XX");
+  // XX, an unused activity and the commonest, first.
+  return rv::is_one_of(code, "XX", "1", "2B", "3A", "3B", "3C", "4A", "4B", "5", "6", "7", "8", "9");
 }
 
-// What a dozen rules of a record ask of its three activities, read once per line.
-struct ActivityFacts {
+// What a dozen rules and more ask of a record's terms and of its three
+// activities, read once per line.
+struct RecordFacts {
+  bool terms_3 = false;     // TERMS is 3
   bool any_2a = false;      // at least one activity is 2A
   bool all_non_2a = false;  // every activity is one of the non-2A codes
 };
 
-inline void read_activity_facts(ActivityFacts& facts) {
+inline void read_contract_facts(RecordFacts& facts) {
   bool any_2a = false;
   bool all_non_2a = true;
   for (Field f : activities) {
@@ -40,17 +40,20 @@ inline void read_activity_facts(ActivityFacts& facts) {
     any_2a = any_2a || rv::is_code(code, "2A");
     all_non_2a = all_non_2a && is_non_2a_code(code);
   }
-  facts = {.any_2a = any_2a, .all_non_2a = all_non_2a};
+  facts = {.terms_3 = rv::is_code(rv::field_value(TERMS), "3"), .any_2a = any_2a, .all_non_2a = all_non_2a};
 }
 
 // The contract's facts of the current record, read once its line is split.
-inline void read_record_facts() { read_activity_facts(rv::kept_facts<ActivityFacts>); }
-inline const ActivityFacts& activity_facts() { return rv::kept_facts<ActivityFacts>; }
+inline void read_record_facts() { read_contract_facts(rv::kept_facts<RecordFacts>); }
+inline const RecordFacts& record_facts() { return rv::kept_facts<RecordFacts>; }
+
+// The contract is on terms 3.
+inline bool terms_3() { return record_facts().terms_3; }
 
 // At least one activity of the contract is 2A.
-inline bool is_2a() { return activity_facts().any_2a; }
+inline bool is_2a() { return record_facts().any_2a; }
 
 // Every activity is one of the 13 non-2A codes.
-inline bool all_non_2a() { return activity_facts().all_non_2a; }
+inline bool all_non_2a() { return record_facts().all_non_2a; }
 
 }  // namespace contract

@@ -62,6 +62,8 @@ struct DateRules {
 // The format and reporting-period rules that the start and the end date share.
 // The open-ended date passes both in any date form.
 std::uint32_t check_contract_date(Field date, const DateRules& rules) {
+  // Written 99991231, as most end dates are, it passes both without a reading.
+  if (written_open_ended(date)) return 0;
   const rv::DateReading& reading = rv::date_reading(date);
   const bool open = reading.is_open_ended();
   const bool yyyymmdd = reading.eight_digits && reading.is_date();

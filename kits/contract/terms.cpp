@@ -57,11 +57,16 @@ std::uint32_t validate_acempfun() {
 std::uint32_t validate_confte() {
   const std::string_view confte = field_value(CONFTE);
   const bool no_fte = rv::is_code(confte, "000.0");
-  if (!rv::is_tenths_value(0) && report(552)) return 552;
-  if (no_fte && date_number(ENDCON) > fte_cut_off && !written_open_ended(ENDCON) && report(554)) return 554;
-  if (no_fte && written_open_ended(ENDCON) && report(555)) return 555;
-  if (!no_fte && date_number(ENDCON) <= fte_cut_off && report(601)) return 601;
-  if (rv::is_code(confte, "100.0") && moemp_3_to_5() && report(652)) return 652;
+  const bool full_time = rv::is_code(confte, "100.0");
+  // 000.0 and 100.0, the usual equivalences, are in the right form.
+  if (!no_fte && !full_time && !rv::is_tenths_value(0) && report(552)) return 552;
+  // The open-ended date lies after the cut-off; only other end dates are read as numbers.
+  const bool open_ended = written_open_ended(ENDCON);
+  const auto ended_after_cut_off = [open_ended] { return open_ended || date_number(ENDCON) > fte_cut_off; };
+  if (no_fte && !open_ended && ended_after_cut_off() && report(554)) return 554;
+  if (no_fte && open_ended && report(555)) return 555;
+  if (!no_fte && !ended_after_cut_off() && report(601)) return 601;
+  if (full_time && moemp_3_to_5() && report(652)) return 652;
   if (terms_3()) {
     const double fte = decimal_value(CONFTE);
     if (fte >= 50.0 && fte <= 100.0 && report(653)) return 653;
@@ -106,9 +111,11 @@ std::uint32_t validate_sobs() {
 std::uint32_t validate_pscag() {
   const std::string_view pscag = field_value(PSCAG);
   const bool sobs_01 = rv::is_code(field_value(SOBS), "01");
-  if (!rv::is_tenths_value(0) && !rv::is_code(pscag, "XXXXX") && report(479)) return 479;
-  if (sobs_01 && (!rv::is_code(field_value(SSOBS), "01") || !rv::is_code(pscag, "100.0")) && report(608)) return 608;
-  if (!sobs_01 && rv::is_code(pscag, "100.0") && report(609)) return 609;
+  // 100.0, the usual proportion, is one in the right form.
+  const bool whole = rv::is_code(pscag, "100.0");
+  if (!whole && !rv::is_tenths_value(0) && !rv::is_code(pscag, "XXXXX") && report(479)) return 479;
+  if (sobs_01 && (!rv::is_code(field_value(SSOBS), "01") || !whole) && report(608)) return 608;
+  if (!sobs_01 && whole && report(609)) return 609;
   if (rv::is_code(pscag, "XXXXX") && !terms_3() && report(610)) return 610;
   return 0;
 }

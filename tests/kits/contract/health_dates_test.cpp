@@ -114,6 +114,7 @@ TEST(ContractDates, EndDate) {
       {"last day of the period", ENDCON, {{"ENDCON", "20090731"}}, 0},
       {"day after the period", ENDCON, {{"ENDCON", "20090801"}}, 629},
       {"open-ended", ENDCON, {{"ENDCON", "99991231"}}, 0},
+      {"open-ended and a ninth character", ENDCON, {{"ENDCON", "99991231 "}}, 507},
       {"99999999 lies after the period", ENDCON, {{"ENDCON", "99999999"}}, 629},
       {"30 February", ENDCON, {{"ENDCON", "20090230"}}, 507},
       {"letters", ENDCON, {{"ENDCON", "ABCDEFGH"}}, 507},
