@@ -21,11 +21,14 @@ namespace {
 using rv::field_value;
 using rv::report;
 
-// A subject code of the JACS list, or XXXX for none. A field text lies in the
-// line buffer: its code is read in one load.
-bool is_subject_or_none(Field field) {
-  const std::string_view code = field_value(field);
-  return is_code(code, "XXXX") || rv::is_valid_entry_read_by<rv::loaded_word>(rv::reference.jacs_list, code);
+// No subject, XXXX, the usual entry: it passes each subject rule, as the
+// handlers' first test.
+bool no_subject(Field field) { return is_code(field_value(field), "XXXX"); }
+
+// A subject code of the JACS list. A field text lies in the line buffer: its
+// code is read in one load.
+bool is_subject(Field field) {
+  return rv::is_valid_entry_read_by<rv::loaded_word>(rv::reference.jacs_list, field_value(field));
 }
 
 // Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no
@@ -90,20 +93,20 @@ std::uint32_t validate_hqheld() {
 }
 
 std::uint32_t validate_accdis1() {
-  if (!is_subject_or_none(ACCDIS1) && report(422)) return 422;
-  if (!is_code(field_value(ACCDIS1), "XXXX") && qualification_has_no_subject() && report(423)) return 423;
+  if (no_subject(ACCDIS1)) return 0;
+  if (!is_subject(ACCDIS1) && report(422)) return 422;
+  if (qualification_has_no_subject() && report(423)) return 423;
   return 0;
 }
 
 // Tested in the order 426, 584, 585.
 std::uint32_t validate_accdis2() {
-  const std::string_view accdis2 = field_value(ACCDIS2);
-  if (!is_subject_or_none(ACCDIS2) && report(426)) return 426;
   // A second subject is rare: the tests of the first subject and the
   // qualification follow only for one.
-  const bool second_subject = !is_code(accdis2, "XXXX");
-  if (second_subject && is_code(field_value(ACCDIS1), "XXXX") && report(584)) return 584;
-  if (second_subject && qualification_has_no_subject() && report(585)) return 585;
+  if (no_subject(ACCDIS2)) return 0;
+  if (!is_subject(ACCDIS2) && report(426)) return 426;
+  if (no_subject(ACCDIS1) && report(584)) return 584;
+  if (qualification_has_no_subject() && report(585)) return 585;
   return 0;
 }
 
