@@ -66,14 +66,14 @@ std::uint32_t validate_datefhei() {
   if (joined.date() >= 20090801 && report(576)) return 576;
   // yyyymmdd dates order as whole numbers.
   const DateReading birth = read_date(BIRTHDTE);
-  if (!birth.open() && !(birth.number() < joined.number()) && report(577)) return 577;
+  if (!birth.open() && !(birth.number() < joined.number())) return reported(577);
   return 0;
 }
 
 std::uint32_t validate_prevemp() {
   const std::string_view prevemp = field_value(PREVEMP);
   if (!is_valid_code(PREVEMP) && report(417)) return 417;
-  if (!is_code(field_value(PREVHEI), "XXXX") && !is_one_of(prevemp, "01", "21") && report(418)) return 418;
+  if (!is_code(field_value(PREVHEI), "XXXX") && !is_one_of(prevemp, "01", "21")) return reported(418);
   return 0;
 }
 
@@ -83,19 +83,19 @@ std::uint32_t validate_prevhei() {
   // XXXX, no previous institution, is the common entry and needs no look-up.
   const bool no_institution = is_code(prevhei, "XXXX");
   if (!no_institution && !is_code(prevhei, "4001") && !is_valid_code(PREVHEI) && report(420)) return 420;
-  if (!no_institution && names_no_institution(field_value(PREVEMP)) && report(583)) return 583;
+  if (!no_institution && names_no_institution(field_value(PREVEMP))) return reported(583);
   return 0;
 }
 
 std::uint32_t validate_hqheld() {
-  if (!is_valid_code(HQHELD) && report(421)) return 421;
+  if (!is_valid_code(HQHELD)) return reported(421);
   return 0;
 }
 
 std::uint32_t validate_accdis1() {
   if (no_subject(ACCDIS1)) return 0;
   if (!is_subject(ACCDIS1) && report(422)) return 422;
-  if (qualification_has_no_subject() && report(423)) return 423;
+  if (qualification_has_no_subject()) return reported(423);
   return 0;
 }
 
@@ -106,12 +106,12 @@ std::uint32_t validate_accdis2() {
   if (no_subject(ACCDIS2)) return 0;
   if (!is_subject(ACCDIS2) && report(426)) return 426;
   if (no_subject(ACCDIS1) && report(584)) return 584;
-  if (qualification_has_no_subject() && report(585)) return 585;
+  if (qualification_has_no_subject()) return reported(585);
   return 0;
 }
 
 std::uint32_t validate_regbody() {
-  if (!is_valid_code(REGBODY) && report(427)) return 427;
+  if (!is_valid_code(REGBODY)) return reported(427);
   return 0;
 }
 
@@ -123,16 +123,16 @@ std::uint32_t validate_dateleft() {
   const bool in_periods = left.date() >= 20070731 && left.date() <= 20090731;
   if (!in_periods && !left.open() && report(586)) return 586;
   if (left.open()) {
-    if (has_left(field_value(LEDEST)) && report(587)) return 587;
+    if (has_left(field_value(LEDEST))) return reported(587);
     return 0;
   }
   const DateReading joined = read_date(DATEFHEI);
-  if (!joined.open() && left.number() < joined.number() && report(588)) return 588;
+  if (!joined.open() && left.number() < joined.number()) return reported(588);
   return 0;
 }
 
 std::uint32_t validate_ledest() {
-  if (!is_valid_code(LEDEST) && report(589)) return 589;
+  if (!is_valid_code(LEDEST)) return reported(589);
   return 0;
 }
 
