@@ -71,9 +71,8 @@ std::uint32_t validate_datefhei() {
 }
 
 std::uint32_t validate_prevemp() {
-  const std::string_view prevemp = field_value(PREVEMP);
   if (!is_valid_code(PREVEMP) && report(417)) return 417;
-  if (!is_code(field_value(PREVHEI), "XXXX") && !is_one_of(prevemp, "01", "21")) return reported(418);
+  if (!is_code(field_value(PREVHEI), "XXXX") && !is_one_of(field_value(PREVEMP), "01", "21")) return reported(418);
   return 0;
 }
 
