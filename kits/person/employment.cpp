@@ -64,9 +64,8 @@ std::uint32_t validate_datefhei() {
   if (joined.open()) return 0;
   // The reporting period ends on 31 July 2009.
   if (joined.date() >= 20090801 && report(576)) return 576;
-  // yyyymmdd dates order as whole numbers.
   const DateReading birth = read_date(BIRTHDTE);
-  if (!birth.open() && !(birth.number() < joined.number())) return reported(577);
+  if (!birth.open() && !birth.number_below(joined)) return reported(577);
   return 0;
 }
 
@@ -114,19 +113,20 @@ std::uint32_t validate_regbody() {
   return 0;
 }
 
-// Tested in the order 433, 586, 587, 588.
+// Tested in the order 433, 587 (the open-ended date), 586, 588.
 std::uint32_t validate_dateleft() {
   const DateReading left = read_date(DATELEFT);
   if (!left.eight_digit_date() && report(433)) return 433;
-  // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
-  const bool in_periods = left.date() >= 20070731 && left.date() <= 20090731;
-  if (!in_periods && !left.open() && report(586)) return 586;
+  // The open-ended date, the usual entry, passes 586 and 588.
   if (left.open()) {
     if (has_left(field_value(LEDEST))) return reported(587);
     return 0;
   }
+  // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
+  const bool in_periods = left.date() >= 20070731 && left.date() <= 20090731;
+  if (!in_periods && report(586)) return 586;
   const DateReading joined = read_date(DATEFHEI);
-  if (!joined.open() && left.number() < joined.number()) return reported(588);
+  if (!joined.open() && left.number_below(joined)) return reported(588);
   return 0;
 }
 
