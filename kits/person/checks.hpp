@@ -13,5 +13,10 @@ using rv::is_code;
 using rv::is_one_of;
 using rv::is_valid_code;
 
+// What a handler returns from its last test once it fails: the rule, or 0
+// where report() lets it pass. Out of line, so that a field that passes needs
+// no call frame. A handler of one code comparison is taken into the record
+// pass whole and reports in place.
+[[gnu::noinline]] inline std::uint32_t reported(std::uint32_t rule) { return rv::report(rule) ? rule : 0; }
 
 }  // namespace person

@@ -1,6 +1,6 @@
 // What the staff person date rules ask of a date field: whether it is a
-// yyyymmdd date, whether it is the stand-in date, the day it names and its
-// value as a whole number; all from the field's readings of the line.
+// yyyymmdd date, whether it is the stand-in date, the day it names and how it
+// orders as a whole number; all from the field's readings of the line.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +27,19 @@ class DateReading {
   // where dates are compared; every date a rule names lies after it, so 0
   // gives every comparison the same verdict.
   std::int32_t date() const { return reading_.yyyymmdd(); }
-  // The field as a whole number, as rv::field_long reads it.
-  std::int32_t number() const { return reading_.eight_digits ? reading_.written : other_number(field_); }
+  // The field is below the other as whole numbers, as rv::field_long reads
+  // them: yyyymmdd dates order as whole numbers. Two fields of eight digits
+  // are compared by their readings.
+  bool number_below(const DateReading& other) const {
+    if (reading_.eight_digits && other.reading_.eight_digits) return reading_.written < other.reading_.written;
+    return other_number_below(field_, other.field_);
+  }
 
  private:
   // A date not written as eight digits is rare: read out of the way.
-  [[gnu::noinline]] static std::int32_t other_number(Field field) { return rv::field_long(field); }
+  [[gnu::noinline]] static bool other_number_below(Field field, Field other) {
+    return rv::field_long(field) < rv::field_long(other);
+  }
 
   Field field_;
   const rv::DateReading& reading_;

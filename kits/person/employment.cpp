@@ -21,11 +21,14 @@ namespace {
 using rv::field_value;
 using rv::report;
 
-// A subject code of the JACS list, or XXXX for none. A field text lies in the
-// line buffer: its code is read in one load.
-bool is_subject_or_none(Field field) {
-  const std::string_view code = field_value(field);
-  return is_code(code, "XXXX") || rv::is_valid_entry_read_by<rv::loaded_word>(rv::reference.jacs_list, code);
+// No subject, XXXX, the usual entry: it passes each subject rule, as the
+// handlers' first test.
+bool no_subject(Field field) { return is_code(field_value(field), "XXXX"); }
+
+// A subject code of the JACS list. A field text lies in the line buffer: its
+// code is read in one load.
+bool is_subject(Field field) {
+  return rv::is_valid_entry_read_by<rv::loaded_word>(rv::reference.jacs_list, field_value(field));
 }
 
 // Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no
@@ -61,16 +64,14 @@ std::uint32_t validate_datefhei() {
   if (joined.open()) return 0;
   // The reporting period ends on 31 July 2009.
   if (joined.date() >= 20090801 && report(576)) return 576;
-  // yyyymmdd dates order as whole numbers.
   const DateReading birth = read_date(BIRTHDTE);
-  if (!birth.open() && !(birth.number() < joined.number()) && report(577)) return 577;
+  if (!birth.open() && !birth.number_below(joined)) return reported(577);
   return 0;
 }
 
 std::uint32_t validate_prevemp() {
-  const std::string_view prevemp = field_value(PREVEMP);
   if (!is_valid_code(PREVEMP) && report(417)) return 417;
-  if (!is_code(field_value(PREVHEI), "XXXX") && !is_one_of(prevemp, "01", "21") && report(418)) return 418;
+  if (!is_code(field_value(PREVHEI), "XXXX") && !is_one_of(field_value(PREVEMP), "01", "21")) return reported(418);
   return 0;
 }
 
@@ -80,56 +81,57 @@ std::uint32_t validate_prevhei() {
   // XXXX, no previous institution, is the common entry and needs no look-up.
   const bool no_institution = is_code(prevhei, "XXXX");
   if (!no_institution && !is_code(prevhei, "4001") && !is_valid_code(PREVHEI) && report(420)) return 420;
-  if (!no_institution && names_no_institution(field_value(PREVEMP)) && report(583)) return 583;
+  if (!no_institution && names_no_institution(field_value(PREVEMP))) return reported(583);
   return 0;
 }
 
 std::uint32_t validate_hqheld() {
-  if (!is_valid_code(HQHELD) && report(421)) return 421;
+  if (!is_valid_code(HQHELD)) return reported(421);
   return 0;
 }
 
 std::uint32_t validate_accdis1() {
-  if (!is_subject_or_none(ACCDIS1) && report(422)) return 422;
-  if (!is_code(field_value(ACCDIS1), "XXXX") && qualification_has_no_subject() && report(423)) return 423;
+  if (no_subject(ACCDIS1)) return 0;
+  if (!is_subject(ACCDIS1) && report(422)) return 422;
+  if (qualification_has_no_subject()) return reported(423);
   return 0;
 }
 
 // Tested in the order 426, 584, 585.
 std::uint32_t validate_accdis2() {
-  const std::string_view accdis2 = field_value(ACCDIS2);
-  if (!is_subject_or_none(ACCDIS2) && report(426)) return 426;
   // A second subject is rare: the tests of the first subject and the
   // qualification follow only for one.
-  const bool second_subject = !is_code(accdis2, "XXXX");
-  if (second_subject && is_code(field_value(ACCDIS1), "XXXX") && report(584)) return 584;
-  if (second_subject && qualification_has_no_subject() && report(585)) return 585;
+  if (no_subject(ACCDIS2)) return 0;
+  if (!is_subject(ACCDIS2) && report(426)) return 426;
+  if (no_subject(ACCDIS1) && report(584)) return 584;
+  if (qualification_has_no_subject()) return reported(585);
   return 0;
 }
 
 std::uint32_t validate_regbody() {
-  if (!is_valid_code(REGBODY) && report(427)) return 427;
+  if (!is_valid_code(REGBODY)) return reported(427);
   return 0;
 }
 
-// Tested in the order 433, 586, 587, 588.
+// Tested in the order 433, 587 (the open-ended date), 586, 588.
 std::uint32_t validate_dateleft() {
   const DateReading left = read_date(DATELEFT);
   if (!left.eight_digit_date() && report(433)) return 433;
-  // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
-  const bool in_periods = left.date() >= 20070731 && left.date() <= 20090731;
-  if (!in_periods && !left.open() && report(586)) return 586;
+  // The open-ended date, the usual entry, passes 586 and 588.
   if (left.open()) {
-    if (has_left(field_value(LEDEST)) && report(587)) return 587;
+    if (has_left(field_value(LEDEST))) return reported(587);
     return 0;
   }
+  // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
+  const bool in_periods = left.date() >= 20070731 && left.date() <= 20090731;
+  if (!in_periods && report(586)) return 586;
   const DateReading joined = read_date(DATEFHEI);
-  if (!joined.open() && left.number() < joined.number() && report(588)) return 588;
+  if (!joined.open() && left.number_below(joined)) return reported(588);
   return 0;
 }
 
 std::uint32_t validate_ledest() {
-  if (!is_valid_code(LEDEST) && report(589)) return 589;
+  if (!is_valid_code(LEDEST)) return reported(589);
   return 0;
 }
 

@@ -37,49 +37,48 @@ std::uint32_t validate_birthdte() {
   if (!birth.open() && birth.date() >= 19930801 && report(449)) return 449;
   // Both stand-in dates of birth, 99991231 and 19010101, are exempt from the earliest date.
   if (birth.open() || birth.date() == 19010101) return 0;
-  if (birth.date() <= 19180731 && report(450)) return 450;
+  if (birth.date() <= 19180731) return reported(450);
   return 0;
 }
 
 std::uint32_t validate_gender() {
-  if (!is_valid_code(GENDER) && report(451)) return 451;
+  if (!is_valid_code(GENDER)) return reported(451);
   return 0;
 }
 
 std::uint32_t validate_nation() {
-  if (!is_valid_code(NATION) && report(452)) return 452;
+  if (!is_valid_code(NATION)) return reported(452);
   return 0;
 }
 
 // Tested in the order 455, 578, 579.
 std::uint32_t validate_ethnic() {
   const rv::RunSettings& s = rv::settings;
-  const std::string_view ethnic = field_value(ETHNIC);
   if (!is_valid_code(ETHNIC) && report(455)) return 455;
   // Code 13 is Scottish only, code 14 Northern Irish only.
-  if ((s.is_england || s.is_wales || s.is_northern_ireland) && is_code(ethnic, "13") && report(578)) return 578;
-  if ((s.is_england || s.is_wales || s.is_scotland) && is_code(ethnic, "14") && report(579)) return 579;
+  if ((s.is_england || s.is_wales || s.is_northern_ireland) && is_code(field_value(ETHNIC), "13") && report(578)) return 578;
+  if ((s.is_england || s.is_wales || s.is_scotland) && is_code(field_value(ETHNIC), "14")) return reported(579);
   return 0;
 }
 
 // Tested in the order 458, 459, 581, 582.
 std::uint32_t validate_natid1() {
   const rv::RunSettings& s = rv::settings;
-  const std::string_view natid1 = field_value(NATID1);
   if (!is_valid_code(NATID1) && report(458)) return 458;
-  if (s.is_wales && is_code(natid1, "X") && report(459)) return 459;
+  if (s.is_wales && is_code(field_value(NATID1), "X") && report(459)) return 459;
   const bool second_identity_given = is_one_of(field_value(NATID2), "B", "E", "I", "O", "S", "W");
-  if (second_identity_given && is_one_of(natid1, "X", "R", "U") && report(581)) return 581;
-  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(natid1, "X") && report(582)) return 582;
+  if (second_identity_given && is_one_of(field_value(NATID1), "X", "R", "U") && report(581)) return 581;
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(field_value(NATID1), "X")) return reported(582);
   return 0;
 }
 
 std::uint32_t validate_natid2() {
-  const std::string_view natid2 = field_value(NATID2);
   if (!is_valid_code(NATID2) && report(460)) return 460;
+  // No second identity, X, passes the two rules that follow.
+  if (is_code(field_value(NATID2), "X")) return 0;
   // National identity is collected in Wales only; no country switch counts as outside Wales.
-  if (!rv::settings.is_wales && !is_code(natid2, "X") && report(461)) return 461;
-  if (!is_code(natid2, "X") && is_one_of(field_value(NATID1), "X", "R", "U") && report(462)) return 462;
+  if (!rv::settings.is_wales && report(461)) return 461;
+  if (is_one_of(field_value(NATID1), "X", "R", "U")) return reported(462);
   return 0;
 }
 
@@ -92,21 +91,20 @@ std::uint32_t validate_disabled() {
 std::uint32_t validate_ablwelsh() {
   const rv::RunSettings& s = rv::settings;
   if (!is_valid_code(ABLWELSH) && report(428)) return 428;
-  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(field_value(ABLWELSH), "X") && report(429)) {
-    return 429;
-  }
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(field_value(ABLWELSH), "X")) return reported(429);
   return 0;
 }
 
 std::uint32_t validate_disable1() {
-  if (!is_valid_code(DISABLE1) && report(361)) return 361;
+  if (!is_valid_code(DISABLE1)) return reported(361);
   return 0;
 }
 
 std::uint32_t validate_disable2() {
   if (!is_valid_code(DISABLE2) && report(362)) return 362;
+  if (is_code(field_value(DISABLE2), "XX")) return 0;
   // No disability (00) or not known (97) leaves no second disability to code.
-  if (!is_code(field_value(DISABLE2), "XX") && is_one_of(field_value(DISABLE1), "00", "97") && report(363)) return 363;
+  if (is_one_of(field_value(DISABLE1), "00", "97")) return reported(363);
   return 0;
 }
 

@@ -45,7 +45,14 @@ TEST_F(PersonRules, DateReadingAgreesWithTheGeneralDateChecks) {
           << what;
       EXPECT_EQ(fast.open(), general.view() == "31/12/9999") << what;
       EXPECT_EQ(day_number_of(fast), general.day_count()) << what;
-      EXPECT_EQ(fast.number(), rv::field_long(BIRTHDTE)) << what;
+      // Against a date of eight digits and texts of other forms, both ways round.
+      for (const char* other : {"19700101", "99991231", "31/12/9999", "1970010", ""}) {
+        valid_record().set("BIRTHDTE", text).set("DATEFHEI", other).load(format);
+        const DateReading birth = read_date(BIRTHDTE), joined = read_date(DATEFHEI);
+        const std::int32_t birth_number = rv::field_long(BIRTHDTE), joined_number = rv::field_long(DATEFHEI);
+        EXPECT_EQ(birth.number_below(joined), birth_number < joined_number) << what << " against " << other;
+        EXPECT_EQ(joined.number_below(birth), joined_number < birth_number) << what << " against " << other;
+      }
     }
   }
 }
