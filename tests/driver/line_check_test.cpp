@@ -110,6 +110,25 @@ constexpr auto two_fields = rv::laid_out<2>({{{"HEAD", 4, passes}, {"TAIL", 40, 
 constexpr std::array<rv::RULEDEF, 1> head_rules{{{1, 101, rv::level_error, 0, "HEAD must be valid."}}};
 const rv::Kit two_field_kit{rvtest::test_kit_constants, two_fields, head_rules, rv::validate_fields<two_fields>};
 
+// The record loop of the two-field kit over a longer line and then `line`, in
+// `format`, from a clean line buffer and checksum.
+void run_two_lines(const std::string& before, const std::string& line, std::uint32_t format) {
+  rvtest::bind(two_field_kit);
+  rv::settings.quiet = true;
+  rv::settings.allow_structure_errors = true;
+  rv::settings.input_format = format;
+  std::FILE* data = std::tmpfile();
+  const std::string content = before + "\n" + line + "\n";
+  std::fwrite(content.data(), 1, content.size(), data);
+  std::rewind(data);
+  rv::files.data = data;
+  rv::run.line_buffer.fill('\0');
+  rv::run.checksum = 0;
+  rv::record_loop();
+  rv::files.data = nullptr;
+  std::fclose(data);
+}
+
 // A line read after a longer one: nothing of the longer one may show past its
 // end, where a fixed-length field that starts beyond the line reads what the
 // buffer holds there. The short lines hold a tab, so that the general
@@ -125,23 +144,11 @@ TEST_F(LineCheck, NothingOfALongerLineShowsPastTheNextOne) {
       {std::string(20, 'a') + "\r", "b\tc"},  // a line end of two characters
       {std::string(30, 'a'), "\tbc"},
   };
-  rvtest::bind(two_field_kit);
-  rv::settings.quiet = true;
-  rv::settings.allow_structure_errors = true;
-  rv::settings.input_format = rv::input_fixed;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + " | " + c.line);
-    std::FILE* data = std::tmpfile();
-    const std::string content = c.before + "\n" + c.line + "\n";
-    std::fwrite(content.data(), 1, content.size(), data);
-    std::rewind(data);
-    rv::files.data = data;
-    rv::run.line_buffer.fill('\0');
-    rv::record_loop();
+    run_two_lines(c.before, c.line, rv::input_fixed);
     EXPECT_EQ(std::string(rv::field_value(0)), c.line);
     EXPECT_EQ(std::string(rv::field_value(1)), "");
-    rv::files.data = nullptr;
-    std::fclose(data);
   }
 }
 
@@ -160,25 +167,12 @@ TEST_F(LineCheck, NothingOfALongerCommaSeparatedLineShowsPastTheNextOne) {
       {std::string(20, 'a') + "," + std::string(18, 'c'), "b,d", 2, "d"},  // more than a block longer
       {std::string(19, 'a') + ",aa\r", std::string(17, 'b'), 1, ""},      // past a block end
   };
-  rvtest::bind(two_field_kit);
-  rv::settings.quiet = true;
-  rv::settings.allow_structure_errors = true;
-  rv::settings.input_format = rv::input_csv;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + " | " + c.line);
-    std::FILE* data = std::tmpfile();
-    const std::string content = c.before + "\n" + c.line + "\n";
-    std::fwrite(content.data(), 1, content.size(), data);
-    std::rewind(data);
-    rv::files.data = data;
-    rv::run.line_buffer.fill('\0');
-    rv::run.checksum = 0;
-    rv::record_loop();
+    run_two_lines(c.before, c.line, rv::input_csv);
     EXPECT_EQ(rv::run.checksum, expected_for(c.before, false).sum ^ expected_for(c.line, false).sum);
     EXPECT_EQ(rv::run.field_total, c.fields);
     EXPECT_EQ(std::string(rv::field_value(1)), c.tail);
-    rv::files.data = nullptr;
-    std::fclose(data);
   }
 }
 
