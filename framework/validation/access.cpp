@@ -67,27 +67,13 @@ struct DigitRun {
   std::uint32_t length = 0;
 };
 
-constexpr std::uint64_t powers_of_ten[] = {1,
-                                           10,
-                                           100,
-                                           1000,
-                                           10000,
-                                           100000,
-                                           1000000,
-                                           10000000,
-                                           100000000,
-                                           1000000000,
-                                           10000000000,
-                                           100000000000,
-                                           1000000000000,
-                                           10000000000000,
-                                           100000000000000,
-                                           1000000000000000};
+// A word's run takes at most eight digits.
+constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // The run's next eight characters at most, taken into it; false where the
 // run goes on beyond them.
 [[gnu::always_inline]] inline bool run_ends_in_next_word(std::string_view text, DigitRun& run) {
-  constexpr std::uint64_t bound = powers_of_ten[10];  // times 10^8 still well within 64 bits
+  constexpr std::uint64_t bound = 10000000000;  // 10^10: times 10^8 still well within 64 bits
   const std::size_t left = text.size() - run.length;
   const std::size_t loaded = std::min<std::size_t>(left, 8);
   std::uint64_t word = text_word(text.data() + run.length, loaded);

@@ -222,10 +222,14 @@ inline bool is_valid_entry_read_by(const FLD& list, std::string_view text) {
   return is_valid_entry_slow(list, text);
 }
 inline bool is_valid_entry(const FLD& list, std::string_view text) { return is_valid_entry_read_by<text_word>(list, text); }
-// The field's text is one of the field's own valid entries. A field text lies
+// Field `index`'s text is one of the list's valid entries. A field text lies
 // in the line buffer, so its code is read in one load.
+[[gnu::always_inline]] inline bool is_field_in_list(const FLD& list, std::uint32_t index) {
+  return is_valid_entry_read_by<loaded_word>(list, field_value(index));
+}
+// The field's text is one of the field's own valid entries.
 [[gnu::always_inline]] inline bool is_valid_code(std::uint32_t index) {
-  return is_valid_entry_read_by<loaded_word>(tables.fields[index], field_value(index));
+  return is_field_in_list(tables.fields[index], index);
 }
 // The text is exactly `count` digits (one to nine).
 inline bool is_digits(std::string_view text, std::size_t count) { return digits_number(text, count) >= 0; }

@@ -208,10 +208,9 @@ std::uint32_t trim_padding(char* line, std::uint32_t start, std::uint32_t end) {
 }
 
 // The fixed-length layout of the bound kit's record on the line, derived
-// from its field widths at the kit's first fixed-length line: each field's
-// text when its last character is no blank, and where that character lies.
+// from its field widths when the kit is bound: each field's text when its
+// last character is no blank, and where that character lies.
 struct FixedLayout {
-  const Kit* kit = nullptr;
   std::size_t fields = 0;
   std::uint32_t width = 0;                         // the end of the last field
   std::array<std::string_view, max_fields> whole;  // each field's whole width
@@ -223,23 +222,6 @@ struct FixedLayout {
 };
 FixedLayout fixed_layout;
 
-const FixedLayout& bound_fixed_layout() {
-  FixedLayout& layout = fixed_layout;
-  if (layout.kit == tables.kit) [[likely]] return layout;
-  layout = FixedLayout{};
-  layout.kit = tables.kit;
-  const std::span<const FieldDef> defs = tables.kit ? tables.kit->fields : std::span<const FieldDef>{};
-  layout.fields = defs.size();
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    const std::uint32_t end = defs[i].offset + defs[i].length;
-    layout.whole[i] = std::string_view(run.line_buffer.data() + defs[i].offset, defs[i].length);
-    layout.width = std::max(layout.width, end);
-    if (defs[i].length == 0) continue;
-    layout.wide_field[layout.wide] = static_cast<std::uint8_t>(i);
-    layout.last[layout.wide++] = end - 1;
-  }
-  return layout;
-}
 
 // A fixed-length line of printable ASCII (nearly every line): the same cut as
 // count_full_fields, with each field's text found on the way (up to its
@@ -247,7 +229,7 @@ const FixedLayout& bound_fixed_layout() {
 // field first reads as its whole width; those whose last character is a blank
 // are then trimmed.
 void cut_plain_fixed_line(char* line, std::uint32_t length) {
-  const FixedLayout& layout = bound_fixed_layout();
+  const FixedLayout& layout = fixed_layout;
   std::string_view* const values = tables.values.data();
   std::copy_n(layout.whole.data(), layout.fields, values);
   // The fields lie one after another: nearly every line holds them all.
@@ -272,6 +254,20 @@ void cut_plain_fixed_line(char* line, std::uint32_t length) {
 }
 
 }  // namespace
+
+void lay_out_fixed_line(std::span<const FieldDef> defs) {
+  FixedLayout& layout = fixed_layout;
+  layout = FixedLayout{};
+  layout.fields = defs.size();
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    const std::uint32_t end = defs[i].offset + defs[i].length;
+    layout.whole[i] = std::string_view(run.line_buffer.data() + defs[i].offset, defs[i].length);
+    layout.width = std::max(layout.width, end);
+    if (defs[i].length == 0) continue;
+    layout.wide_field[layout.wide] = static_cast<std::uint8_t>(i);
+    layout.last[layout.wide++] = end - 1;
+  }
+}
 
 LineScan scan_current_line() {
   char* line = run.line_buffer.data();

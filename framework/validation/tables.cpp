@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/validation/split.hpp"
+
 namespace rv {
 
 void bind_kit(const Kit& kit) {
@@ -12,6 +14,7 @@ void bind_kit(const Kit& kit) {
   handler = HandlerState{};
   tables.kit = &kit;
   tables.read_record_facts = kit.read_record_facts;
+  lay_out_fixed_line(kit.fields);
   tables.fields.assign(kit.fields);
   tables.rules.assign(kit.rules.begin(), kit.rules.end());
   tables.values.fill(std::string_view{});

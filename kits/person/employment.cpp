@@ -25,11 +25,8 @@ using rv::report;
 // handlers' first test.
 bool no_subject(Field field) { return is_code(field_value(field), "XXXX"); }
 
-// A subject code of the JACS list. A field text lies in the line buffer: its
-// code is read in one load.
-bool is_subject(Field field) {
-  return rv::is_valid_entry_read_by<rv::loaded_word>(rv::reference.jacs_list, field_value(field));
-}
+// A subject code of the JACS list.
+bool is_subject(Field field) { return rv::is_field_in_list(rv::reference.jacs_list, field); }
 
 // Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no
 // previous institution.
