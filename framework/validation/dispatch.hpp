@@ -23,6 +23,14 @@ struct FieldPass {
 };
 FieldPass field_pass();
 
+// The usual run, quiet over every field and writing no export, as constants,
+// so that its record pass asks none of these questions per field.
+struct QuietPass {
+  static constexpr bool every_field = true;
+  static constexpr std::uint32_t loud = 0;
+  static constexpr bool exporting = false;
+};
+
 // What follows a handler's verdict: the error line, the counts and the tally;
 // returns the rule when the failure is an error, else 0.
 std::uint32_t settle(std::uint32_t rule);
@@ -33,7 +41,8 @@ void write_export_field(std::uint32_t error_rule);
 // Field `index` through its handler `validate`, when the run selects it;
 // returns the failing rule when the failure is an error, else 0 (passed, not
 // selected, or a warning).
-inline std::uint32_t validate_field(RuleHandler validate, std::uint32_t index, FieldPass pass) {
+template <class Pass>
+std::uint32_t validate_field(RuleHandler validate, std::uint32_t index, Pass pass) {
   handler.current_field = index;
   if (!pass.every_field && tables.fields[index].selected != settings.invert_selection) return 0;
   const std::uint32_t rule = validate();
@@ -45,9 +54,10 @@ inline std::uint32_t validate_field(RuleHandler validate, std::uint32_t index, F
 std::uint32_t dispatch_field();
 
 // Every field of the current record through its handler, in table order; in
-// database mode each result goes on to write_export_field.
-template <const auto& fields, std::size_t... I>
-void validate_each_field(FieldPass pass, std::index_sequence<I...>) {
+// database mode each result goes on to write_export_field. Not inlined, so
+// that each pass is compiled on its own and the quiet one keeps its constants.
+template <const auto& fields, class Pass, std::size_t... I>
+[[gnu::noinline]] void validate_each_field(Pass pass, std::index_sequence<I...>) {
   ((pass.exporting ? write_export_field(validate_field(fields[I].validate, I, pass))
                    : void(validate_field(fields[I].validate, I, pass))),
    ...);
@@ -58,7 +68,12 @@ void validate_each_field(FieldPass pass, std::index_sequence<I...>) {
 // handler is called by name.
 template <const auto& fields>
 void validate_fields() {
-  validate_each_field<fields>(field_pass(), std::make_index_sequence<fields.size()>{});
+  constexpr auto each_field = std::make_index_sequence<fields.size()>{};
+  const FieldPass pass = field_pass();
+  if (pass.every_field && pass.loud == 0 && !pass.exporting)
+    validate_each_field<fields>(QuietPass{}, each_field);
+  else
+    validate_each_field<fields>(pass, each_field);
 }
 
 // The bound kit's record pass over the current record.

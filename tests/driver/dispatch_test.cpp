@@ -174,6 +174,33 @@ TEST_F(Dispatch, SelectionByFieldNumber) {
   EXPECT_EQ(rv::counters.error_count, 1u);
 }
 
+// The usual quiet run over every field takes the record pass made with its
+// answers as constants; selecting every field by -i with -n takes the general
+// one. Both must write, count and tally alike.
+TEST_F(Dispatch, QuietRecordPassIsTheGeneralOne) {
+  const auto pass_over = [&](bool general) {
+    SetUp();
+    rv::counters = {};
+    for (auto& r : rv::tables.rules) r.count = 0;
+    Capture out;
+    rv::files.error = out.file();
+    rv::tables.fields[0].selected = rv::tables.fields[1].selected = general;
+    rv::settings.fields_selected = rv::settings.invert_selection = general;
+    for (std::uint32_t rule : {0u, 101u, 102u}) {
+      failing_rule = rule;
+      rv::dispatch_record();
+    }
+    rv::tables.fields[0].selected = rv::tables.fields[1].selected = false;
+    rv::settings.fields_selected = rv::settings.invert_selection = false;
+    return out.text() + "errors " + std::to_string(rv::counters.error_count) + " tallies " +
+           std::to_string(row(101).count) + "," + std::to_string(row(102).count) + " field " +
+           std::to_string(rv::handler.current_field);
+  };
+  const std::string quiet = pass_over(false);
+  EXPECT_EQ(quiet, pass_over(true));
+  EXPECT_NE(quiet.find("000101"), std::string::npos) << quiet;
+}
+
 TEST_F(Dispatch, ExplainedValueIsCutAfter41Characters) {
   rv::settings.output_format = rv::output_csv;
   const std::string v41(41, 'v');
