@@ -138,13 +138,16 @@ struct KitConstants {
 
 // Everything a program binds: the kit's constants, its two tables, the pass
 // of a record through the field table's handlers (rv::validate_fields of the
-// table, dispatch.hpp) and, for a kit whose handlers share facts of a record,
-// their reading into rv::kept_facts (tables.hpp).
+// table, dispatch.hpp), the fixed-length cut of a plain line made from the
+// table (rv::cut_fixed_line, fixed_cut.hpp; without one every line is cut the
+// general way) and, for a kit whose handlers share facts of a record, their
+// reading into rv::kept_facts (tables.hpp).
 struct Kit {
   KitConstants constants;
   std::span<const FieldDef> fields;
   std::span<const RULEDEF> rules;
   void (*validate_fields)() = nullptr;
+  bool (*cut_fixed_line)(std::uint32_t length) = nullptr;
   void (*read_record_facts)() = nullptr;
 };
 

@@ -178,96 +178,7 @@ LineScan scan_csv_line(char* line, std::uint32_t length, std::size_t fields) {
   return scan;
 }
 
-// The end of a padded field's text in a plain line (its last byte a blank,
-// and blanks there are spaces): its trailing blanks become NUL, sixteen bytes
-// at a time back from the field's end while they lie in the line.
-std::uint32_t trim_padding(char* line, std::uint32_t start, std::uint32_t end) {
-  std::uint32_t p = end;
-  // Blocks wholly within the field.
-  for (; p >= start + Block::size; p -= static_cast<std::uint32_t>(Block::size)) {
-    char* const at = line + p - Block::size;
-    if (const std::uint32_t text = ~Block(at).equal(' ') & 0xFFFFu; text != 0) {
-      const auto kept = static_cast<std::uint32_t>(std::bit_width(text));
-      Block::first(at, kept).store(at);
-      return p - static_cast<std::uint32_t>(Block::size) + kept;
-    }
-    Block().store(at);
-  }
-  if (p <= start) return start;
-  // The block that holds the field's start, where the line has one.
-  if (p >= Block::size) {
-    const std::uint32_t from = p - static_cast<std::uint32_t>(Block::size);
-    const std::uint32_t before = start - from;  // bytes of the block before the field
-    const std::uint32_t text = ~Block(line + from).equal(' ') & ~bytes::first_bytes(before) & 0xFFFFu;
-    const auto kept = text != 0 ? static_cast<std::uint32_t>(std::bit_width(text)) : before;
-    Block::first(line + from, kept).store(line + from);
-    return from + kept;
-  }
-  for (; p > start && line[p - 1] == ' '; --p) line[p - 1] = '\0';
-  return p;
-}
-
-// The fixed-length layout of the bound kit's record on the line, derived
-// from its field widths when the kit is bound: each field's text when its
-// last character is no blank, and where that character lies.
-struct FixedLayout {
-  std::size_t fields = 0;
-  std::uint32_t width = 0;                         // the end of the last field
-  std::array<std::string_view, max_fields> whole;  // each field's whole width
-  // The fields of some width, in record order, and where the last character
-  // of each lies.
-  std::size_t wide = 0;
-  std::array<std::uint8_t, max_fields> wide_field{};
-  std::array<std::uint32_t, max_fields> last{};
-};
-FixedLayout fixed_layout;
-
-
-// A fixed-length line of printable ASCII (nearly every line): the same cut as
-// count_full_fields, with each field's text found on the way (up to its
-// trailing blanks; a field the line cuts short up to the line's end). Each
-// field first reads as its whole width; those whose last character is a blank
-// are then trimmed.
-void cut_plain_fixed_line(char* line, std::uint32_t length) {
-  const FixedLayout& layout = fixed_layout;
-  std::string_view* const values = tables.values.data();
-  std::copy_n(layout.whole.data(), layout.fields, values);
-  // The fields lie one after another: nearly every line holds them all.
-  std::size_t full = layout.fields;
-  std::size_t wide = layout.wide;
-  if (length < layout.width) [[unlikely]] {
-    for (; full > 0 && layout.whole[full - 1].data() + layout.whole[full - 1].size() > line + length; --full) {
-      const auto start = static_cast<std::size_t>(layout.whole[full - 1].data() - line);
-      values[full - 1] = std::string_view(line + start, start < length ? length - start : 0);
-    }
-    while (wide > 0 && layout.last[wide - 1] >= length) --wide;
-  }
-  run.field_total = static_cast<std::int32_t>(full);
-  // A field of no width has no last character to look at.
-  for (std::size_t k = 0; k < wide; ++k) {
-    if (line[layout.last[k]] == ' ') [[unlikely]] {
-      const std::size_t i = layout.wide_field[k];
-      const auto start = static_cast<std::uint32_t>(layout.whole[i].data() - line);
-      values[i] = std::string_view(line + start, trim_padding(line, start, layout.last[k] + 1) - start);
-    }
-  }
-}
-
 }  // namespace
-
-void lay_out_fixed_line(std::span<const FieldDef> defs) {
-  FixedLayout& layout = fixed_layout;
-  layout = FixedLayout{};
-  layout.fields = defs.size();
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    const std::uint32_t end = defs[i].offset + defs[i].length;
-    layout.whole[i] = std::string_view(run.line_buffer.data() + defs[i].offset, defs[i].length);
-    layout.width = std::max(layout.width, end);
-    if (defs[i].length == 0) continue;
-    layout.wide_field[layout.wide] = static_cast<std::uint8_t>(i);
-    layout.last[layout.wide++] = end - 1;
-  }
-}
 
 LineScan scan_current_line() {
   char* line = run.line_buffer.data();
@@ -283,8 +194,7 @@ LineScan scan_current_line() {
     case input_tab: return check_line<input_tab>(line, length, quoted, nothing);
     default: {
       LineScan scan = check_line<input_fixed>(line, length, quoted, nothing);
-      scan.cut = scan.plain;
-      if (scan.cut) cut_plain_fixed_line(line, length);
+      scan.cut = scan.plain && tables.cut_fixed_line != nullptr && tables.cut_fixed_line(length);
       return scan;
     }
   }

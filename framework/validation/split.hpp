@@ -33,8 +33,6 @@ struct LineScan {
   bool cut = false;           // the line is cut and every field's text found
 };
 LineScan scan_current_line();
-// Lays out the fixed-length cut for a kit's fields; bind_kit calls it.
-void lay_out_fixed_line(std::span<const FieldDef> defs);
 
 // Splits the current line of the run by the run's input format, stores the
 // result in `field_total` and lets every field the line does not contain read

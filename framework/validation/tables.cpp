@@ -14,7 +14,7 @@ void bind_kit(const Kit& kit) {
   handler = HandlerState{};
   tables.kit = &kit;
   tables.read_record_facts = kit.read_record_facts;
-  lay_out_fixed_line(kit.fields);
+  tables.cut_fixed_line = kit.cut_fixed_line;
   tables.fields.assign(kit.fields);
   tables.rules.assign(kit.rules.begin(), kit.rules.end());
   tables.values.fill(std::string_view{});

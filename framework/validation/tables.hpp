@@ -127,6 +127,7 @@ class FieldRows {
 struct KitTables {
   const Kit* kit = nullptr;
   void (*read_record_facts)() = nullptr;  // the bound kit's, where it has one
+  bool (*cut_fixed_line)(std::uint32_t length) = nullptr;  // the same
   FieldRows fields;
   std::vector<RULEDEF> rules;
   std::array<std::int16_t, 1000> rule_row{};  // rule number -> catalogue row, -1 none

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "framework/validation/dispatch.hpp"
+#include "framework/validation/fixed_cut.hpp"
 
 #include "kits/contract/handlers.hpp"
 #include "kits/contract/facts.hpp"
@@ -188,6 +189,7 @@ const rv::Kit& kit() {
       fields,
       rules,
       rv::validate_fields<fields>,
+      rv::cut_fixed_line<fields>,
       read_record_facts,
   };
   return contract_kit;

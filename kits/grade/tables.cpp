@@ -10,6 +10,7 @@
 #include <array>
 
 #include "framework/validation/dispatch.hpp"
+#include "framework/validation/fixed_cut.hpp"
 
 #include "kits/grade/handlers.hpp"
 #include "kits/grade/readings.hpp"
@@ -93,6 +94,7 @@ const rv::Kit& kit() {
       fields,
       rules,
       rv::validate_fields<fields>,
+      rv::cut_fixed_line<fields>,
       read_record_facts,
   };
   return grade_kit;

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "framework/validation/dispatch.hpp"
+#include "framework/validation/fixed_cut.hpp"
 
 #include "kits/person/handlers.hpp"
 
@@ -127,6 +128,7 @@ const rv::Kit& kit() {
       fields,
       rules,
       rv::validate_fields<fields>,
+      rv::cut_fixed_line<fields>,
   };
   return person_kit;
 }

@@ -12,6 +12,7 @@
 
 #include "framework/validation/access.hpp"
 #include "framework/validation/dispatch.hpp"
+#include "framework/validation/fixed_cut.hpp"
 #include "framework/validation/split.hpp"
 #include "kits/contract/contract.hpp"
 #include "tests/support/record.hpp"
@@ -72,16 +73,18 @@ TEST(SplitPaths, LinesWithAQuoteOrAnOddByteCutAsTheCommaSplitterCutsThem) {
 
 std::uint32_t passes() { return 0; }
 
-// A record of few fields, some of no width (one at the record's start).
+// A record of few fields, some of no width (one at the record's start), one
+// within the first block, one over three blocks.
 constexpr auto odd_widths = rv::laid_out<7>({{{"NONE", 0, passes},
                                               {"CODE", 3, passes},
-                                              {"NAME", 30, passes},
+                                              {"NAME", 50, passes},
                                               {"FLAG", 1, passes},
                                               {"GAP", 0, passes},
                                               {"TEXT", 17, passes},
                                               {"LAST", 5, passes}}});
 constexpr std::array<rv::RULEDEF, 1> odd_rules{{{2, 101, rv::level_error, 0, "CODE must be valid."}}};
-const rv::Kit odd_kit{rvtest::test_kit_constants, odd_widths, odd_rules, rv::validate_fields<odd_widths>};
+const rv::Kit odd_kit{rvtest::test_kit_constants, odd_widths, odd_rules, rv::validate_fields<odd_widths>,
+                      rv::cut_fixed_line<odd_widths>};
 
 // Fixed-length lines of letters, spaces and long runs of padding, some cut
 // short; other white space in one line of `other_blanks_every`, a NUL byte in
