@@ -188,13 +188,15 @@ void process_line(std::size_t got) {
 }
 
 void record_loop() {
+  static_assert(std::tuple_size_v<decltype(run.line_buffer)> >= LineReader::room_for(line_piece));
   char* buffer = run.line_buffer.data();
   LineReader reader(files.data, line_piece);
   std::size_t used = 0;  // bytes of the buffer the previous line touched
   for (std::int64_t n; (n = reader.read(buffer)) >= 0;) {
-    // Clearing what the previous line left beyond this one is clearing the
-    // buffer. Lines differ little in length: one block of NULs (which the
-    // buffer's slack holds) nearly always does it.
+    // Clearing what the previous line left beyond this one, and the rest of
+    // the block the reader copied past its end, is clearing the buffer. Lines
+    // differ little in length: one block of NULs (which the buffer's slack
+    // holds) nearly always does it.
     const auto got = static_cast<std::size_t>(n);
     bytes::Block().store(buffer + got);
     if (used > got + bytes::Block::size) [[unlikely]] {

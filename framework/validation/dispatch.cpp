@@ -274,7 +274,7 @@ std::string_view long_message(std::uint32_t rule) {
     std::rewind(file);
     constexpr std::size_t piece = 1023;
     LineReader reader(file, piece);
-    std::array<char, piece + 3> line{};
+    std::array<char, LineReader::room_for(piece)> line{};
     bool header = true;
     for (std::int64_t n; (n = reader.read(line.data())) >= 0;) {
       if (header) {

@@ -31,7 +31,7 @@ bool seek_to(std::FILE* file, std::uint64_t offset) {
 }
 
 LineReader::LineReader(std::FILE* file, std::size_t piece)
-    : file_(file), piece_(piece), buffer_(std::size_t{1} << 16) {}
+    : file_(file), piece_(piece), buffer_(buffer_room + bytes::Block::size) {}
 
 bool LineReader::refill() {
   if (begin_ > 0) {
@@ -39,8 +39,8 @@ bool LineReader::refill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) return true;
-  const std::size_t wanted = buffer_.size() - end_;
+  if (end_ == buffer_room) return true;
+  const std::size_t wanted = buffer_room - end_;
   const std::size_t got = std::fread(buffer_.data() + end_, 1, wanted, file_);
   end_ += got;
   // A short read is the end of the file or a failure; only the stream can tell.

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <bit>
 #include <cstring>
+
+#include "framework/validation/bytes.hpp"
 #include <memory>
 #include <vector>
 
@@ -29,22 +32,35 @@ bool seek_to(std::FILE* file, std::uint64_t offset);
 class LineReader {
  public:
   explicit LineReader(std::FILE* file, std::size_t piece);
-  // Reads the next piece into `out` (which needs room for piece + 3 bytes) and
-  // NUL-terminates it. A line end that directly follows a full piece belongs to
-  // it, so that a line of exactly `piece` characters is one line. Returns the
-  // number of bytes read, or -1 at the end.
-  // A whole line among the bytes already read (nearly every one) is taken
-  // here, without a call.
+  // The room a piece needs where it is read to: the piece, its line end and
+  // NUL, and the rest of the block in which its line end is found.
+  static constexpr std::size_t room_for(std::size_t piece) { return piece + 3 + bytes::Block::size; }
+  // Reads the next piece into `out` (which needs room_for(piece) bytes) and
+  // NUL-terminates it; what follows the NUL is undefined. A line end that
+  // directly follows a full piece belongs to it, so that a line of exactly
+  // `piece` characters is one line. Returns the number of bytes read, or -1
+  // at the end.
+  // A whole line among the bytes already read (nearly every one) is copied
+  // here a block at a time while its end is looked for: a short line costs
+  // no call.
   std::int64_t read(char* out) {
     const std::size_t avail = end_ - begin_;
+    const std::size_t limit = avail < piece_ ? avail : piece_;
     const char* from = buffer_.data() + begin_;
-    const void* lf = std::memchr(from, '\n', avail < piece_ ? avail : piece_);
-    if (lf == nullptr || failed_) [[unlikely]] return read_piece(out);
-    const auto take = static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
-    std::memcpy(out, from, take);
-    begin_ += take;
-    out[take] = '\0';
-    return static_cast<std::int64_t>(take);
+    if (!failed_) [[likely]] {
+      for (std::size_t at = 0; at < limit; at += bytes::Block::size) {
+        const bytes::Block block(from + at);
+        block.store(out + at);
+        if (const std::uint32_t ends = block.equal('\n'); ends != 0) {
+          const std::size_t take = at + static_cast<std::size_t>(std::countr_zero(ends)) + 1;
+          if (take > limit) break;  // beyond the piece, or beyond the bytes read
+          begin_ += take;
+          out[take] = '\0';
+          return static_cast<std::int64_t>(take);
+        }
+      }
+    }
+    return read_piece(out);
   }
   // True once a read of the file failed (not merely met its end); read then
   // gives no more pieces.
@@ -56,6 +72,9 @@ class LineReader {
   bool refill();
   // Bytes ready to be taken, after reading more when fewer than `wanted` are.
   std::size_t available(std::size_t wanted);
+  // The bytes read from the file at most at once; the buffer holds a block
+  // more, which a block read at its last byte reads.
+  static constexpr std::size_t buffer_room = std::size_t{1} << 16;
   std::FILE* file_;
   std::size_t piece_;
   std::vector<char> buffer_;

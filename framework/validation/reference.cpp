@@ -79,7 +79,7 @@ void say(const char* text) {
 // Calls `take(name, code)` for every line of a reference file that has a code column.
 template <typename Take>
 void read_reference_lines(std::FILE* file, std::string_view name, Take take) {
-  std::array<char, line_buffer_size> line{};
+  std::array<char, LineReader::room_for(line_piece)> line{};
   std::array<FLD, 3> columns = reference_columns();
   LineReader reader(file, line_piece);
   std::size_t previous = 0;

@@ -21,7 +21,7 @@ std::vector<std::string> pieces(const std::string& content, std::size_t piece = 
   std::vector<std::string> out;
   if (!file) return out;
   rv::LineReader reader(file.get(), piece);
-  std::vector<char> buffer(piece + 3, 'z');
+  std::vector<char> buffer(rv::LineReader::room_for(piece), 'z');
   for (std::int64_t n; (n = reader.read(buffer.data())) >= 0;) {
     EXPECT_EQ(buffer[static_cast<std::size_t>(n)], '\0');
     out.emplace_back(buffer.data(), static_cast<std::size_t>(n));
@@ -58,6 +58,11 @@ TEST(LineReader, LinesAcrossTheReadBuffer) {
     content += line;
     expected.emplace_back(line);
   }
+  EXPECT_EQ(pieces(content), expected);
+  // A last line without a line end, where the buffer holds older lines past
+  // the bytes read.
+  content += "no line end";
+  expected.emplace_back("no line end");
   EXPECT_EQ(pieces(content), expected);
   // A piece limit that divides no line evenly.
   const std::vector<std::string> small = pieces("abcdefg\nhi\n", 3);
