@@ -60,18 +60,22 @@ class LineBuilder {
     const std::size_t n = std::min(t.size(), room());
     if (n > 0) std::memcpy(chars_.data() + size_, t.data(), n);  // an empty text may have no data
     size_ += n;
-    for (std::size_t k = n; k < width && room() > 0; ++k) chars_[size_++] = ' ';
+    const std::size_t blanks = std::min(width > n ? width - n : 0, room());
+    std::memset(chars_.data() + size_, ' ', blanks);
+    size_ += blanks;
   }
-  // The number in decimal with zeros before it up to `digits` digits.
+  // The number in decimal with zeros before it up to `digits` digits (1 to
+  // 20), written from its last digit back.
   void number(unsigned long long value, std::size_t digits) {
-    char reversed[24];
-    std::size_t n = 0;
-    do {
-      reversed[n++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (n < digits) reversed[n++] = '0';
-    while (n > 0 && room() > 0) chars_[size_++] = reversed[--n];
+    std::array<char, 20> text;  // the most digits a number has
+    char* const end = text.data() + text.size();
+    char* p = end;
+    // The last `digits` places, zeros where the number has no digit, then
+    // any digits above them.
+    const std::size_t places = std::clamp<std::size_t>(digits, 1, text.size());
+    for (std::size_t k = 0; k < places; ++k, value /= 10) *--p = static_cast<char>('0' + value % 10);
+    for (; value != 0; value /= 10) *--p = static_cast<char>('0' + value % 10);
+    this->text({p, static_cast<std::size_t>(end - p)});
   }
   void write(std::FILE* out) const { std::fwrite(chars_.data(), 1, size_, out); }
 
