@@ -4,14 +4,14 @@
 // kept and counted like any other character.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <bit>
 #include <cstring>
-
-#include "framework/validation/bytes.hpp"
 #include <memory>
 #include <vector>
+
+#include "framework/validation/bytes.hpp"
 
 namespace rv {
 
