@@ -84,7 +84,7 @@ inline std::int32_t digits_number(std::string_view text, std::size_t width) {
   if (!all_digits(word, width)) return -1;
   // Fewer than eight digits read as eight with leading zeros; up to four are
   // complete once taken by pairs or by fours.
-  const std::uint64_t values = digit_values(word) << (64 - 8 * width);
+  const std::uint64_t values = leading_digit_values(word, width);
   if (width <= 2) return static_cast<std::int32_t>(digit_pairs(values) >> 48);
   if (width <= 4) return static_cast<std::int32_t>(digit_fours(values) >> 32);
   return static_cast<std::int32_t>(ninth * 100000000u + digit_eights(values));

@@ -73,14 +73,20 @@ constexpr std::uint32_t digit_eights(std::uint64_t values) {
   return static_cast<std::uint32_t>((digit_fours(values) * (1 + (10000ull << 32))) >> 32);
 }
 
-// The number that the first `n` bytes of the word write (n from 0 to 8, each
-// of them a digit): the digits are moved to the top of the word, as the last
-// ones of eight, and whatever follows them is pushed out. The move is made in
-// two equal shifts: with no digit at all it is one by the whole width, which
-// a single shift would not make zero.
-constexpr std::uint32_t leading_number(std::uint64_t word, std::size_t n) {
+// The values of the first `n` bytes of the word (n from 0 to 8, each of them
+// a digit) moved to the top of the word, as the last ones of eight digits
+// with leading zeros; whatever follows them is pushed out. The move is made
+// in two equal shifts: with no digit at all it is one by the whole width,
+// which a single shift would not make zero.
+constexpr std::uint64_t leading_digit_values(std::uint64_t word, std::size_t n) {
   const auto half = static_cast<unsigned>(32 - 4 * n);
-  return digit_eights((digit_values(word) << half) << half);
+  return (digit_values(word) << half) << half;
+}
+
+// The number that the first `n` bytes of the word write (n from 0 to 8, each
+// of them a digit).
+constexpr std::uint32_t leading_number(std::uint64_t word, std::size_t n) {
+  return digit_eights(leading_digit_values(word, n));
 }
 
 }  // namespace rv

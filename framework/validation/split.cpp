@@ -1,7 +1,6 @@
 #include "framework/validation/split.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/validation/split.hpp"
-
 namespace rv {
 
 void bind_kit(const Kit& kit) {
