@@ -32,3 +32,36 @@ std::string_view format_name(Format format) {
 }
 
 }  // namespace check
+
+namespace check {
+
+void RecordIds::add(std::uint32_t line, std::string_view instid, std::string_view staffid, std::string_view contid) {
+  staffid = staffid.substr(0, widest);
+  contid = contid.substr(0, widest);
+  std::uint16_t institution = other_institution;
+  instid = instid.substr(0, widest);
+  for (std::size_t i = 0; i < institutions_.size(); ++i)
+    if (institutions_[i] == instid) institution = static_cast<std::uint16_t>(i);
+  if (institution == other_institution && institutions_.size() < institutions_kept) {
+    institution = static_cast<std::uint16_t>(institutions_.size());
+    institutions_.emplace_back(instid);
+  }
+  rows_.push_back({line, static_cast<std::uint32_t>(texts_.size()), institution,
+                   static_cast<std::uint8_t>(staffid.size()), static_cast<std::uint8_t>(contid.size())});
+  texts_ += staffid;
+  texts_ += contid;
+}
+
+std::string_view RecordIds::institution_text(std::uint16_t index) const {
+  return index < institutions_.size() ? std::string_view(institutions_[index]) : std::string_view();
+}
+
+void RecordIds::clear() {
+  std::vector<Row>().swap(rows_);
+  std::string().swap(texts_);
+  std::vector<std::string>().swap(institutions_);
+}
+
+fs::path path_from_utf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+}  // namespace check

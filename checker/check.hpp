@@ -1,6 +1,7 @@
 // What the return checker knows about a return: its data files, what each run
 // of a validator said about them, the hints from looking at the bytes and the
-// notes from comparing the files of one return.
+// notes from comparing the files of one return. Texts are UTF-8 unless they
+// are of type Cp1252 (record values and the programs' own texts).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/text.hpp"
 #include "framework/validation/kit.hpp"
 
 namespace check {
@@ -34,8 +36,8 @@ struct Hint {
 // One record that failed a rule, as the error report shows it.
 struct Failure {
   std::uint32_t record = 0;
-  std::string id;
-  std::string value;
+  Cp1252 id;
+  Cp1252 value;
 };
 
 // One rule that failed in a run, with the kit's own field, level and text.
@@ -45,26 +47,55 @@ struct RuleFailures {
   std::string_view name;             // field name
   std::uint32_t level = 0;
   std::uint32_t count = 0;
-  std::string_view text;             // Windows-1252
+  Cp1252 text;
   std::vector<Failure> first;        // the first few failures, in file order
 };
 
-// The identifiers of one record that the consistency notes compare, as
-// views into the file's bytes.
-struct RecordIds {
-  std::uint32_t line = 0;
-  std::string_view instid, staffid, contid;
+// The identifiers of a file's records that the notes compare: INSTID,
+// STAFFID and CONTID as far as its kit has them. Kept compactly, one small
+// row a record and the texts side by side, so that a big file costs little.
+class RecordIds {
+ public:
+  // An identifier is kept to this many bytes; a longer one is no identifier
+  // of the return anyway, and is compared by its start.
+  static constexpr std::size_t widest = 32;
+  // Distinct INSTIDs told apart; any further one counts as one of "others".
+  static constexpr std::size_t institutions_kept = 1000;
+  static constexpr std::uint16_t other_institution = 0xFFFF;
+
+  void add(std::uint32_t line, std::string_view instid, std::string_view staffid, std::string_view contid);
+  std::size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  std::uint32_t line(std::size_t i) const { return rows_[i].line; }
+  std::uint16_t institution(std::size_t i) const { return rows_[i].institution; }
+  std::string_view institution_text(std::uint16_t index) const;
+  std::string_view staffid(std::size_t i) const { return {texts_.data() + rows_[i].at, rows_[i].staffid_size}; }
+  std::string_view contid(std::size_t i) const {
+    return {texts_.data() + rows_[i].at + rows_[i].staffid_size, rows_[i].contid_size};
+  }
+  void clear();
+
+ private:
+  struct Row {
+    std::uint32_t line;
+    std::uint32_t at;                // where its texts start
+    std::uint16_t institution;       // index into institutions_
+    std::uint8_t staffid_size, contid_size;
+  };
+  std::vector<Row> rows_;
+  std::string texts_;
+  std::vector<std::string> institutions_;
 };
 
 // One data file of a return and everything found about it.
 struct DataFile {
   fs::path path;
-  std::string name;                  // as shown: the file name
+  std::string name;                  // the file name, UTF-8
   const Program* program = nullptr;
   Format format = Format::csv;
   std::vector<Hint> hints;
-  std::string bytes;                 // the file, kept until its return's notes are made
-  std::vector<RecordIds> ids;        // filled by the scan, dropped with the bytes
+  RecordIds ids;                     // filled by the look, dropped with its return's notes
+  std::string not_read;              // why the checker's own look did not read it to its end
 
   // The run.
   fs::path run_dir;
@@ -73,7 +104,7 @@ struct DataFile {
   int exit_status = -1;
   bool has_counts = false;           // the INF file holds the run's counts
   std::uint32_t records = 0, errors = 0, warnings = 0;
-  std::string structure_error;       // Windows-1252, as the INF file has it
+  Cp1252 structure_error;            // as the INF file has it
   std::vector<RuleFailures> rules;   // most frequent first
 };
 
@@ -85,12 +116,19 @@ struct Note {
   std::vector<std::uint32_t> lines;  // the lines it is about, when any
 };
 
+// An entry of a return's folder that is not checked, and why.
+struct LeftOut {
+  std::string name;
+  std::string reason;
+};
+
 struct Return {
   fs::path directory;
   std::string label;                 // as given on the command line
   fs::path refs;                     // where its reference files come from
   std::vector<DataFile> files;
-  std::vector<std::string> other_files;  // not data files of the return
+  std::vector<std::string> other_files;  // readable files that are no data files of the return
+  std::vector<LeftOut> left_out;         // entries that cannot be or are not read
   std::vector<std::string> problems;     // why the return could not be checked
   std::vector<Note> notes;
 };
@@ -101,5 +139,8 @@ Status status_of(const DataFile& file);
 std::string_view status_text(Status status);
 std::string_view format_name(Format format);
 inline bool is_error_level(std::uint32_t level) { return level >= rv::error_threshold; }
+
+// A path from UTF-8 text, such as an argument or a name shown.
+fs::path path_from_utf8(std::string_view text);
 
 }  // namespace check

@@ -1,3 +1,5 @@
+// The console table. Every name, value and text is shown through
+// console_text, so that nothing in a file or its name can drive the terminal.
 #include "checker/reports.hpp"
 
 #include "checker/text.hpp"
@@ -8,51 +10,65 @@ namespace {
 
 std::string count_text(const DataFile& f, std::uint32_t value) { return f.has_counts ? number_text(value) : "-"; }
 
+void put(std::FILE* out, const std::string& line) { std::fwrite(line.data(), 1, line.size(), out); }
+
 void write_file_row(std::FILE* out, const DataFile& f) {
-  std::fprintf(out, "  %-24s %-7.*s %-6.*s %8s %7s %8s  %.*s\n", f.name.c_str(),
-               static_cast<int>(f.program->code.size()), f.program->code.data(),
-               static_cast<int>(format_name(f.format).size()), format_name(f.format).data(),
-               count_text(f, f.records).c_str(), count_text(f, f.errors).c_str(), count_text(f, f.warnings).c_str(),
-               static_cast<int>(status_text(status_of(f)).size()), status_text(status_of(f)).data());
+  const std::string name = console_text(f.name);
+  const std::string_view status = status_text(status_of(f));
+  char row[160];
+  std::snprintf(row, sizeof row, " %-7.*s %-6.*s %8s %7s %8s  %.*s\n", static_cast<int>(f.program->code.size()),
+                f.program->code.data(), static_cast<int>(format_name(f.format).size()), format_name(f.format).data(),
+                count_text(f, f.records).c_str(), count_text(f, f.errors).c_str(), count_text(f, f.warnings).c_str(),
+                static_cast<int>(status.size()), status.data());
+  // The name is padded as the column's other names are; a longer one pushes the row out.
+  put(out, "  " + name + std::string(name.size() < 24 ? 24 - name.size() : 0, ' ') + row);
 }
 
 void write_file_details(std::FILE* out, const DataFile& f) {
   if (f.hints.empty() && f.rules.empty() && f.problem.empty() && f.structure_error.empty()) return;
-  std::fprintf(out, "\n  %s\n", f.name.c_str());
-  if (!f.problem.empty()) std::fprintf(out, "    not checked: %s\n", utf8_from_1252(f.problem).c_str());
-  if (!f.structure_error.empty())
-    std::fprintf(out, "    structure stop: %s\n", utf8_from_1252(f.structure_error).c_str());
-  for (const Hint& h : f.hints) std::fprintf(out, "    hint %s: %s\n", h.code.c_str(), utf8_from_1252(h.text).c_str());
+  put(out, "\n  " + console_text(f.name) + "\n");
+  if (!f.problem.empty()) put(out, "    not checked: " + console_text(f.problem) + "\n");
+  if (!f.structure_error.empty()) put(out, "    structure stop: " + console_text(utf8_from(f.structure_error)) + "\n");
+  for (const Hint& h : f.hints) put(out, "    hint " + console_text(h.code) + ": " + console_text(h.text) + "\n");
   for (std::size_t i = 0; i < f.rules.size() && i < console_rules; ++i) {
     const RuleFailures& r = f.rules[i];
-    std::fprintf(out, "    %6u x rule %u %-8.*s %-7s %s\n", r.count, r.rule, static_cast<int>(r.name.size()),
-                 r.name.data(), is_error_level(r.level) ? "error" : "warning", utf8_from_1252(r.text).c_str());
+    char head[96];
+    std::snprintf(head, sizeof head, "    %6u x rule %u %-8.*s %-7s ", r.count, r.rule, static_cast<int>(r.name.size()),
+                  r.name.data(), is_error_level(r.level) ? "error" : "warning");
+    put(out, head + console_text(utf8_from(r.text)) + "\n");
   }
   if (f.rules.size() > console_rules)
-    std::fprintf(out, "    and %u more rules\n", static_cast<unsigned>(f.rules.size() - console_rules));
+    put(out, "    and " + number_text(f.rules.size() - console_rules) + " more rules\n");
 }
 
 }  // namespace
 
 void write_console(std::FILE* out, const std::vector<Return>& returns) {
   for (const Return& ret : returns) {
-    std::fprintf(out, "\nReturn %s\n", ret.label.c_str());
-    for (const std::string& p : ret.problems) std::fprintf(out, "  not checked: %s\n", p.c_str());
-    if (!ret.files.empty())
-      std::fprintf(out, "  %-24s %-7s %-6s %8s %7s %8s  %s\n", "File", "Program", "Format", "Records", "Errors",
-                   "Warnings", "Status");
+    put(out, "\nReturn " + console_text(ret.label) + "\n");
+    for (const std::string& p : ret.problems) put(out, "  not checked: " + console_text(p) + "\n");
+    if (!ret.files.empty()) {
+      char head[128];
+      std::snprintf(head, sizeof head, "  %-24s %-7s %-6s %8s %7s %8s  %s\n", "File", "Program", "Format", "Records",
+                    "Errors", "Warnings", "Status");
+      put(out, head);
+    }
     for (const DataFile& f : ret.files) write_file_row(out, f);
     if (!ret.other_files.empty()) {
-      std::fprintf(out, "  Not data files of the return:");
-      for (const std::string& name : ret.other_files) std::fprintf(out, " %s", name.c_str());
-      std::fprintf(out, "\n");
+      std::string line = "  Not data files of the return:";
+      for (const std::string& name : ret.other_files) line += " " + console_text(name);
+      put(out, line + "\n");
     }
+    for (const LeftOut& l : ret.left_out)
+      put(out, "  Left out: " + console_text(l.name) + " (" + console_text(l.reason) + ")\n");
     for (const DataFile& f : ret.files) write_file_details(out, f);
     if (!ret.notes.empty()) {
-      std::fprintf(out, "\n  Notes of the checker across the files (not coding rules):\n");
-      for (const Note& n : ret.notes) std::fprintf(out, "    %s: %s\n", n.code.c_str(), utf8_from_1252(n.text).c_str());
+      put(out, "\n  Notes of the checker across the files (not coding rules):\n");
+      for (const Note& n : ret.notes) put(out, "    " + console_text(n.code) + ": " + console_text(n.text) + "\n");
     }
   }
 }
+
+void write_console_line(std::FILE* out, std::string_view utf8) { put(out, console_text(utf8) + "\n"); }
 
 }  // namespace check

@@ -1,12 +1,12 @@
 #include "checker/discover.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include "checker/hints.hpp"
 #include "checker/programs.hpp"
 #include "checker/records.hpp"
+#include "checker/system.hpp"
 
 namespace check {
 
@@ -15,12 +15,30 @@ namespace {
 // Enough of a file for its first two lines.
 constexpr std::size_t head_size = 16384;
 
-std::string read_head(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(head_size, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  return head;
+// How the checker's own reports start, so that one kept in a return is never
+// taken for a data file.
+constexpr std::string_view json_report_start = "{\"generator\":\"oske-check\"";
+constexpr std::string_view html_report_mark = "<meta name=\"generator\" content=\"oske-check\">";
+
+bool read_head(const fs::path& path, std::string& head, std::string& why) {
+  InputFile in(path);
+  if (!in.is_open()) {
+    why = in.failure();
+    return false;
+  }
+  head.assign(head_size, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::int64_t n = in.read(head.data() + got, head.size() - got);
+    if (n < 0) {
+      why = in.failure();
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  head.resize(got);
+  return true;
 }
 
 std::string_view line_at(std::string_view text, std::size_t& from) {
@@ -45,6 +63,37 @@ bool is_program_output(std::string_view name) {
   for (std::string_view end : {".err", ".INF", ".inf", ".ctl"})
     if (name.ends_with(end)) return true;
   return false;
+}
+
+// The folder itself, spelled without "." and ".." and through its links, so
+// that one folder given twice or as "." and ".." is known as one.
+fs::path settled(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  fs::path real = fs::weakly_canonical(absolute, ec);
+  return ec || real.empty() ? absolute.lexically_normal() : real;
+}
+
+bool is_run_folder(const fs::path& folder) {
+  std::error_code ec;
+  return fs::is_regular_file(folder / std::string(RunMarker::file_name), ec);
+}
+
+// The files of a return that the checker reads and must never write.
+std::vector<fs::path> read_files(const Return& ret) {
+  std::vector<fs::path> files;
+  for (const DataFile& f : ret.files) files.push_back(f.path);
+  std::error_code ec;
+  if (fs::is_directory(ret.directory, ec)) {
+    for (auto it = fs::directory_iterator(ret.directory, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      files.push_back(it->path());
+  }
+  return files;
+}
+
+bool same_entry(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
 }
 
 }  // namespace
@@ -76,33 +125,63 @@ bool is_reference_file(std::string_view name) {
   return false;
 }
 
-Return discover(const fs::path& argument, const fs::path* refs) {
+bool is_checker_report(std::string_view head) {
+  return head.starts_with(json_report_start) || head.substr(0, 1024).find(html_report_mark) != std::string_view::npos;
+}
+
+Return discover(std::string_view argument, const fs::path* refs) {
   Return ret;
-  ret.label = argument.string();
+  ret.label = std::string(argument);
+  const fs::path given = path_from_utf8(argument);
+  const fs::path place = settled(given);
   std::error_code ec;
   std::vector<fs::path> candidates;
-  const fs::path absolute = fs::absolute(argument, ec);
-  if (fs::is_directory(absolute, ec)) {
-    ret.directory = absolute;
-    for (const fs::directory_entry& entry : fs::directory_iterator(absolute, ec))
-      if (entry.is_regular_file(ec)) candidates.push_back(entry.path());
+  const EntryKind kind = fs::exists(fs::symlink_status(given, ec)) ? entry_kind(given) : EntryKind::broken_link;
+  if (kind == EntryKind::folder) {
+    ret.directory = place;
+    auto it = fs::directory_iterator(place, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const fs::path path = it->path();
+      const std::string name = name_text(path.filename());
+      switch (entry_kind(path)) {
+        case EntryKind::regular: candidates.push_back(path); break;
+        case EntryKind::folder:
+          ret.left_out.push_back({name, is_run_folder(path) ? "the checker's run files" : "a folder"});
+          break;
+        case EntryKind::broken_link: ret.left_out.push_back({name, "broken link"}); break;
+        case EntryKind::looping_link: ret.left_out.push_back({name, "looping link"}); break;
+        case EntryKind::special: ret.left_out.push_back({name, "not a regular file"}); break;
+      }
+    }
+    if (ec) ret.problems.push_back("cannot read the folder " + ret.label + ": " + error_text(ec));
     std::sort(candidates.begin(), candidates.end());
-    if (ec) ret.problems.push_back("cannot read the directory " + argument.string());
-  } else if (fs::is_regular_file(absolute, ec)) {
-    ret.directory = absolute.parent_path();
-    candidates.push_back(absolute);
+    std::sort(ret.left_out.begin(), ret.left_out.end(),
+              [](const LeftOut& a, const LeftOut& b) { return a.name < b.name; });
+  } else if (kind == EntryKind::regular) {
+    ret.directory = place.parent_path();
+    candidates.push_back(place);
   } else {
-    ret.directory = absolute;
-    ret.problems.push_back("no such file or directory: " + argument.string());
+    ret.directory = place;
+    ret.problems.push_back(kind == EntryKind::broken_link ? "no such file or folder: " + ret.label
+                                                          : std::string(entry_kind_text(kind)) + ": " + ret.label);
     return ret;
   }
-  ret.refs = refs ? fs::absolute(*refs, ec) : ret.directory;
+  ret.refs = refs ? settled(*refs) : ret.directory;
 
   for (const fs::path& path : candidates) {
-    const std::string name = path.filename().string();
+    const std::string name = name_text(path.filename());
     if (candidates.size() > 1 && (is_reference_file(name) || is_program_output(name))) continue;
+    std::string head, why;
+    if (!read_head(path, head, why)) {
+      ret.left_out.push_back({name, "cannot be read: " + why});
+      continue;
+    }
+    if (is_checker_report(head)) {
+      ret.left_out.push_back({name, "the checker's own report"});
+      continue;
+    }
     DataFile file;
-    if (!identify(read_head(path), name, file.program, file.format)) {
+    if (!identify(head, name, file.program, file.format)) {
       ret.other_files.push_back(name);
       continue;
     }
@@ -110,8 +189,37 @@ Return discover(const fs::path& argument, const fs::path* refs) {
     file.name = name;
     ret.files.push_back(std::move(file));
   }
-  if (ret.files.empty() && ret.problems.empty()) ret.problems.push_back("no data file found in " + argument.string());
+  if (ret.files.empty() && ret.problems.empty()) ret.problems.push_back("no data file found in " + ret.label);
   return ret;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  return same_entry(a, b) || settled(a) == settled(b);
+}
+
+std::string output_clash(const fs::path& target, const std::vector<Return>& returns) {
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) return name_text(target) + " is a folder";
+  if (!fs::exists(target, ec)) return {};
+  for (const Return& ret : returns) {
+    for (const fs::path& read : read_files(ret)) {
+      if (!same_entry(target, read)) continue;
+      std::string head, why;
+      // A report of an earlier run may be written again.
+      if (read_head(read, head, why) && is_checker_report(head)) continue;
+      for (const DataFile& f : ret.files)
+        if (same_entry(f.path, read)) return "it is the data file " + name_text(f.path);
+      return "it is " + name_text(read) + ", a file of the return " + ret.label;
+    }
+    for (const Program& p : programs()) {
+      const rv::KitConstants& k = p.kit.constants;
+      for (std::string_view ref : {k.valid_entry_file, k.message_file, k.rule_list_file, std::string_view("jacscode.csv"),
+                                   std::string_view("postcode.csv")})
+        if (same_entry(target, ret.refs / std::string(ref)))
+          return "it is the reference file " + name_text(ret.refs / std::string(ref));
+    }
+  }
+  return {};
 }
 
 }  // namespace check

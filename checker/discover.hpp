@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "checker/check.hpp"
 
@@ -15,7 +16,17 @@ bool identify(std::string_view head, std::string_view file_name, const Program*&
 // Whether the name is one of the reference files that travel with a return.
 bool is_reference_file(std::string_view file_name);
 
-// The return of one command-line argument: a directory, or one data file.
-Return discover(const fs::path& argument, const fs::path* refs);
+// Whether the start of a file is that of a report the checker wrote.
+bool is_checker_report(std::string_view head);
+
+// The return of one command-line argument (UTF-8): a folder, or one data file.
+Return discover(std::string_view argument, const fs::path* refs);
+
+// Why writing `target` would harm a file the checker reads: a data file or
+// another file of a return, or a reference file. Empty when it would not.
+std::string output_clash(const fs::path& target, const std::vector<Return>& returns);
+
+// Whether two output names lead to one file.
+bool same_file(const fs::path& a, const fs::path& b);
 
 }  // namespace check

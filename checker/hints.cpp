@@ -7,6 +7,7 @@
 
 #include "checker/programs.hpp"
 #include "checker/records.hpp"
+#include "checker/text.hpp"
 
 namespace check {
 
@@ -24,18 +25,6 @@ bool plain_ascii(const char* bytes) {
   constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
   // A byte below 32 borrows into its high bit when 32 is taken away from it.
   return ((word | (word - lowest_byte * ones)) & highs) == 0;
-}
-
-// Length of a well-formed UTF-8 multi-byte character at `at`, or 0.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4                                  ? 4
-                                                                                             : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i)
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
-  return length;
 }
 
 bool is_scientific(std::string_view v) {
@@ -58,6 +47,12 @@ bool all_digits(std::string_view v) {
   for (char c : v)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return !v.empty();
+}
+
+// A value as a hint quotes it: a long one is cut, so that the hint stays one readable line.
+std::string shown_value(std::string_view value) {
+  constexpr std::size_t longest = 40;
+  return value.size() <= longest ? std::string(value) : std::string(value.substr(0, longest)) + "...";
 }
 
 std::string printf_text(const char* format, auto... values) {
@@ -121,35 +116,31 @@ bool format_from_name(std::string_view file_name, Format& format) {
   return true;
 }
 
-std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name, const Program& program,
-                             Format format, std::vector<RecordIds>* ids) {
-  std::vector<Hint> hints;
+struct FileLook::State {
+  std::string_view file_name;
+  const Program& program;
+  Format format;
+  RecordIds* ids;
   Seen utf8, odd, scientific, short_code, crlf, lf;
   std::vector<std::uint32_t> empty;
   std::uint32_t empty_total = 0;
-  bool header = false, semicolons = false;
-  const int instid = field_index(program, "INSTID");
-  const int staffid = field_index(program, "STAFFID");
-  const int contid = field_index(program, "CONTID");
+  bool bom = false, header = false, semicolons = false;
+  int instid, staffid, contid;
   std::vector<std::string_view> fields;
-  auto field = [&](int index) {
+
+  State(std::string_view name, const Program& p, Format f, RecordIds* i)
+      : file_name(name), program(p), format(f), ids(i), instid(field_index(p, "INSTID")),
+        staffid(field_index(p, "STAFFID")), contid(field_index(p, "CONTID")) {
+    if (ids) ids->clear();
+  }
+
+  std::string_view field(int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < fields.size() ? fields[static_cast<std::size_t>(index)]
                                                                         : std::string_view();
-  };
-  if (ids) ids->clear();
+  }
 
-  for_each_line(bytes, [&](const Line& line) {
-    if (line.crlf) crlf.note(line.number);
-    if (line.lf) lf.note(line.number);
-    std::string_view text = line.text;
-    std::size_t skipped = 0;
-    if (line.number == 1 && text.starts_with(utf8_bom)) skipped = utf8_bom.size();
-    if (text.empty()) {
-      if (empty.size() < lines_listed) empty.push_back(line.number);
-      ++empty_total;
-      return;
-    }
-    for (std::size_t at = skipped; at < text.size(); ++at) {
+  void check_bytes(std::string_view text, std::size_t from, std::uint32_t number) {
+    for (std::size_t at = from; at < text.size(); ++at) {
       if (at + 8 <= text.size() && plain_ascii(text.data() + at)) {
         at += 7;
         continue;
@@ -158,13 +149,30 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
       if (byte >= lowest_byte && byte <= highest_byte) continue;
       if (byte == '\t' && format == Format::tab) continue;
       if (const std::size_t length = utf8_length(text, at)) {
-        utf8.note(line.number, at + 1);
+        utf8.note(number, at + 1);
         at += length - 1;
         continue;
       }
       if (odd.count == 0) odd.byte = byte;
-      odd.note(line.number, at + 1);
+      odd.note(number, at + 1);
     }
+  }
+
+  void look(const Line& line) {
+    if (line.crlf) crlf.note(line.number);
+    if (line.lf) lf.note(line.number);
+    std::string_view text = line.text;
+    std::size_t skipped = 0;
+    if (line.number == 1 && text.starts_with(utf8_bom)) {
+      skipped = utf8_bom.size();
+      bom = true;
+    }
+    if (text.empty()) {
+      if (empty.size() < lines_listed) empty.push_back(line.number);
+      ++empty_total;
+      return;
+    }
+    check_bytes(text, skipped, line.number);
     if (line.number == 1) {
       header = is_header_line(text, program);
       semicolons = format == Format::csv && text.find(',') == std::string_view::npos &&
@@ -172,7 +180,7 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
       if (header) return;
     }
     split_fields(text.substr(skipped), format, program, fields);
-    if (ids) ids->push_back({line.number, field(instid), field(staffid), field(contid)});
+    if (ids) ids->add(line.number, field(instid), field(staffid), field(contid));
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (!is_scientific(fields[i])) continue;
       if (scientific.count == 0) {
@@ -196,12 +204,17 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
         short_code.note(line.number);
       }
     }
-  });
+  }
 
+  std::vector<Hint> hints() const;
+};
+
+std::vector<Hint> FileLook::State::hints() const {
+  std::vector<Hint> hints;
   auto add = [&](std::string_view code, std::string text, std::uint32_t line) {
     hints.push_back({std::string(code), std::move(text), line});
   };
-  if (bytes.starts_with(utf8_bom))
+  if (bom)
     add("bom", "The file starts with a UTF-8 byte-order mark, which the programs read as an illegal "
                "character on line 1. Save the file again as plain CSV (not \"CSV UTF-8\").",
         1);
@@ -249,13 +262,14 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
                                  crlf.count, lf.count, first_other),
         first_other);
   }
+  // Both values below are digits and signs only: plain ASCII, so UTF-8 as well.
   if (scientific.count)
     add("scientific",
         printf_text("%.*s on line %u reads %s, a number in scientific notation (%u %s): a "
                     "spreadsheet took the code for a number. Format the column as text and enter the "
                     "codes again in full.",
                     static_cast<int>(scientific.field.size()), scientific.field.data(), scientific.line,
-                    scientific.value.c_str(), scientific.count, such(scientific.count, false)),
+                    shown_value(scientific.value).c_str(), scientific.count, such(scientific.count, false)),
         scientific.line);
   if (short_code.count)
     add("leading-zeros",
@@ -263,10 +277,31 @@ std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name,
                     "dropped the leading zeros. Format the column as text and enter the codes with their "
                     "zeros.",
                     static_cast<int>(short_code.field.size()), short_code.field.data(), short_code.line,
-                    short_code.value.c_str(), static_cast<unsigned>(short_code.width), short_code.count,
+                    shown_value(short_code.value).c_str(), static_cast<unsigned>(short_code.width), short_code.count,
                     such(short_code.count, false)),
         short_code.line);
   return hints;
+}
+
+FileLook::FileLook(std::string_view file_name, const Program& program, Format format, RecordIds* ids)
+    : state_(std::make_unique<State>(file_name, program, format, ids)) {}
+
+FileLook::~FileLook() = default;
+
+void FileLook::look(const Line& line) { state_->look(line); }
+
+void FileLook::drop_ids() {
+  if (state_->ids) state_->ids->clear();
+  state_->ids = nullptr;
+}
+
+std::vector<Hint> FileLook::hints() const { return state_->hints(); }
+
+std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name, const Program& program,
+                             Format format, RecordIds* ids) {
+  FileLook look(file_name, program, format, ids);
+  for_each_line(bytes, [&](const Line& line) { look.look(line); });
+  return look.hints();
 }
 
 }  // namespace check

@@ -3,19 +3,41 @@
 // changes the file; the file is run as it is.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "checker/check.hpp"
+#include "checker/records.hpp"
 
 namespace check {
 
 // The format that a file's name promises (.csv, .tab, .asc), if any.
 bool format_from_name(std::string_view file_name, Format& format);
 
-// The hints of one file. With `ids`, the same pass reads each record's
-// INSTID, STAFFID and CONTID (as far as its kit has them) for the notes.
+// The checker's own look at one data file, a line at a time, so that a file
+// of any size costs the same memory: the hints and, with `ids`, each
+// record's INSTID, STAFFID and CONTID (as far as its kit has them) for the
+// notes.
+class FileLook {
+ public:
+  FileLook(std::string_view file_name, const Program& program, Format format, RecordIds* ids);
+  ~FileLook();
+  FileLook(const FileLook&) = delete;
+  FileLook& operator=(const FileLook&) = delete;
+
+  void look(const Line& line);
+  // The identifiers are no longer wanted (the return has too many records).
+  void drop_ids();
+  std::vector<Hint> hints() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The hints of a file held in memory.
 std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name, const Program& program,
-                             Format format, std::vector<RecordIds>* ids = nullptr);
+                             Format format, RecordIds* ids = nullptr);
 
 }  // namespace check

@@ -2,18 +2,29 @@
 // return, gives plain hints about their bytes, runs each through its program,
 // reads the programs' own files back, compares the files of one return, and
 // says what it found on the console, as JSON and as one HTML page.
-#include <chrono>
+//
+// It changes no file it did not make: each run works in a new folder of its
+// own, an output is refused when it would overwrite a file the run reads, and
+// an output replaces its target only once it is whole.
 #include <cstdio>
+#include <ctime>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 #include "checker/discover.hpp"
 #include "checker/options.hpp"
 #include "checker/reports.hpp"
 #include "checker/run.hpp"
 #include "checker/spawn.hpp"
+#include "checker/system.hpp"
 #include "checker/text.hpp"
 
 namespace {
@@ -24,28 +35,80 @@ using check::fs::path;
 constexpr int exit_clean = 0;
 constexpr int exit_errors = 1;
 constexpr int exit_unchecked = 2;
+constexpr int exit_interrupted = 130;
 
-// A scratch folder for the runs, removed when the checker ends.
-path make_temporary_folder() {
-  std::error_code ec;
-  const path base = check::fs::temp_directory_path(ec);
-  const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  for (unsigned n = 0; n < 1000; ++n) {
-    const path candidate = base / ("oske-check-" + std::to_string((seed + n) % 1000000007ULL));
-    if (check::fs::create_directory(candidate, ec)) return candidate;
+constexpr std::string_view run_folder_prefix = "oske-check-";
+
+// The arguments as UTF-8: on Windows from the wide command line, so that
+// names in any script reach the checker whole.
+std::vector<std::string> arguments(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  std::vector<std::string> args;
+  int count = 0;
+  if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) args.push_back(check::name_text(path(wide[i])));
+    LocalFree(wide);
   }
-  return {};
+  return args;
+#else
+  return std::vector<std::string>(argv + 1, argv + argc);
+#endif
 }
 
-// The runs of a report kept beside it: report.html keeps them in report-runs/.
-path beside(const std::string& report) {
-  const path p = check::fs::absolute(report);
-  return p.parent_path() / (p.stem().string() + "-runs");
+void say(const std::string& text) { check::write_console_line(stderr, "oske-check: " + text); }
+
+// The folder that holds this run's folder: --out, else one beside the page
+// or the JSON, else the system's temporary folder.
+path runs_parent(const check::Options& options, bool& temporary) {
+  std::error_code ec;
+  temporary = false;
+  auto beside = [&](const std::string& report) {
+    const path p = check::fs::absolute(check::path_from_utf8(report), ec);
+    return p.parent_path() / check::path_from_utf8(check::name_text(p.stem()) + "-runs");
+  };
+  if (!options.out.empty()) return check::fs::absolute(check::path_from_utf8(options.out), ec);
+  if (!options.html.empty() && options.html != "-") return beside(options.html);
+  if (!options.json.empty() && options.json != "-") return beside(options.json);
+  temporary = true;
+  return check::fs::temp_directory_path(ec);
 }
 
-bool write_output(const std::string& target, const std::string& text) {
-  if (target == "-") return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return check::write_file(target, text);
+// Folders that runs killed before their end left in `parent`, known by their marker.
+void remove_leftovers(const path& parent) {
+  std::error_code ec;
+  for (auto it = check::fs::directory_iterator(parent, ec); !ec && it != check::fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = check::name_text(it->path().filename());
+    std::string why;
+    if (name.starts_with(run_folder_prefix) && check::RunMarker::left_by_killed_run(it->path()) &&
+        !check::remove_own_tree(it->path(), why))
+      say("cannot remove " + check::name_text(it->path()) + ", left by an interrupted run: " + why);
+  }
+}
+
+// A new folder for this run: the date and time, and the first number free.
+bool make_run_folder(const path& parent, path& folder, std::string& why) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (unsigned n = 1; n <= 10000; ++n) {
+    folder = parent / check::path_from_utf8(std::string(run_folder_prefix) + stamp + "-" + std::to_string(n));
+    switch (check::make_new_folder(folder, why)) {
+      case check::Made::made: return true;
+      case check::Made::exists: continue;
+      case check::Made::failed: return false;
+    }
+  }
+  why = "every name is taken";
+  return false;
 }
 
 int verdict(const std::vector<check::Return>& returns) {
@@ -61,25 +124,38 @@ int verdict(const std::vector<check::Return>& returns) {
   return status;
 }
 
-}  // namespace
+// The outputs asked for, each refused when it would overwrite a file that
+// the run reads or the other output.
+struct Output {
+  const char* option;
+  std::string given;
+  path target;
+};
 
-int main(int argc, char** argv) {
-  check::Options options;
-  std::string why;
-  if (!check::parse_options(std::vector<std::string>(argv + 1, argv + argc), options, why)) {
-    std::fprintf(stderr, "oske-check: %s\n%s", why.c_str(), check::usage_text);
-    return exit_unchecked;
+bool outputs_are_safe(const std::vector<Output>& outputs, const std::vector<check::Return>& returns) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const std::string clash = check::output_clash(outputs[i].target, returns);
+    if (!clash.empty()) {
+      say(std::string(outputs[i].option) + " " + outputs[i].given + " is refused: " + clash);
+      return false;
+    }
+    for (std::size_t j = 0; j < i; ++j)
+      if (check::same_file(outputs[i].target, outputs[j].target)) {
+        say(std::string(outputs[j].option) + " and " + outputs[i].option + " both name " + outputs[i].given +
+            "; give each its own file");
+        return false;
+      }
   }
-  if (options.help) {
-    std::fputs(check::usage_text, stdout);
-    return exit_clean;
-  }
+  return true;
+}
+
+int check_returns(const check::Options& options, const char* argv0) {
   std::error_code ec;
   path refs;
   if (!options.refs.empty()) {
-    refs = check::fs::absolute(options.refs, ec);
+    refs = check::fs::absolute(check::path_from_utf8(options.refs), ec);
     if (!check::fs::is_directory(refs, ec)) {
-      std::fprintf(stderr, "oske-check: --refs %s is not a directory\n", options.refs.c_str());
+      say("--refs " + options.refs + " is not a folder");
       return exit_unchecked;
     }
   }
@@ -89,44 +165,114 @@ int main(int argc, char** argv) {
   std::vector<check::Return> returns;
   for (const std::string& r : options.returns) returns.push_back(check::discover(r, refs.empty() ? nullptr : &refs));
 
+  std::vector<Output> outputs;
+  if (!options.json.empty() && options.json != "-")
+    outputs.push_back({"--json", options.json, check::fs::absolute(check::path_from_utf8(options.json), ec)});
+  if (!options.html.empty() && options.html != "-")
+    outputs.push_back({"--html", options.html, check::fs::absolute(check::path_from_utf8(options.html), ec)});
+  if (!outputs_are_safe(outputs, returns)) return exit_unchecked;
+
+  bool temporary = false;
+  const path parent = runs_parent(options, temporary);
+  std::string why;
+  if (!check::make_folders(parent, why)) {
+    say("cannot make the folder for the runs " + check::name_text(parent) + ": " + why);
+    return exit_unchecked;
+  }
+  remove_leftovers(parent);
+  path folder;
+  if (!make_run_folder(parent, folder, why)) {
+    say("cannot make a folder for this run in " + check::name_text(parent) + ": " + why);
+    return exit_unchecked;
+  }
+  check::RunMarker marker;
+  auto remove_run_folder = [&] {
+    marker.release();
+    std::string left;
+    if (!check::remove_own_tree(folder, left)) say("cannot remove this run's folder " + check::name_text(folder) + ": " + left);
+  };
+  if (!marker.start(folder, why)) {
+    say("cannot mark this run's folder " + check::name_text(folder) + ": " + why);
+    remove_run_folder();
+    return exit_unchecked;
+  }
+
   check::RunSettings settings;
-  settings.programs_dir = check::own_directory(argv[0]);
+  settings.programs_dir = check::own_directory(argv0);
   settings.country_switch = options.country_switch;
   settings.jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   settings.jobs = std::min(settings.jobs, check::Children::most());
-  bool temporary = false;
-  if (!options.out.empty()) settings.out = check::fs::absolute(options.out, ec);
-  else if (!options.html.empty() && options.html != "-") settings.out = beside(options.html);
-  else if (!options.json.empty() && options.json != "-") settings.out = beside(options.json);
-  else {
-    settings.out = make_temporary_folder();
-    temporary = true;
-  }
-  if (settings.out.empty()) {
-    std::fprintf(stderr, "oske-check: cannot make a folder for the runs\n");
-    return exit_unchecked;
-  }
+  settings.out = folder;
   if (options.country_switch.empty())
-    std::fprintf(console, "No country given: the programs run without a country switch (--country picks one).\n");
+    check::write_console_line(console, "No country given: the programs run without a country switch (--country picks one).");
 
-  check::run_all(returns, settings);
+  if (!check::run_all(returns, settings) || check::interrupted()) {
+    remove_run_folder();
+    say("interrupted: the programs were ended and this run's files removed");
+    return exit_interrupted;
+  }
   check::write_console(console, returns);
 
   int status = verdict(returns);
-  if (!options.json.empty() && !write_output(options.json, check::json_report(returns))) {
-    std::fprintf(stderr, "oske-check: cannot write %s\n", options.json.c_str());
-    status = exit_unchecked;
+  std::vector<std::string> written;
+  for (const Output& out : outputs) {
+    if (check::interrupted()) {
+      remove_run_folder();
+      say("interrupted: this run's files were removed");
+      return exit_interrupted;
+    }
+    const std::string text = out.option == std::string_view("--json") ? check::json_report(returns)
+                                                                       : check::html_report(returns);
+    if (check::write_whole_file(out.target, text, why)) {
+      written.push_back(std::string(out.option == std::string_view("--json") ? "JSON" : "Page") + " written to " +
+                        check::name_text(out.target));
+    } else {
+      say("cannot write " + out.given + ": " + why);
+      status = exit_unchecked;
+    }
   }
-  if (!options.html.empty() && !write_output(options.html, check::html_report(returns))) {
-    std::fprintf(stderr, "oske-check: cannot write %s\n", options.html.c_str());
-    status = exit_unchecked;
+  for (const char* option : {"--json", "--html"}) {
+    const std::string& target = option == std::string_view("--json") ? options.json : options.html;
+    if (target != "-") continue;
+    const std::string text = option == std::string_view("--json") ? check::json_report(returns) : check::html_report(returns);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      say(std::string("cannot write ") + option + " to the standard output");
+      status = exit_unchecked;
+    }
   }
-  std::fprintf(console, "\n");
-  if (!options.json.empty() && options.json != "-")
-    std::fprintf(console, "JSON written to %s\n", check::fs::absolute(options.json, ec).string().c_str());
-  if (!options.html.empty() && options.html != "-")
-    std::fprintf(console, "Page written to %s\n", check::fs::absolute(options.html, ec).string().c_str());
-  if (temporary) check::fs::remove_all(settings.out, ec);
-  else std::fprintf(console, "Each run's files are kept in %s\n", settings.out.string().c_str());
+  std::fputs("\n", console);
+  for (const std::string& line : written) check::write_console_line(console, line);
+  if (temporary) {
+    remove_run_folder();
+  } else {
+    if (!marker.finish(why)) say("cannot mark this run's folder as finished: " + why);
+    check::write_console_line(console, "Each run's files are kept in " + check::name_text(folder));
+  }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  check::set_console_utf8();
+  check::catch_interrupts();
+  try {
+    check::Options options;
+    std::string why;
+    if (!check::parse_options(arguments(argc, argv), options, why)) {
+      say(why);
+      std::fputs(check::usage_text, stderr);
+      return exit_unchecked;
+    }
+    if (options.help) {
+      std::fputs(check::usage_text, stdout);
+      return exit_clean;
+    }
+    return check_returns(options, argc > 0 ? argv[0] : nullptr);
+  } catch (const std::bad_alloc&) {
+    say("out of memory");
+  } catch (const std::exception& e) {
+    say(std::string("stopped: ") + e.what());
+  }
+  return exit_unchecked;
 }

@@ -1,7 +1,7 @@
 #include "checker/notes.hpp"
 
-#include <string>
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -70,6 +70,12 @@ struct Seen {
 };
 
 constexpr std::size_t lines_named = 10;
+constexpr std::size_t values_named = 10;
+// The group of the INSTIDs beyond those told apart.
+constexpr std::string_view other_values = "others";
+
+// A record value in a note: Windows-1252 made UTF-8.
+std::string shown(std::string_view value) { return utf8_from(Cp1252(value)); }
 
 // "47013data.csv lines 3, 7" or, over several files, "a.csv line 3; b.csv line 5".
 std::string where(const std::vector<Place>& places) {
@@ -124,15 +130,19 @@ std::vector<Note> consistency_notes(const Return& ret) {
   for (const DataFile& file : ret.files) {
     const std::string_view code = file.program->code;
     has_persons = has_persons || code == "47013";
-    for (const RecordIds& r : file.ids) {
-      const Place place{&file, r.line};
-      institutions.add(r.instid, {}, place);
-      if (r.staffid.empty()) continue;
+    const RecordIds& ids = file.ids;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const Place place{&file, ids.line(i)};
+      const std::uint16_t institution = ids.institution(i);
+      institutions.add(ids.institution_text(institution),
+                       institution == RecordIds::other_institution ? other_values : std::string_view(), place);
+      const std::string_view staffid = ids.staffid(i);
+      if (staffid.empty()) continue;
       if (code == "47013") {
-        persons.add(r.staffid, {}, place);
-        person_ids.push_back(r.staffid);
+        persons.add(staffid, {}, place);
+        person_ids.push_back(staffid);
       }
-      if (code == "47014") contracts.add(r.staffid, r.contid, place);
+      if (code == "47014") contracts.add(staffid, ids.contid(i), place);
     }
   }
   std::sort(person_ids.begin(), person_ids.end());
@@ -141,7 +151,7 @@ std::vector<Note> consistency_notes(const Return& ret) {
   for (const Seen::Group& g : persons.groups(true))
     add_capped(notes, added,
                note_at("duplicate-person",
-                       "STAFFID " + std::string(g.key) + " is on " + std::to_string(g.places.size()) +
+                       "STAFFID " + shown(g.key) + " is on " + std::to_string(g.places.size()) +
                            " staff person records (" + where(g.places) +
                            "); a member of staff has one staff person record. Keep one and remove the others.",
                        g.places));
@@ -151,7 +161,7 @@ std::vector<Note> consistency_notes(const Return& ret) {
   for (const Seen::Group& g : contracts.groups(true))
     add_capped(notes, added,
                note_at("duplicate-contract",
-                       "STAFFID " + std::string(g.key) + " with CONTID " + std::string(g.second) + " is on " +
+                       "STAFFID " + shown(g.key) + " with CONTID " + shown(g.second) + " is on " +
                            std::to_string(g.places.size()) + " contract records (" + where(g.places) +
                            "); each contract needs its own CONTID.",
                        g.places));
@@ -165,7 +175,7 @@ std::vector<Note> consistency_notes(const Return& ret) {
     for (const Seen::Group& g : without.groups(false))
       add_capped(notes, added,
                  note_at("contract-without-person",
-                         "STAFFID " + std::string(g.key) + " has a contract (" + where(g.places) +
+                         "STAFFID " + shown(g.key) + " has a contract (" + where(g.places) +
                              ") but no staff person record. Add the person's record or correct the STAFFID.",
                          g.places));
   }
@@ -174,11 +184,14 @@ std::vector<Note> consistency_notes(const Return& ret) {
   const std::vector<Seen::Group> instids = institutions.groups(false);
   if (instids.size() > 1) {
     std::string text = "INSTID differs between the records of this return: ";
-    for (std::size_t i = 0; i < instids.size(); ++i) {
+    for (std::size_t i = 0; i < instids.size() && i < values_named; ++i) {
       if (i) text += "; ";
-      text += instids[i].key.empty() ? std::string_view("(empty)") : instids[i].key;
+      text += instids[i].second == other_values ? std::string("other values")
+              : instids[i].key.empty()          ? std::string("(empty)")
+                                                : shown(instids[i].key);
       text += " in " + where(instids[i].places);
     }
+    if (instids.size() > values_named) text += "; and " + std::to_string(instids.size() - values_named) + " more";
     text += ". A return is one institution's: every record carries its INSTID.";
     notes.push_back({"institution-mismatch", text, {}, {}});
   }

@@ -2,7 +2,9 @@
 // checker's own look at a file (hints and consistency notes).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,64 @@ void for_each_line(std::string_view bytes, Visit&& visit) {
     start = end + 1;
   }
 }
+
+// Cuts bytes that arrive in pieces into the lines for_each_line gives, so
+// that a file is looked at without being held whole. A line is kept to
+// `longest` bytes; what follows in the same line is passed over.
+class LinePieces {
+ public:
+  explicit LinePieces(std::size_t longest) : longest_(longest) {}
+
+  template <class Visit>
+  void feed(std::string_view piece, Visit&& visit) {
+    while (!piece.empty()) {
+      const std::size_t lf = piece.find('\n');
+      const std::string_view part = piece.substr(0, lf);
+      if (lf != std::string_view::npos && held_.empty() && !cut_) {
+        // The usual case: the whole line lies in this piece.
+        emit(part, true, visit);
+      } else {
+        keep(part);
+        if (lf == std::string_view::npos) return;
+        emit(held_, true, visit);
+      }
+      piece.remove_prefix(lf + 1);
+    }
+  }
+
+  // The last line, when the file does not end in a line feed.
+  template <class Visit>
+  void finish(Visit&& visit) {
+    if (!held_.empty() || cut_) emit(held_, false, visit);
+  }
+
+ private:
+  void keep(std::string_view part) {
+    const std::size_t room = longest_ - std::min(longest_, held_.size());
+    if (part.size() > room) cut_ = true;
+    held_.append(part.substr(0, room));
+  }
+
+  template <class Visit>
+  void emit(std::string_view text, bool ended, Visit&& visit) {
+    Line line;
+    line.number = ++number_;
+    std::size_t end = text.size();
+    if (ended)
+      while (end > 0 && text[end - 1] == '\r') --end;
+    line.text = text.substr(0, end);
+    line.lf = ended && end == text.size();
+    line.crlf = ended && end < text.size();
+    visit(line);
+    held_.clear();
+    cut_ = false;
+  }
+
+  std::size_t longest_;
+  std::string held_;
+  bool cut_ = false;
+  std::uint32_t number_ = 0;
+};
 
 inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 

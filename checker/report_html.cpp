@@ -1,6 +1,6 @@
 // One self-contained page: no script, no external style sheet, font or image,
 // so that it opens from a file anywhere, prints, and can be mailed on. Every
-// text is escaped; the programs' Windows-1252 texts become UTF-8 (html_text).
+// text is escaped; record values and the programs' texts (Cp1252) become UTF-8.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -139,7 +139,7 @@ void write_file(std::string& page, const DataFile& f, const std::string& id) {
     page += "<p class=\"problem\">The run stopped at a fault in the file's structure: <span class=\"value\">" +
             html_text(f.structure_error) + "</span></p>";
   if (!f.run_dir.empty())
-    page += "<p class=\"label\">Run files: <code>" + html_text(f.run_dir.string()) + "</code></p>";
+    page += "<p class=\"label\">Run files: <code>" + html_text(name_text(f.run_dir)) + "</code></p>";
   if (!f.hints.empty()) {
     page += "<h4>Hints</h4>";
     for (const Hint& h : f.hints)
@@ -172,7 +172,7 @@ Totals totals_of(const Return& ret) {
 }
 
 void write_return(std::string& page, const Return& ret, const std::string& id) {
-  page += "<section class=\"return\" id=\"" + id + "\"><h2>Return " + html_text(ret.directory.string()) + "</h2>";
+  page += "<section class=\"return\" id=\"" + id + "\"><h2>Return " + html_text(name_text(ret.directory)) + "</h2>";
   for (const std::string& p : ret.problems) page += "<p class=\"problem\">Not checked: " + html_text(p) + "</p>";
   if (!ret.files.empty()) {
     page += "<table class=\"files\"><thead><tr><th>File</th><th>Program</th><th>Format</th><th>Records</th>"
@@ -193,6 +193,13 @@ void write_return(std::string& page, const Return& ret, const std::string& id) {
     for (const std::string& name : ret.other_files) page += " <code>" + html_text(name) + "</code>";
     page += "</p>";
   }
+  if (!ret.left_out.empty()) {
+    page += "<p class=\"label\">Left out:";
+    for (const LeftOut& l : ret.left_out)
+      page += " <code data-left-out=\"" + html_text(l.reason) + "\">" + html_text(l.name) + "</code> (" +
+              html_text(l.reason) + ")";
+    page += "</p>";
+  }
   if (!ret.notes.empty()) {
     page += "<h3>Notes of the checker across the files</h3><p class=\"label\">These compare the files of the "
             "return with each other; they are not coding rules.</p>";
@@ -209,6 +216,7 @@ void write_return(std::string& page, const Return& ret, const std::string& id) {
 std::string html_report(const std::vector<Return>& returns) {
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                     "<meta name=\"generator\" content=\"oske-check\">"
                      "<title>Return check</title><style>";
   page += style_sheet;
   page += "</style></head><body><h1>Return check</h1>";

@@ -1,5 +1,5 @@
-// The JSON document, written by hand. Every text the programs or the data
-// files give is Windows-1252 and becomes UTF-8 here (json_string).
+// The JSON document, written by hand. Record values and the programs' texts
+// (Cp1252) become UTF-8 here; names and the checker's own texts are UTF-8.
 #include "checker/reports.hpp"
 
 #include "checker/text.hpp"
@@ -38,6 +38,10 @@ class Json {
     comma();
     out_ += json_string(text);
   }
+  void value(const Cp1252& text) {
+    comma();
+    out_ += json_string(text);
+  }
   void number(std::uint64_t n) {
     comma();
     out_ += number_text(n);
@@ -55,6 +59,10 @@ class Json {
     out_ += "null";
   }
   void member(std::string_view name, std::string_view text) {
+    key(name);
+    value(text);
+  }
+  void member(std::string_view name, const Cp1252& text) {
     key(name);
     value(text);
   }
@@ -76,7 +84,7 @@ class Json {
 void write_file(Json& j, const DataFile& f) {
   j.open_line('{');
   j.member("file", f.name);
-  j.member("path", f.path.string());
+  j.member("path", name_text(f.path));
   j.member("program", f.program->code);
   j.member("format", format_name(f.format));
   for (auto [name, value] : {std::pair{"records", f.records}, {"errors", f.errors}, {"warnings", f.warnings}}) {
@@ -122,11 +130,13 @@ void write_file(Json& j, const DataFile& f) {
 std::string json_report(const std::vector<Return>& returns) {
   Json j;
   j.open('{');
+  // The first member tells a report of the checker from a data file.
+  j.member("generator", "oske-check");
   j.key("returns");
   j.open('[');
   for (const Return& ret : returns) {
     j.open_line('{');
-    j.member("directory", ret.directory.string());
+    j.member("directory", name_text(ret.directory));
     j.key("files");
     j.open('[');
     for (const DataFile& f : ret.files) write_file(j, f);
@@ -134,6 +144,15 @@ std::string json_report(const std::vector<Return>& returns) {
     j.key("other_files");
     j.open('[');
     for (const std::string& name : ret.other_files) j.value(name);
+    j.close(']');
+    j.key("left_out");
+    j.open('[');
+    for (const LeftOut& l : ret.left_out) {
+      j.open('{');
+      j.member("name", l.name);
+      j.member("reason", l.reason);
+      j.close('}');
+    }
     j.close(']');
     j.key("problems");
     j.open('[');

@@ -14,6 +14,8 @@ namespace check {
 inline constexpr std::size_t console_rules = 5;
 
 void write_console(std::FILE* out, const std::vector<Return>& returns);
+// One line of the checker's own, its names and values escaped for the terminal.
+void write_console_line(std::FILE* out, std::string_view utf8);
 std::string json_report(const std::vector<Return>& returns);
 std::string html_report(const std::vector<Return>& returns);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "checker/records.hpp"
+#include "checker/system.hpp"
 #include "checker/text.hpp"
 
 namespace check {
@@ -55,6 +56,9 @@ std::string_view value_of(std::string_view line, std::string_view short_text) {
   return open == std::string_view::npos ? rest : rest.substr(open + 2);
 }
 
+// A report line is far shorter; what lies beyond this is no error line.
+constexpr std::size_t report_line_kept = 1 << 16;
+
 }  // namespace
 
 std::map<std::string, std::string> read_inf(std::string_view text) {
@@ -93,71 +97,89 @@ std::map<std::uint32_t, std::string> read_message_file(std::string_view bytes) {
   return texts;
 }
 
-std::vector<RuleFailures> read_report(std::string_view report, const Program& program,
-                                      const std::map<std::uint32_t, std::string>& short_texts) {
-  std::vector<RuleFailures> rules;
-  for_each_line(report, [&](const Line& line) {
-    const std::string_view t = line.text;
-    if (!is_error_line(t)) return;
-    const std::uint32_t rule = number_at(t, rule_at, 6);
-    auto found = std::find_if(rules.begin(), rules.end(), [&](const RuleFailures& r) { return r.rule == rule; });
-    if (found == rules.end()) {
-      RuleFailures r;
-      r.rule = rule;
-      r.level = number_at(t, level_at, 4);
-      const auto def = std::find_if(program.kit.rules.begin(), program.kit.rules.end(),
-                                    [&](const rv::RULEDEF& d) { return d.rule == rule; });
-      r.field = number_at(t, field_at, 3);
-      if (def != program.kit.rules.end()) {
-        r.field = def->field;
-        r.level = def->level;
-        r.text = def->message;
-      } else {
-        r.text = unknown_rule_text(rule);
-      }
-      if (r.field >= 1 && r.field <= program.kit.fields.size()) r.name = program.kit.fields[r.field - 1].name;
-      rules.push_back(std::move(r));
-      found = rules.end() - 1;
+ReportTally::ReportTally(const Program& program, const std::map<std::uint32_t, std::string>& short_texts)
+    : program_(program), short_texts_(short_texts) {}
+
+void ReportTally::line(std::string_view t) {
+  if (!is_error_line(t)) return;
+  std::vector<RuleFailures>& rules = rules_;
+  const std::uint32_t rule = number_at(t, rule_at, 6);
+  auto found = std::find_if(rules.begin(), rules.end(), [&](const RuleFailures& r) { return r.rule == rule; });
+  if (found == rules.end()) {
+    RuleFailures r;
+    r.rule = rule;
+    r.level = number_at(t, level_at, 4);
+    const auto def = std::find_if(program_.kit.rules.begin(), program_.kit.rules.end(),
+                                  [&](const rv::RULEDEF& d) { return d.rule == rule; });
+    r.field = number_at(t, field_at, 3);
+    if (def != program_.kit.rules.end()) {
+      r.field = def->field;
+      r.level = def->level;
+      r.text = Cp1252(def->message);
+    } else {
+      r.text = Cp1252(unknown_rule_text(rule));
     }
-    ++found->count;
-    if (found->first.size() < failures_kept) {
-      const auto text = short_texts.find(rule);
-      found->first.push_back({number_at(t, 0, 8), std::string(trim_right(t.substr(id_at, field_at - 1 - id_at))),
-                              std::string(value_of(t, text == short_texts.end() ? "" : text->second))});
-    }
-  });
+    if (r.field >= 1 && r.field <= program_.kit.fields.size()) r.name = program_.kit.fields[r.field - 1].name;
+    rules.push_back(std::move(r));
+    found = rules.end() - 1;
+  }
+  ++found->count;
+  if (found->first.size() < failures_kept) {
+    const auto text = short_texts_.find(rule);
+    found->first.push_back({number_at(t, 0, 8), Cp1252(trim_right(t.substr(id_at, field_at - 1 - id_at))),
+                            Cp1252(value_of(t, text == short_texts_.end() ? "" : text->second))});
+  }
+}
+
+std::vector<RuleFailures> ReportTally::take() {
+  std::vector<RuleFailures> rules = std::move(rules_);
   std::stable_sort(rules.begin(), rules.end(), [](const RuleFailures& a, const RuleFailures& b) {
     return a.count != b.count ? a.count > b.count : a.rule < b.rule;
   });
   return rules;
 }
 
+std::vector<RuleFailures> read_report(std::string_view report, const Program& program,
+                                      const std::map<std::uint32_t, std::string>& short_texts) {
+  ReportTally tally(program, short_texts);
+  for_each_line(report, [&](const Line& line) { tally.line(line.text); });
+  return tally.take();
+}
+
+bool is_banner_line(std::string_view line, const Program& program) {
+  return line == "OSKE Record Validation Program" || line.starts_with("Validation Rules Version ") ||
+         line.starts_with("Date written: ") ||
+         (line.size() == program.code.size() + 1 && line.starts_with(program.code) && line.back() == '.');
+}
+
+std::string program_said(std::string_view console, const Program& program) {
+  std::string said;
+  for_each_line(console, [&](const Line& line) {
+    const std::string_view text = trim_right(line.text);
+    if (text.empty() || is_banner_line(text, program)) return;
+    if (!said.empty()) said += ' ';
+    said += text;
+  });
+  return utf8_from_program(said);
+}
+
 void read_results(DataFile& file, int exit_status, bool explained) {
   file.exit_status = exit_status;
   const rv::KitConstants& k = file.program->kit.constants;
   const fs::path dir = file.run_dir;
+  const std::string code(file.program->code);
   if (exit_status != 0 && exit_status != 1) {
-    std::string said;
-    if (auto err = read_file(dir / "stderr.txt")) {
-      // The banner's four lines say nothing about the stop.
-      std::uint32_t seen = 0;
-      for_each_line(*err, [&](const Line& line) {
-        if (++seen <= 4 || trim_right(line.text).empty()) return;
-        if (!said.empty()) said += ' ';
-        said += trim_right(line.text);
-      });
-    }
-    char status[64];
-    if (exit_status < 0)
-      std::snprintf(status, sizeof status, "%s was ended before it finished", std::string(file.program->code).c_str());
-    else
-      std::snprintf(status, sizeof status, "%s stopped with exit status %d", std::string(file.program->code).c_str(),
-                    exit_status);
-    file.problem = status + (said.empty() ? std::string() : ": " + said);
+    std::string console;
+    read_small_file(dir / "stderr.txt", console);
+    const std::string said = program_said(console, *file.program);
+    file.problem = code + (exit_status < 0 ? " was ended before it finished"
+                                           : " stopped with exit status " + std::to_string(exit_status)) +
+                   (said.empty() ? std::string() : ": " + said);
     return;
   }
-  const auto inf_text = read_file(dir / (std::string(k.kit_code) + ".INF"));
-  const auto inf = read_inf(inf_text ? *inf_text : "");
+  std::string inf_text;
+  read_small_file(dir / (std::string(k.kit_code) + ".INF"), inf_text);
+  const auto inf = read_inf(inf_text);
   auto number = [&](const char* key, std::uint32_t& out) {
     const auto at = inf.find(key);
     if (at == inf.end()) return false;
@@ -171,18 +193,35 @@ void read_results(DataFile& file, int exit_status, bool explained) {
   if (const auto at = inf.find("flags/datastructureerror"); at != inf.end()) {
     std::string_view text = trim_right(at->second);
     while (text.starts_with(' ')) text.remove_prefix(1);
-    file.structure_error = text;
+    file.structure_error = Cp1252(text);
   }
   // Only a structure stop ends a run before its counts are written.
   if (!file.has_counts && file.structure_error.empty()) {
-    file.problem = std::string(file.program->code) + " left no counts in its INF file";
+    file.problem = code + " left no counts in its INF file";
     return;
   }
   std::map<std::uint32_t, std::string> short_texts;
-  if (explained)
-    if (const auto bytes = read_file(dir / std::string(k.message_file))) short_texts = read_message_file(*bytes);
-  const auto report = read_file(dir / std::string(k.error_file_name));
-  file.rules = read_report(report ? *report : "", *file.program, short_texts);
+  std::string message_file;
+  if (explained && read_small_file(dir / std::string(k.message_file), message_file, std::size_t{16} << 20))
+    short_texts = read_message_file(message_file);
+  // The report is read in pieces: a file with an error in every record has a
+  // report many times its size.
+  ReportTally tally(*file.program, short_texts);
+  InputFile report(dir / std::string(k.error_file_name));
+  if (report.is_open()) {
+    LinePieces lines(report_line_kept);
+    std::vector<char> piece(std::size_t{1} << 20);
+    for (std::int64_t got; (got = report.read(piece.data(), piece.size())) > 0;)
+      lines.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)),
+                 [&](const Line& line) { tally.line(line.text); });
+    lines.finish([&](const Line& line) { tally.line(line.text); });
+  }
+  if (!report.is_open() || !report.failure().empty()) {
+    file.problem = "cannot read the error report of " + code + ": " +
+                   (report.failure().empty() ? std::string("not there") : report.failure());
+    return;
+  }
+  file.rules = tally.take();
   file.checked = true;
 }
 

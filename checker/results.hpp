@@ -22,9 +22,24 @@ std::map<std::string, std::string> read_inf(std::string_view text);
 std::map<std::uint32_t, std::string> read_message_file(std::string_view bytes);
 
 // The failures of a report in the programs' normal report format, tallied by
-// rule, most frequent first.
+// rule a line at a time, most frequent first.
+class ReportTally {
+ public:
+  ReportTally(const Program& program, const std::map<std::uint32_t, std::string>& short_texts);
+  void line(std::string_view text);
+  std::vector<RuleFailures> take();
+
+ private:
+  const Program& program_;
+  const std::map<std::uint32_t, std::string>& short_texts_;
+  std::vector<RuleFailures> rules_;
+};
 std::vector<RuleFailures> read_report(std::string_view report, const Program& program,
                                       const std::map<std::uint32_t, std::string>& short_texts);
+
+// What a program said on its error stream, its banner left out: the lines
+// that say why it stopped, joined.
+std::string program_said(std::string_view console, const Program& program);
 
 // Fills the run's part of `file` from the files in its run directory.
 void read_results(DataFile& file, int exit_status, bool explained);

@@ -1,24 +1,30 @@
 #include "checker/run.hpp"
 
+#include <cctype>
 #include <map>
 #include <set>
-#include <system_error>
 
 #include "checker/hints.hpp"
 #include "checker/notes.hpp"
+#include "checker/records.hpp"
 #include "checker/results.hpp"
 #include "checker/spawn.hpp"
+#include "checker/system.hpp"
 #include "checker/text.hpp"
 
 namespace check {
 
 namespace {
 
+// A line is kept to this many bytes for the look; the records are far shorter.
+constexpr std::size_t look_line_kept = 1 << 16;
+constexpr std::size_t look_piece = 1 << 20;
+
 struct Job {
   Return* ret;
   DataFile* file;
   bool explained = false;
-  std::vector<std::string> copied;   // reference files put into the run directory
+  std::vector<fs::path> placed;      // links or copies put into the run folder
 };
 
 std::string join(const std::vector<std::string>& names) {
@@ -30,15 +36,39 @@ std::string join(const std::vector<std::string>& names) {
   return text;
 }
 
-// A directory name for each return and each file, unique within its parent.
-std::string unique_name(std::set<std::string>& taken, std::string name) {
-  if (name.empty()) name = "return";
+// A folder name for each return and each file, unique within its parent and
+// never one that leads out of it.
+std::string unique_name(std::set<std::string>& taken, std::string name, std::string_view fallback) {
+  if (name.empty() || name == "." || name == "..") name = std::string(fallback);
   std::string candidate = name;
-  for (int n = 2; !taken.insert(candidate).second; ++n) candidate = name + "-" + std::to_string(n);
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  // Windows takes names that differ in case alone for one.
+  for (int n = 2; !taken.insert(lower(candidate)).second; ++n) candidate = name + "-" + std::to_string(n);
   return candidate;
 }
 
-// Sets up the run directory of a file; false (with the file's problem) when it cannot be run.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The files a program writes or reads in its run folder besides the data file.
+std::vector<std::string> run_folder_names(const Program& program) {
+  const rv::KitConstants& k = program.kit.constants;
+  std::vector<std::string> names = required_references(program);
+  for (std::string_view n : {k.message_file, k.rule_list_file, k.error_file_name}) names.emplace_back(n);
+  names.push_back(std::string(k.kit_code) + ".INF");
+  names.emplace_back("stdout.txt");
+  names.emplace_back("stderr.txt");
+  return names;
+}
+
+// Sets up the run folder of a file; false (with the file's problem) when it cannot be run.
 bool prepare(Job& job, const fs::path& dir, const fs::path& program_path) {
   DataFile& file = *job.file;
   const rv::KitConstants& k = file.program->kit.constants;
@@ -53,42 +83,97 @@ bool prepare(Job& job, const fs::path& dir, const fs::path& program_path) {
     if (!fs::is_regular_file(job.ret->refs / name, ec)) missing.push_back(name);
   if (!missing.empty()) {
     file.problem = "reference file" + std::string(missing.size() > 1 ? "s " : " ") + join(missing) + " missing from " +
-                   job.ret->refs.string() + " (give the folder that holds them with --refs)";
+                   name_text(job.ret->refs) + " (give the folder that holds them with --refs)";
     return false;
   }
-  fs::remove_all(dir, ec);
-  fs::create_directories(dir, ec);
-  if (ec) {
-    file.problem = "cannot make the run directory " + dir.string() + ": " + ec.message();
+  for (const std::string& own : run_folder_names(*file.program))
+    if (same_name(file.name, own)) {
+      file.problem = "its name is that of a file its program reads or writes beside it (" + own +
+                     "); give the data file another name";
+      return false;
+    }
+  std::string why;
+  if (!make_folders(dir, why)) {
+    file.problem = "cannot make the run folder " + name_text(dir) + ": " + why;
     return false;
   }
   file.run_dir = dir;
-  std::vector<std::string> wanted = required_references(*file.program);
+  std::vector<std::pair<fs::path, fs::path>> wanted{{file.path, dir / file.path.filename()}};
+  for (const std::string& name : required_references(*file.program)) wanted.push_back({job.ret->refs / name, dir / name});
   for (std::string_view optional : {k.message_file, k.rule_list_file})
-    if (fs::is_regular_file(job.ret->refs / optional, ec)) wanted.emplace_back(optional);
-  for (const std::string& name : wanted) {
-    fs::copy_file(job.ret->refs / name, dir / name, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      file.problem = "cannot copy " + name + " into " + dir.string() + ": " + ec.message();
+    if (fs::is_regular_file(job.ret->refs / optional, ec)) {
+      wanted.push_back({job.ret->refs / optional, dir / optional});
+      job.explained = job.explained || optional == k.message_file;
+    }
+  for (const auto& [from, to] : wanted) {
+    if (!link_or_copy(from, to, why)) {
+      file.problem = "cannot put " + name_text(from.filename()) + " into " + name_text(dir) + ": " + why;
       return false;
     }
-    job.copied.push_back(name);
-    job.explained = job.explained || name == k.message_file;
+    job.placed.push_back(to);
   }
   return true;
 }
 
-void scan(DataFile& file) {
-  auto bytes = read_file(file.path);
-  if (!bytes) {
-    if (file.problem.empty()) file.problem = "cannot read " + file.path.string();
+}  // namespace
+
+void look_at(DataFile& file, IdsRoom& room) {
+  InputFile in(file.path);
+  if (!in.is_open()) {
+    file.not_read = in.failure();
     return;
   }
-  file.bytes = std::move(*bytes);
-  file.hints = file_hints(file.bytes, file.name, *file.program, file.format, &file.ids);
+  if (in.size() > look_most_bytes) {
+    file.not_read = "it is larger than the checker looks at itself";
+    file.hints.push_back({"not-looked-at",
+                          "The file holds " + number_text(in.size()) +
+                              " bytes, more than the 4 GiB the checker looks at itself: it gives no hints for it "
+                              "and makes no notes across the files. Its program checks it in full.",
+                          0});
+    return;
+  }
+  FileLook look(file.name, *file.program, file.format, &file.ids);
+  bool dropped = room.dropped;
+  if (dropped) look.drop_ids();
+  auto visit = [&](const Line& line) {
+    look.look(line);
+    if (!dropped && file.ids.size() > room.left) {
+      look.drop_ids();
+      dropped = true;
+    }
+  };
+  LinePieces lines(look_line_kept);
+  std::vector<char> piece(look_piece);
+  std::int64_t got = 0;
+  while (!interrupted() && (got = in.read(piece.data(), piece.size())) > 0)
+    lines.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), visit);
+  if (got < 0) {
+    file.not_read = in.failure();
+    file.ids.clear();
+    return;
+  }
+  lines.finish(visit);
+  file.hints = look.hints();
+  room.dropped = dropped;
+  room.left = dropped ? 0 : room.left - file.ids.size();
 }
 
-}  // namespace
+std::vector<Note> return_notes(const Return& ret, const IdsRoom& room) {
+  for (const DataFile& f : ret.files)
+    if (!f.not_read.empty())
+      return {{"notes-not-made",
+               "The notes across the files were not made: " + f.name + " could not be read to its end (" +
+                   f.not_read + "), and notes from part of a return would be false.",
+               {},
+               {}}};
+  if (room.dropped)
+    return {{"notes-not-made",
+             "The notes across the files were not made: the return holds more than " +
+                 number_text(notes_most_records) + " records, more than the checker compares.",
+             {},
+             {}}};
+  return consistency_notes(ret);
+}
 
 std::vector<std::string> required_references(const Program& program) {
   const rv::KitConstants& k = program.kit.constants;
@@ -99,7 +184,7 @@ std::vector<std::string> required_references(const Program& program) {
 
 std::vector<std::string> run_arguments(const DataFile& file, const std::string& country_switch, bool explained) {
   // -w0 -e0: every warning is written and no limit ends a run early.
-  std::vector<std::string> args{std::string(file.program->code), file.path.string(), "-q", "-w0", "-e0"};
+  std::vector<std::string> args{std::string(file.program->code), name_text(file.path.filename()), "-q", "-w0", "-e0"};
   if (file.format == Format::tab) args.emplace_back("-tt");
   if (file.format == Format::fixed) args.emplace_back("-tf");
   if (!country_switch.empty()) args.push_back(country_switch);
@@ -107,19 +192,20 @@ std::vector<std::string> run_arguments(const DataFile& file, const std::string& 
   return args;
 }
 
-void run_all(std::vector<Return>& returns, const RunSettings& settings) {
+bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
   std::map<std::string_view, fs::path> program_paths;
   std::vector<Job> jobs;
   std::vector<std::size_t> last_of_return;  // index of the last job of each return
   std::set<std::string> return_names;
   for (Return& ret : returns) {
     std::set<std::string> file_names;
-    const std::string ret_dir = unique_name(return_names, ret.directory.filename().string());
+    const std::string ret_dir = unique_name(return_names, name_text(ret.directory.filename()), "return");
     for (DataFile& file : ret.files) {
       Job job{&ret, &file, false, {}};
       const std::string_view code = file.program->code;
       if (!program_paths.contains(code)) program_paths[code] = find_program(std::string(code), settings.programs_dir);
-      prepare(job, settings.out / ret_dir / unique_name(file_names, file.name), program_paths[code]);
+      prepare(job, settings.out / path_from_utf8(ret_dir) / path_from_utf8(unique_name(file_names, file.name, "file")),
+              program_paths[code]);
       jobs.push_back(std::move(job));
     }
     last_of_return.push_back(jobs.size());
@@ -127,24 +213,22 @@ void run_all(std::vector<Return>& returns, const RunSettings& settings) {
 
   Children children;
   std::size_t next_run = 0, next_scan = 0, next_return = 0;
+  IdsRoom room;
   auto finish = [&](std::size_t index, int status) {
     Job& job = jobs[index];
     read_results(*job.file, status, job.explained);
-    std::error_code ec;
-    for (const std::string& name : job.copied) fs::remove(job.file->run_dir / name, ec);
+    for (const fs::path& placed : job.placed) remove_own_file(placed);
   };
   auto notes_when_scanned = [&] {
     while (next_return < returns.size() && last_of_return[next_return] <= next_scan) {
       Return& ret = returns[next_return++];
-      ret.notes = consistency_notes(ret);
-      for (DataFile& file : ret.files) {
-        std::vector<RecordIds>().swap(file.ids);
-        std::string().swap(file.bytes);
-      }
+      ret.notes = return_notes(ret, room);
+      for (DataFile& file : ret.files) file.ids.clear();
+      room = IdsRoom{};
     }
   };
   notes_when_scanned();
-  while (next_run < jobs.size() || next_scan < jobs.size() || children.running() > 0) {
+  while (!interrupted() && (next_run < jobs.size() || next_scan < jobs.size() || children.running() > 0)) {
     while (next_run < jobs.size() && children.running() < settings.jobs) {
       Job& job = jobs[next_run];
       DataFile& f = *job.file;
@@ -159,7 +243,7 @@ void run_all(std::vector<Return>& returns, const RunSettings& settings) {
     std::size_t tag = 0;
     int status = 0;
     if (next_scan < jobs.size()) {
-      scan(*jobs[next_scan++].file);
+      look_at(*jobs[next_scan++].file, room);
       notes_when_scanned();
       while (children.wait_one(false, tag, status)) finish(tag, status);
     } else if (children.wait_one(true, tag, status)) {
@@ -168,6 +252,11 @@ void run_all(std::vector<Return>& returns, const RunSettings& settings) {
       break;
     }
   }
+  if (interrupted()) {
+    children.end_all();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace check

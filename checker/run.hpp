@@ -1,7 +1,7 @@
 // Running the validators over every data file of every return: one process
-// per file, each in a directory of its own with the reference files copied in,
-// up to `jobs` at once. The files are looked at (hints, identifiers) while the
-// runs go on.
+// per file, each in a folder of its own inside the run's folder, with links
+// to the data file and the reference files, up to `jobs` at once. The files
+// are looked at (hints, identifiers) while the runs go on.
 #pragma once
 
 #include <string>
@@ -11,19 +11,41 @@
 
 namespace check {
 
+// Records of one return beyond which the notes across its files are not
+// made: their identifiers would cost more memory than a check should.
+inline constexpr std::size_t notes_most_records = 2'000'000;
+// Bytes of a file beyond which the checker does not look at it itself.
+inline constexpr std::uint64_t look_most_bytes = std::uint64_t{4} << 30;
+
 struct RunSettings {
   fs::path programs_dir;           // where oske-check itself lies
   std::string country_switch;      // -g1 to -g4, or empty
   std::size_t jobs = 1;
-  fs::path out;                    // each run's directory goes below it
+  fs::path out;                    // the run's own folder: each run's folder goes below it
 };
 
-// The switches of one run, the program's own name first.
+// The switches of one run, the program's own name first and the data file
+// under its bare name, as it lies in the run's folder.
 std::vector<std::string> run_arguments(const DataFile& file, const std::string& country_switch, bool explained);
 
 // The reference files a program cannot run without.
 std::vector<std::string> required_references(const Program& program);
 
-void run_all(std::vector<Return>& returns, const RunSettings& settings);
+// Room for the identifiers of one return's records.
+struct IdsRoom {
+  std::size_t left = notes_most_records;
+  bool dropped = false;            // a file had more than was left
+};
+
+// The checker's own look at one file, read in pieces: its hints and the
+// identifiers for the notes, as long as there is room for them.
+void look_at(DataFile& file, IdsRoom& room);
+
+// The notes of a return once its files are looked at, or the one note that
+// says why they could not be made.
+std::vector<Note> return_notes(const Return& ret, const IdsRoom& room);
+
+// False when the run was interrupted: the programs still running are ended.
+bool run_all(std::vector<Return>& returns, const RunSettings& settings);
 
 }  // namespace check

@@ -1,7 +1,11 @@
 #include "checker/spawn.hpp"
 
 #include <cstdlib>
+#include <csignal>
 #include <system_error>
+
+#include "checker/check.hpp"
+#include "checker/system.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -115,6 +119,15 @@ HANDLE open_inherited(const fs::path& path, bool write) {
 
 }  // namespace
 
+Children::Children() {
+  job_ = CreateJobObjectW(nullptr, nullptr);
+  if (job_ != nullptr) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(static_cast<HANDLE>(job_), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
+}
+
 bool Children::start(std::size_t tag, const fs::path& program, const std::vector<std::string>& args,
                      const fs::path& dir, const fs::path& out, const fs::path& err, std::string& why) {
   HANDLE in_handle = open_inherited(L"NUL", false);
@@ -129,17 +142,20 @@ bool Children::start(std::size_t tag, const fs::path& program, const std::vector
     startup.hStdOutput = out_handle;
     startup.hStdError = err_handle;
     PROCESS_INFORMATION info{};
-    std::wstring command = fs::path(windows_command_line(args)).wstring();
-    started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                             dir.c_str(), &startup, &info) != 0;
+    std::wstring command = path_from_utf8(windows_command_line(args)).wstring();
+    // Started held, so that it is in the job before it can start programs of its own.
+    started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                             CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, dir.c_str(), &startup, &info) != 0;
     if (started) {
+      if (job_ != nullptr) AssignProcessToJobObject(static_cast<HANDLE>(job_), info.hProcess);
+      ResumeThread(info.hThread);
       CloseHandle(info.hThread);
       running_.push_back({tag, info.hProcess});
     } else {
-      why = "cannot start " + program.string() + " (error " + std::to_string(GetLastError()) + ")";
+      why = "cannot start " + name_text(program) + ": " + error_text(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
     }
   } else {
-    why = "cannot write the console files in " + dir.string();
+    why = "cannot write the console files in " + name_text(dir);
   }
   for (HANDLE h : {in_handle, out_handle, err_handle})
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -150,8 +166,11 @@ bool Children::wait_one(bool block, std::size_t& tag, int& status) {
   if (running_.empty()) return false;
   std::vector<HANDLE> handles;
   for (const Running& r : running_) handles.push_back(static_cast<HANDLE>(r.process));
-  const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
-                                              block ? INFINITE : 0);
+  // A blocking wait looks at the interrupt flag every tenth of a second.
+  DWORD result = WAIT_TIMEOUT;
+  do {
+    result = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, block ? 100 : 0);
+  } while (block && result == WAIT_TIMEOUT && !interrupted());
   if (result < WAIT_OBJECT_0 || result >= WAIT_OBJECT_0 + handles.size()) return false;
   const std::size_t index = result - WAIT_OBJECT_0;
   DWORD code = 0;
@@ -164,11 +183,21 @@ bool Children::wait_one(bool block, std::size_t& tag, int& status) {
   return true;
 }
 
+void Children::end_all() {
+  for (const Running& r : running_) TerminateProcess(static_cast<HANDLE>(r.process), 255);
+  for (const Running& r : running_) {
+    WaitForSingleObject(static_cast<HANDLE>(r.process), INFINITE);
+    CloseHandle(static_cast<HANDLE>(r.process));
+  }
+  running_.clear();
+}
+
 Children::~Children() {
   for (const Running& r : running_) {
     WaitForSingleObject(static_cast<HANDLE>(r.process), INFINITE);
     CloseHandle(static_cast<HANDLE>(r.process));
   }
+  if (job_ != nullptr) CloseHandle(static_cast<HANDLE>(job_));
 }
 
 #else
@@ -202,14 +231,14 @@ bool Children::start(std::size_t tag, const fs::path& program, const std::vector
   const fs::path home = fs::current_path(ec);
   fs::current_path(dir, ec);
   if (ec) {
-    why = "cannot enter " + dir.string() + ": " + ec.message();
+    why = "cannot enter " + name_text(dir) + ": " + error_text(ec);
     return false;
   }
   pid_t pid = 0;
   const int failed = posix_spawn(&pid, program.c_str(), &spawn.actions, nullptr, argv.data(), environ);
   fs::current_path(home, ec);
   if (failed != 0) {
-    why = "cannot start " + program.string() + ": " + std::strerror(failed);
+    why = "cannot start " + name_text(program) + ": " + error_text(failed);
     return false;
   }
   running_.push_back({tag, static_cast<long>(pid)});
@@ -221,7 +250,10 @@ bool Children::wait_one(bool block, std::size_t& tag, int& status) {
   for (;;) {
     int raw = 0;
     const pid_t pid = waitpid(-1, &raw, block ? 0 : WNOHANG);
-    if (pid < 0 && errno == EINTR) continue;
+    if (pid < 0 && errno == EINTR) {
+      if (interrupted()) return false;
+      continue;
+    }
     if (pid <= 0) return false;
     for (std::size_t i = 0; i < running_.size(); ++i) {
       if (running_[i].pid != static_cast<long>(pid)) continue;
@@ -231,6 +263,18 @@ bool Children::wait_one(bool block, std::size_t& tag, int& status) {
       return true;
     }
   }
+}
+
+Children::Children() = default;
+
+void Children::end_all() {
+  for (const Running& r : running_) ::kill(static_cast<pid_t>(r.pid), SIGTERM);
+  for (const Running& r : running_) {
+    int raw = 0;
+    while (waitpid(static_cast<pid_t>(r.pid), &raw, 0) < 0 && errno == EINTR) {
+    }
+  }
+  running_.clear();
 }
 
 Children::~Children() {

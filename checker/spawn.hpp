@@ -25,7 +25,7 @@ fs::path find_program(const std::string& name, const fs::path& beside);
 // The children running at one time, each known by the caller's tag.
 class Children {
  public:
-  Children() = default;
+  Children();
   Children(const Children&) = delete;
   Children& operator=(const Children&) = delete;
   ~Children();
@@ -42,6 +42,9 @@ class Children {
 
   std::size_t running() const { return running_.size(); }
 
+  // Ends every child still running and waits for each, as on an interrupt.
+  void end_all();
+
   // Children that can run at one time.
   static std::size_t most();
 
@@ -55,6 +58,10 @@ class Children {
 #endif
   };
   std::vector<Running> running_;
+#ifdef _WIN32
+  // The children's job: closed with the checker, however it ends, it ends them.
+  void* job_ = nullptr;
+#endif
 };
 
 }  // namespace check

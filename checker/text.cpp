@@ -2,31 +2,8 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 
 namespace check {
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size > 0) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-bool write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
 
 namespace {
 
@@ -35,6 +12,8 @@ constexpr std::array<char16_t, 32> high_controls{
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -54,58 +33,153 @@ std::uint32_t code_point(unsigned char byte) {
   return byte;
 }
 
+bool well_formed(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = utf8_length(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// Calls `plain(byte)` for each ASCII byte, `character(view)` for each
+// well-formed multi-byte character and `stray(byte)` for each other byte.
+template <class Plain, class Character, class Stray>
+void for_each_character(std::string_view text, Plain&& plain, Character&& character, Stray&& stray) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      plain(text[at]);
+      ++at;
+    } else if (const std::size_t length = utf8_length(text, at)) {
+      character(text.substr(at, length));
+      at += length;
+    } else {
+      stray(byte);
+      ++at;
+    }
+  }
+}
+
+void append_hex(std::string& out, const char* format, unsigned value) {
+  char escaped[12];
+  std::snprintf(escaped, sizeof escaped, format, value);
+  out += escaped;
+}
+
 }  // namespace
 
-std::string utf8_from_1252(std::string_view text) {
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4                                  ? 4
+                                                                                             : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
+  // No overlong three- or four-byte forms, no surrogates, nothing past U+10FFFF.
+  const auto second = static_cast<unsigned char>(text[at + 1]);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second > 0x8F))
+    return 0;
+  return length;
+}
+
+std::string utf8_from(const Cp1252& text) {
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) append_utf8(out, code_point(static_cast<unsigned char>(c)));
+  out.reserve(text.bytes.size());
+  for (char c : text.bytes) append_utf8(out, code_point(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::string json_string(std::string_view text_1252) {
+std::string name_text(const std::filesystem::path& path) {
+  const std::u8string u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+std::string utf8_from_program(std::string_view bytes) {
+  return well_formed(bytes) ? std::string(bytes) : utf8_from(Cp1252(bytes));
+}
+
+std::string json_string(std::string_view utf8) {
   std::string out = "\"";
-  for (char c : text_1252) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-          out += escaped;
-        } else {
-          append_utf8(out, code_point(byte));
+  for_each_character(
+      utf8,
+      [&](char c) {
+        switch (c) {
+          case '"': out += "\\\""; break;
+          case '\\': out += "\\\\"; break;
+          case '\n': out += "\\n"; break;
+          case '\r': out += "\\r"; break;
+          case '\t': out += "\\t"; break;
+          default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) append_hex(out, "\\u%04x", static_cast<unsigned char>(c));
+            else out += c;
         }
-    }
-  }
+      },
+      [&](std::string_view character) { out += character; }, [&](unsigned char) { out += replacement; });
   out += '"';
   return out;
 }
 
-std::string html_text(std::string_view text_1252) {
+std::string json_string(const Cp1252& text) { return json_string(utf8_from(text)); }
+
+std::string html_text(std::string_view utf8) {
   std::string out;
-  out.reserve(text_1252.size());
-  for (char c : text_1252) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default:
-        // Control bytes cannot stand in an HTML page; they show as a replacement mark.
-        if ((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F)
-          out += "\xEF\xBF\xBD";
+  out.reserve(utf8.size());
+  for_each_character(
+      utf8,
+      [&](char c) {
+        switch (c) {
+          case '&': out += "&amp;"; break;
+          case '<': out += "&lt;"; break;
+          case '>': out += "&gt;"; break;
+          case '"': out += "&quot;"; break;
+          case '\'': out += "&#39;"; break;
+          default:
+            // Control bytes cannot stand in an HTML page; they show as a replacement mark.
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F) out += replacement;
+            else out += c;
+        }
+      },
+      [&](std::string_view character) {
+        // The C1 controls, U+0080 to U+009F.
+        if (character.size() == 2 && character[0] == '\xC2' && static_cast<unsigned char>(character[1]) < 0xA0)
+          out += replacement;
         else
-          append_utf8(out, code_point(byte));
-    }
-  }
+          out += character;
+      },
+      [&](unsigned char) { out += replacement; });
+  return out;
+}
+
+std::string html_text(const Cp1252& text) { return html_text(utf8_from(text)); }
+
+std::string console_text(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for_each_character(
+      utf8,
+      [&](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (byte < 0x20 || byte == 0x7F) append_hex(out, "\\x%02x", byte);
+        else out += c;
+      },
+      [&](std::string_view character) {
+        // A terminal reads U+0080 to U+009F as controls (U+009B starts a sequence).
+        if (character.size() == 2 && character[0] == '\xC2' && static_cast<unsigned char>(character[1]) < 0xA0)
+          append_hex(out, "\\u%04x", static_cast<unsigned char>(character[1]));
+        else
+          out += character;
+      },
+      [&](unsigned char byte) { append_hex(out, "\\x%02x", byte); });
   return out;
 }
 

@@ -1,27 +1,53 @@
-// Texts in and out: whole files read as bytes, and the programs' Windows-1252
-// texts made into UTF-8 for the console, JSON and HTML.
+// Two kinds of text, never mixed. Record values and the programs' texts are
+// Windows-1252 bytes (Cp1252); file and folder names and the checker's own
+// words are UTF-8 (plain strings). The two meet only through the conversions
+// here, and each way out (console, JSON, page) escapes what it cannot show.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace check {
 
-// The whole file, byte for byte, or nothing when it cannot be read.
-std::optional<std::string> read_file(const std::filesystem::path& path);
-bool write_file(const std::filesystem::path& path, std::string_view bytes);
+// Text as a record or a program's file holds it: one byte a character,
+// Windows-1252.
+struct Cp1252 {
+  std::string bytes;
+  Cp1252() = default;
+  explicit Cp1252(std::string_view text) : bytes(text) {}
+  bool empty() const { return bytes.empty(); }
+  friend bool operator==(const Cp1252&, const Cp1252&) = default;
+};
 
 // Windows-1252 to UTF-8; the five bytes the code page leaves undefined keep
 // their own code points, as Windows converts them.
-std::string utf8_from_1252(std::string_view text);
+std::string utf8_from(const Cp1252& text);
 
-// A JSON string, quotes included, of a Windows-1252 text.
-std::string json_string(std::string_view text_1252);
-// Text for HTML element content and attribute values, of a Windows-1252 text.
-std::string html_text(std::string_view text_1252);
+// A file or folder name in the system's own encoding, as UTF-8: on Windows
+// from UTF-16, elsewhere the name's bytes as they are.
+std::string name_text(const std::filesystem::path& path);
+
+// What a program printed: its own messages are plain ASCII, but a line may
+// hold a file name (the system's text) or a record value (Windows-1252).
+// Text that is well-formed UTF-8 is taken as it is, any other as
+// Windows-1252.
+std::string utf8_from_program(std::string_view bytes);
+
+// The length of the well-formed UTF-8 character at `at`, or 0.
+std::size_t utf8_length(std::string_view text, std::size_t at);
+
+// A JSON string, quotes included. Bytes that are no UTF-8 become U+FFFD.
+std::string json_string(std::string_view utf8);
+std::string json_string(const Cp1252& text);
+// Text for HTML element content and attribute values.
+std::string html_text(std::string_view utf8);
+std::string html_text(const Cp1252& text);
+// Text for a terminal: control bytes and sequences shown escaped (\x1b, \n,
+// \u009b), bytes that are no UTF-8 as \xNN, so that no value or name can
+// move the cursor, clear the screen or forge a line.
+std::string console_text(std::string_view utf8);
 
 // The text with trailing blanks removed.
 std::string_view trim_right(std::string_view text);

@@ -53,10 +53,31 @@ TEST(WindowsCommandLine, QuotesEachArgumentSoThatItComesBackWhole) {
 }
 
 TEST(Texts, Windows1252BecomesUtf8AndIsEscaped) {
-  EXPECT_EQ(utf8_from_1252("X\x92s \x80 \xE9"), "X\xE2\x80\x99s \xE2\x82\xAC \xC3\xA9");
-  EXPECT_EQ(utf8_from_1252("\x81"), "\xC2\x81");
-  EXPECT_EQ(json_string("a\"b\\c\n\x01\xE9"), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\"");
-  EXPECT_EQ(html_text("<b> & \"x\" 'y' \x01"), "&lt;b&gt; &amp; &quot;x&quot; &#39;y&#39; \xEF\xBF\xBD");
+  EXPECT_EQ(utf8_from(Cp1252("X\x92s \x80 \xE9")), "X\xE2\x80\x99s \xE2\x82\xAC \xC3\xA9");
+  EXPECT_EQ(utf8_from(Cp1252("\x81")), "\xC2\x81");
+  EXPECT_EQ(json_string(Cp1252("a\"b\\c\n\x01\xE9")), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\"");
+  EXPECT_EQ(html_text(Cp1252("<b> & \"x\" 'y' \x01")), "&lt;b&gt; &amp; &quot;x&quot; &#39;y&#39; \xEF\xBF\xBD");
+  // A name is UTF-8 already: it is never read as Windows-1252, and a byte
+  // that is no UTF-8 cannot reach the JSON as it is.
+  EXPECT_EQ(json_string("caf\xC3\xA9 \xFF"), "\"caf\xC3\xA9 \xEF\xBF\xBD\"");
+  EXPECT_EQ(html_text("caf\xC3\xA9 \xC2\x9B"), "caf\xC3\xA9 \xEF\xBF\xBD");
+}
+
+TEST(Texts, TheConsoleShowsControlsEscapedAndLettersAsTheyAre) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"\x1b[2J\x1b[32mALL FILES PASSED", "\\x1b[2J\\x1b[32mALL FILES PASSED"},
+      {"a\nforged row\r\t", "a\\nforged row\\r\\t"},
+      {std::string("nul\0byte\x7f", 9), "nul\\x00byte\\x7f"},
+      {"caf\xC3\xA9 \xC2\xA3 \xE2\x82\xAC", "caf\xC3\xA9 \xC2\xA3 \xE2\x82\xAC"},
+      {"csi \xC2\x9B" "2J", "csi \\u009b2J"},
+      {"stray \xE9 \xC3", "stray \\xe9 \\xc3"},
+      {"C:\\oske\\ref", "C:\\oske\\ref"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(console_text(c.text), c.shown) << c.text;
+  // A record value's byte 0x9B is U+203A in Windows-1252, but 0x81 stays a C1 control.
+  EXPECT_EQ(console_text(utf8_from(Cp1252("\x81"))), "\\u0081");
 }
 
 TEST(Detection, ProgramFromTheRecordCodeThenTheNameAndFormatFromTheLine) {
@@ -187,19 +208,19 @@ TEST(Report, EachFailureIsTalliedWithTheKitsFieldLevelAndText) {
   EXPECT_EQ(rules[0].field, 4u);
   EXPECT_EQ(rules[0].name, "STAFFID");
   EXPECT_EQ(rules[0].level, 99u);
-  EXPECT_NE(rules[0].text.find("check"), std::string_view::npos);
+  EXPECT_NE(rules[0].text.bytes.find("check"), std::string::npos);
   ASSERT_EQ(rules[0].first.size(), 2u);
   EXPECT_EQ(rules[0].first[1].record, 7u);
-  EXPECT_EQ(rules[0].first[1].id, "0810011234560");
-  EXPECT_EQ(rules[0].first[1].value, "0810 1");
+  EXPECT_EQ(rules[0].first[1].id, Cp1252("0810011234560"));
+  EXPECT_EQ(rules[0].first[1].value, Cp1252("0810 1"));
   EXPECT_EQ(rules[1].rule, 612u);
   EXPECT_EQ(rules[1].level, 9u);
-  EXPECT_EQ(rules[1].first[0].value, "0006999");
+  EXPECT_EQ(rules[1].first[0].value, Cp1252("0006999"));
   // Without short texts (no -x) the value follows the level directly.
   const std::vector<RuleFailures> plain = read_report(
       "00000001 X                004 STAFFID  000595 0099  <a <b>>                        \n", program("47014"), {});
   ASSERT_EQ(plain.size(), 1u);
-  EXPECT_EQ(plain[0].first[0].value, "a <b>");
+  EXPECT_EQ(plain[0].first[0].value, Cp1252("a <b>"));
 }
 
 TEST(Inf, LastSectionOfANameCountsAndKeysIgnoreCase) {
@@ -223,13 +244,15 @@ TEST(Notes, EachInconsistencyAcrossTheFilesOfAReturn) {
   DataFile persons, contracts, grades;
   persons.name = "p.csv";
   persons.program = &program("47013");
-  persons.ids = {{1, "0001", "A", ""}, {2, "0001", "B", ""}, {3, "0001", "A", ""}};
+  for (const auto& [line, staffid] : {std::pair{1u, "A"}, {2u, "B"}, {3u, "A"}}) persons.ids.add(line, "0001", staffid, "");
   contracts.name = "c.csv";
   contracts.program = &program("47014");
-  contracts.ids = {{1, "0001", "A", "C1"}, {2, "0001", "B", "C1"}, {3, "0001", "B", "C1"}, {4, "0001", "Z", "C1"}};
+  for (const auto& [line, staffid] : {std::pair{1u, "A"}, {2u, "B"}, {3u, "B"}, {4u, "Z"}})
+    contracts.ids.add(line, "0001", staffid, "C1");
   grades.name = "g.csv";
   grades.program = &program("47015");
-  grades.ids = {{1, "0001", "", ""}, {2, "0002", "", ""}};
+  grades.ids.add(1, "0001", "", "");
+  grades.ids.add(2, "0002", "", "");
   ret.files = {persons, contracts, grades};
   const std::vector<Note> notes = consistency_notes(ret);
   std::vector<std::string> codes;
@@ -252,9 +275,8 @@ TEST(Notes, ManyOfOneCodeEndInOneSummingNote) {
   DataFile persons;
   persons.name = "p.csv";
   persons.program = &program("47013");
-  std::vector<std::string> staffids;  // the ids are views into texts that must stay
-  for (std::uint32_t i = 0; i < notes_per_code + 5; ++i) staffids.push_back("S" + std::to_string(i));
-  for (std::uint32_t i = 0; i < 2 * staffids.size(); ++i) persons.ids.push_back({i + 1, "0001", staffids[i / 2], ""});
+  for (std::uint32_t i = 0; i < 2 * (notes_per_code + 5); ++i)
+    persons.ids.add(i + 1, "0001", "S" + std::to_string(i / 2), "");
   ret.files = {persons};
   const std::vector<Note> notes = consistency_notes(ret);
   ASSERT_EQ(notes.size(), notes_per_code + 1);

@@ -1,0 +1,534 @@
+#include "checker/system.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace check {
+
+namespace {
+
+constexpr std::string_view marker_head = "oske-check run folder\n";
+constexpr std::string_view state_running = "state=running\n";
+constexpr std::string_view state_finished = "state=finished\n";
+// Links are followed this far before a chain counts as a loop.
+constexpr int most_links = 40;
+
+std::string lower_first(std::string text) {
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  return text;
+}
+
+// The file a path names once its links are followed; the path itself when it
+// is no link. An output replaces that file, so that a link stays a link.
+fs::path final_target(fs::path path) {
+  std::error_code ec;
+  for (int i = 0; i < most_links && fs::is_symlink(fs::symlink_status(path, ec)); ++i) {
+    const fs::path to = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  return path;
+}
+
+bool marker_says_running(std::string_view content) {
+  return content.starts_with(marker_head) && content.substr(marker_head.size()).starts_with(state_running);
+}
+
+// A temporary name beside `target` that no file of the return or report has:
+// a leading dot and the checker's name.
+fs::path temp_stem(const fs::path& target) {
+  return target.parent_path() / fs::path("." + target.filename().string() + ".oske-check-");
+}
+
+volatile std::sig_atomic_t interrupt_seen = 0;
+
+}  // namespace
+
+std::string error_text(const std::error_code& error) { return lower_first(error.message()); }
+
+std::string_view entry_kind_text(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::regular: return "a file";
+    case EntryKind::folder: return "a folder";
+    case EntryKind::broken_link: return "broken link";
+    case EntryKind::looping_link: return "looping link";
+    case EntryKind::special: return "not a regular file";
+  }
+  return "";
+}
+
+bool read_small_file(const fs::path& path, std::string& bytes, std::size_t most) {
+  bytes.clear();
+  InputFile in(path);
+  if (!in.is_open()) return false;
+  std::array<char, 1 << 16> piece;
+  for (;;) {
+    const std::int64_t got = in.read(piece.data(), piece.size());
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(piece.data(), std::min(static_cast<std::size_t>(got), most - bytes.size()));
+    if (bytes.size() == most) return true;
+  }
+}
+
+bool remove_own_file(const fs::path& path) {
+  std::error_code ec;
+#ifdef _WIN32
+  return fs::remove(path, ec) || !ec;
+#else
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+#endif
+}
+
+bool make_folders(const fs::path& path, std::string& why) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return true;
+  const fs::path parent = path.parent_path();
+  if (!parent.empty() && parent != path && !make_folders(parent, why)) return false;
+  return make_new_folder(path, why) != Made::failed || fs::is_directory(path, ec);
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::string windows_error_text(DWORD code) { return lower_first(std::system_category().message(static_cast<int>(code))); }
+
+// The lock of a run's marker lies far beyond its text, so that the text can
+// be read while the run holds the lock.
+constexpr DWORD lock_offset_high = 0x100;
+
+bool try_lock(HANDLE h) {
+  OVERLAPPED at{};
+  at.OffsetHigh = lock_offset_high;
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+bool write_all(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+BOOL WINAPI on_console_break(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    interrupt_seen = 1;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+std::string error_text(int error) { return lower_first(std::strerror(error)); }
+
+EntryKind entry_kind(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status own = fs::symlink_status(path, ec);
+  if (fs::is_symlink(own)) {
+    const fs::file_status to = fs::status(path, ec);
+    if (ec) return ec == std::errc::no_such_file_or_directory ? EntryKind::broken_link : EntryKind::looping_link;
+    if (fs::is_regular_file(to)) return EntryKind::regular;
+    return fs::is_directory(to) ? EntryKind::folder : EntryKind::special;
+  }
+  if (fs::is_regular_file(own)) return EntryKind::regular;
+  return fs::is_directory(own) ? EntryKind::folder : EntryKind::special;
+}
+
+InputFile::InputFile(const fs::path& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    failure_ = windows_error_text(GetLastError());
+    return;
+  }
+  LARGE_INTEGER size{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size)) {
+    failure_ = "not a regular file";
+    CloseHandle(h);
+    return;
+  }
+  size_ = static_cast<std::uint64_t>(size.QuadPart);
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+InputFile::~InputFile() {
+  if (handle_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::int64_t InputFile::read(char* into, std::size_t size) {
+  DWORD got = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), into, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)),
+                &got, nullptr)) {
+    failure_ = windows_error_text(GetLastError());
+    return -1;
+  }
+  return got;
+}
+
+bool write_whole_file(const fs::path& target_given, std::string_view bytes, std::string& why) {
+  const fs::path target = final_target(target_given);
+  static unsigned serial = 0;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  fs::path temp;
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = temp_stem(target);
+    temp += std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    why = windows_error_text(GetLastError());
+    return false;
+  }
+  bool ok = write_all(h, bytes) && FlushFileBuffers(h);
+  if (!ok) why = windows_error_text(GetLastError());
+  if (!CloseHandle(h) && ok) {
+    why = windows_error_text(GetLastError());
+    ok = false;
+  }
+  if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    why = windows_error_text(GetLastError());
+    ok = false;
+  }
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
+}
+
+Made make_new_folder(const fs::path& path, std::string& why) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) return Made::made;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) return Made::exists;
+  why = windows_error_text(error);
+  return Made::failed;
+}
+
+bool remove_own_tree(const fs::path& path, std::string& why) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  if (ec) why = lower_first(ec.message());
+  return !ec;
+}
+
+bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why) {
+  std::error_code ec;
+  fs::create_symlink(from, to, ec);
+  if (!ec) return true;
+  fs::create_hard_link(from, to, ec);
+  if (!ec) return true;
+  fs::copy_file(from, to, ec);
+  if (ec) why = lower_first(ec.message());
+  return !ec;
+}
+
+RunMarker::~RunMarker() { release(); }
+
+bool RunMarker::start(const fs::path& folder, std::string& why) {
+  path_ = folder / fs::path(std::string(file_name));
+  HANDLE h = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    why = windows_error_text(GetLastError());
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  const std::string text = std::string(marker_head) + std::string(state_running) + "process=" +
+                           std::to_string(GetCurrentProcessId()) + "\n";
+  if (!try_lock(h) || !write_all(h, text)) {
+    why = windows_error_text(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool RunMarker::finish(std::string& why) {
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  if (handle_ < 0) return false;
+  const std::string text = std::string(marker_head) + std::string(state_finished);
+  LARGE_INTEGER zero{};
+  if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h) || !write_all(h, text)) {
+    why = windows_error_text(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+void RunMarker::release() {
+  if (handle_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+}
+
+bool RunMarker::left_by_killed_run(const fs::path& folder) {
+  const fs::path marker = folder / fs::path(std::string(file_name));
+  HANDLE h = CreateFileW(marker.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char text[256];
+  DWORD got = 0;
+  const bool read = ReadFile(h, text, sizeof text, &got, nullptr) != 0;
+  const bool left = read && marker_says_running(std::string_view(text, got)) && try_lock(h);
+  CloseHandle(h);
+  return left;
+}
+
+void catch_interrupts() { SetConsoleCtrlHandler(on_console_break, TRUE); }
+
+void set_console_utf8() { SetConsoleOutputCP(CP_UTF8); }
+
+#else
+
+namespace {
+
+bool try_lock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+// Writes through the C library, whose calls the failure tests can reach.
+bool write_all(std::FILE* out, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+}
+
+void on_signal(int) { interrupt_seen = 1; }
+
+}  // namespace
+
+std::string error_text(int error) { return lower_first(std::strerror(error)); }
+
+EntryKind entry_kind(const fs::path& path) {
+  struct stat own {};
+  if (::lstat(path.c_str(), &own) != 0) return EntryKind::broken_link;
+  if (S_ISLNK(own.st_mode)) {
+    struct stat to {};
+    if (::stat(path.c_str(), &to) != 0) return errno == ELOOP ? EntryKind::looping_link : EntryKind::broken_link;
+    own = to;
+  }
+  if (S_ISREG(own.st_mode)) return EntryKind::regular;
+  return S_ISDIR(own.st_mode) ? EntryKind::folder : EntryKind::special;
+}
+
+InputFile::InputFile(const fs::path& path) {
+  // Without O_NONBLOCK a FIFO would hold the open until a writer came.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    failure_ = error_text(errno);
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    failure_ = "not a regular file";
+    ::close(fd);
+    return;
+  }
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  handle_ = fd;
+}
+
+InputFile::~InputFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+std::int64_t InputFile::read(char* into, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), into, size);
+    if (got >= 0) return got;
+    if (errno == EINTR && !interrupted()) continue;
+    failure_ = error_text(errno);
+    return -1;
+  }
+}
+
+bool write_whole_file(const fs::path& target_given, std::string_view bytes, std::string& why) {
+  const fs::path target = final_target(target_given);
+  std::string temp = temp_stem(target).string() + "XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    why = error_text(errno);
+    return false;
+  }
+  // mkstemp makes the file private; a report gets the rights of the one it
+  // replaces, or those of any new file.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    ::fchmod(fd, st.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (out == nullptr) {
+    why = error_text(errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  bool ok = write_all(out, bytes) && ::fsync(fd) == 0;
+  if (!ok) why = error_text(errno);
+  if (std::fclose(out) != 0 && ok) {
+    why = error_text(errno);
+    ok = false;
+  }
+  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+    why = error_text(errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+Made make_new_folder(const fs::path& path, std::string& why) {
+  if (::mkdir(path.c_str(), 0777) == 0) return Made::made;
+  if (errno == EEXIST) return Made::exists;
+  why = error_text(errno);
+  return Made::failed;
+}
+
+bool remove_own_tree(const fs::path& path, std::string& why) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) {
+    std::vector<std::string> names;
+    if (DIR* listing = ::opendir(path.c_str())) {
+      while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+      }
+      ::closedir(listing);
+    }
+    bool ok = true;
+    for (const std::string& name : names) ok = remove_own_tree(path / name, why) && ok;
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) {
+      if (ok) why = "cannot remove " + path.string() + ": " + error_text(errno);
+      return false;
+    }
+    return ok;
+  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    why = "cannot remove " + path.string() + ": " + error_text(errno);
+    return false;
+  }
+  return true;
+}
+
+bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why) {
+  if (::symlink(from.c_str(), to.c_str()) == 0) return true;
+  InputFile in(from);
+  if (!in.is_open()) {
+    why = in.failure();
+    return false;
+  }
+  std::FILE* out = std::fopen(to.c_str(), "wbx");
+  if (out == nullptr) {
+    why = error_text(errno);
+    return false;
+  }
+  std::vector<char> piece(std::size_t{1} << 16);
+  bool ok = true;
+  for (std::int64_t got; ok && (got = in.read(piece.data(), piece.size())) > 0;)
+    ok = std::fwrite(piece.data(), 1, static_cast<std::size_t>(got), out) == static_cast<std::size_t>(got);
+  if (!in.failure().empty()) {
+    why = in.failure();
+    ok = false;
+  } else if (!ok) {
+    why = error_text(errno);
+  }
+  if (std::fclose(out) != 0 && ok) {
+    why = error_text(errno);
+    ok = false;
+  }
+  return ok;
+}
+
+RunMarker::~RunMarker() { release(); }
+
+bool RunMarker::start(const fs::path& folder, std::string& why) {
+  path_ = folder / std::string(file_name);
+  const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    why = error_text(errno);
+    return false;
+  }
+  std::FILE* out = ::fdopen(fd, "w");
+  if (out == nullptr) {
+    why = error_text(errno);
+    ::close(fd);
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(out);
+  // A file system without locks still gets the marker; its leftovers stay.
+  try_lock(fd);
+  const std::string text =
+      std::string(marker_head) + std::string(state_running) + "process=" + std::to_string(::getpid()) + "\n";
+  if (!write_all(out, text)) {
+    why = error_text(errno);
+    return false;
+  }
+  return true;
+}
+
+bool RunMarker::finish(std::string& why) {
+  if (handle_ < 0) return false;
+  std::FILE* out = reinterpret_cast<std::FILE*>(handle_);
+  std::rewind(out);
+  if (::ftruncate(::fileno(out), 0) != 0 || !write_all(out, std::string(marker_head) + std::string(state_finished))) {
+    why = error_text(errno);
+    return false;
+  }
+  return true;
+}
+
+void RunMarker::release() {
+  if (handle_ >= 0) std::fclose(reinterpret_cast<std::FILE*>(handle_));
+  handle_ = -1;
+}
+
+bool RunMarker::left_by_killed_run(const fs::path& folder) {
+  const fs::path marker = folder / std::string(file_name);
+  const int fd = ::open(marker.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char text[256];
+  const ssize_t got = ::read(fd, text, sizeof text);
+  struct stat st {};
+  const bool left = got > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    marker_says_running(std::string_view(text, static_cast<std::size_t>(got))) && try_lock(fd);
+  ::close(fd);
+  return left;
+}
+
+void catch_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a wait for a program ends at the signal
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void set_console_utf8() {}
+
+#endif
+
+bool interrupted() { return interrupt_seen != 0; }
+
+}  // namespace check

@@ -1,0 +1,108 @@
+// The checker's dealings with the file system, in one form for POSIX systems
+// and one for Windows. Everything that could harm an officer's files goes
+// through here: reading never blocks and never writes, an output replaces its
+// target only when it is whole, and only folders the checker made and marked
+// are ever removed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace check {
+
+namespace fs = std::filesystem;
+
+// What an entry of a return's folder is, as far as the checker can use it.
+enum class EntryKind { regular, folder, broken_link, looping_link, special };
+EntryKind entry_kind(const fs::path& path);
+std::string_view entry_kind_text(EntryKind kind);
+
+// The system's words for an error, in lower case ("permission denied").
+std::string error_text(int error);
+std::string error_text(const std::error_code& error);
+
+// A data or run file read in pieces. Only a regular file is opened, and
+// opening never waits (a FIFO put in the file's place is refused).
+class InputFile {
+ public:
+  InputFile() = default;
+  explicit InputFile(const fs::path& path);
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  bool is_open() const { return handle_ >= 0; }
+  // Why the file could not be opened or read, once it could not.
+  const std::string& failure() const { return failure_; }
+  std::uint64_t size() const { return size_; }
+  // Up to `size` bytes; 0 at the end of the file, -1 on a failure.
+  std::int64_t read(char* into, std::size_t size);
+
+ private:
+  std::intptr_t handle_ = -1;
+  std::uint64_t size_ = 0;
+  std::string failure_;
+};
+
+// The start of a file the checker made or a program wrote, up to `most`
+// bytes; false when it cannot be read.
+bool read_small_file(const fs::path& path, std::string& bytes, std::size_t most = std::size_t{1} << 20);
+
+// Writes `bytes` as the file `target`: a new file beside it (beside the file a
+// link names, for a link), flushed and closed with every error checked, then
+// put in its place in one step. On a failure the target is as it was and
+// `why` says what failed.
+bool write_whole_file(const fs::path& target, std::string_view bytes, std::string& why);
+
+// A folder made only if nothing of that name is there yet.
+enum class Made { made, exists, failed };
+Made make_new_folder(const fs::path& path, std::string& why);
+// The folder and the parents it lacks; false with `why`.
+bool make_folders(const fs::path& path, std::string& why);
+
+// Removes a folder the checker made, and what is in it; links inside are
+// removed, never followed. False with `why` when something stayed.
+bool remove_own_tree(const fs::path& path, std::string& why);
+bool remove_own_file(const fs::path& path);
+
+// Puts the file `from` in the run folder as `to`, for a program to read: a
+// link where one can be made, else a copy.
+bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why);
+
+// The marker that tells a run folder of the checker from any other folder:
+// held locked while the run goes on, so that a folder whose marker says
+// "running" but is not locked is what a killed run left behind.
+class RunMarker {
+ public:
+  RunMarker() = default;
+  RunMarker(const RunMarker&) = delete;
+  RunMarker& operator=(const RunMarker&) = delete;
+  ~RunMarker();
+
+  static constexpr std::string_view file_name = "oske-check.run";
+  // Writes and locks the marker of a new run folder.
+  bool start(const fs::path& folder, std::string& why);
+  // The run is over: its folder stays as earlier runs' folders do.
+  bool finish(std::string& why);
+  void release();
+
+  // Whether `folder` is a run folder that a killed run left behind.
+  static bool left_by_killed_run(const fs::path& folder);
+
+ private:
+  fs::path path_;
+  std::intptr_t handle_ = -1;
+};
+
+// Ctrl+C, Ctrl+Break, SIGINT and SIGTERM set a flag that the run looks at.
+void catch_interrupts();
+bool interrupted();
+
+// Text for the console: UTF-8 where the console takes it.
+void set_console_utf8();
+
+}  // namespace check
