@@ -20,8 +20,11 @@ void write_file_row(std::FILE* out, const DataFile& f) {
                 f.program->code.data(), static_cast<int>(format_name(f.format).size()), format_name(f.format).data(),
                 count_text(f, f.records).c_str(), count_text(f, f.errors).c_str(), count_text(f, f.warnings).c_str(),
                 static_cast<int>(status.size()), status.data());
-  // The name is padded as the column's other names are; a longer one pushes the row out.
-  put(out, "  " + name + std::string(name.size() < 24 ? 24 - name.size() : 0, ' ') + row);
+  // The name is padded as the column's other names are, by its letters rather
+  // than its bytes; a longer one pushes the row out.
+  std::size_t letters = 0;
+  for (char c : name) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  put(out, "  " + name + std::string(letters < 24 ? 24 - letters : 0, ' ') + row);
 }
 
 void write_file_details(std::FILE* out, const DataFile& f) {

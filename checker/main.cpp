@@ -175,7 +175,8 @@ int check_returns(const check::Options& options, const char* argv0) {
   bool temporary = false;
   const path parent = runs_parent(options, temporary);
   std::string why;
-  if (!check::make_folders(parent, why)) {
+  std::vector<path> parents_made;
+  if (!check::make_folders(parent, why, &parents_made)) {
     say("cannot make the folder for the runs " + check::name_text(parent) + ": " + why);
     return exit_unchecked;
   }
@@ -186,10 +187,15 @@ int check_returns(const check::Options& options, const char* argv0) {
     return exit_unchecked;
   }
   check::RunMarker marker;
+  // What this run made, and only that: its folder and the parents made for it.
   auto remove_run_folder = [&] {
     marker.release();
     std::string left;
-    if (!check::remove_own_tree(folder, left)) say("cannot remove this run's folder " + check::name_text(folder) + ": " + left);
+    if (!check::remove_own_tree(folder, left)) {
+      say("cannot remove this run's folder " + check::name_text(folder) + ": " + left);
+      return;
+    }
+    for (auto p = parents_made.rbegin(); p != parents_made.rend(); ++p) check::remove_empty_folder(*p);
   };
   if (!marker.start(folder, why)) {
     say("cannot mark this run's folder " + check::name_text(folder) + ": " + why);

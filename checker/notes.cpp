@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
-#include <utility>
+#include <tuple>
 
 namespace check {
 
 namespace {
+
+constexpr std::size_t lines_named = 10;
+constexpr std::size_t values_named = 10;
+
+// One record of the return: its file and its row among the file's
+// identifiers. Records are grouped by sorting these, which costs eight bytes
+// a record however many there are.
+struct Ref {
+  std::uint32_t file;
+  std::uint32_t row;
+  friend bool operator<(const Ref& a, const Ref& b) { return std::tie(a.file, a.row) < std::tie(b.file, b.row); }
+  friend bool operator==(const Ref& a, const Ref& b) = default;
+};
 
 // Where one identifier was met.
 struct Place {
@@ -15,70 +27,12 @@ struct Place {
   std::uint32_t line;
 };
 
-// Identifiers as met, grouped by value on demand.
-struct Seen {
-  struct Item {
-    std::string_view key, second;  // the identifier (a second one for pairs)
-    Place place;
-  };
-  struct Group {
-    std::string_view key, second;
-    std::vector<Place> places;     // in file order
-  };
-  std::vector<Item> items;
-
-  void add(std::string_view key, std::string_view second, Place place) { items.push_back({key, second, place}); }
-
-  // Once a group is placed in the result, its count gives way to its place.
-  static constexpr std::uint32_t slot_mark = 0x80000000u;
-  static bool is_slot(std::uint32_t n) { return (n & slot_mark) != 0; }
-
-  // The groups of one value, in the order each value was first met; with
-  // `repeated` only those met more than once.
-  std::vector<Group> groups(bool repeated) const {
-    using Value = std::pair<std::string_view, std::string_view>;
-    struct Hash {
-      std::size_t operator()(const Value& v) const {
-        const std::hash<std::string_view> h;
-        return h(v.first) * 31 + h(v.second);
-      }
-    };
-    std::unordered_map<Value, std::uint32_t, Hash> index;
-    index.reserve(items.size());
-    std::vector<std::uint32_t> group_of(items.size()), counts;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const auto [at, fresh] = index.emplace(Value{items[i].key, items[i].second}, counts.size());
-      if (fresh) counts.push_back(0);
-      group_of[i] = at->second;
-      ++counts[at->second];
-    }
-    // Places are gathered only for the groups that make a note.
-    // The group's place in the result, from 1 (0: none yet).
-    std::vector<std::uint32_t>& slot = counts;
-    std::vector<Group> out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const std::uint32_t g = group_of[i];
-      if (repeated && counts[g] == 1) continue;
-      if (!is_slot(slot[g])) {
-        out.push_back({items[i].key, items[i].second, {}});
-        slot[g] = slot_mark | static_cast<std::uint32_t>(out.size() - 1);
-      }
-      out[slot[g] & ~slot_mark].places.push_back(items[i].place);
-    }
-    return out;
-  }
-};
-
-constexpr std::size_t lines_named = 10;
-constexpr std::size_t values_named = 10;
-// The group of the INSTIDs beyond those told apart.
-constexpr std::string_view other_values = "others";
-
 // A record value in a note: Windows-1252 made UTF-8.
 std::string shown(std::string_view value) { return utf8_from(Cp1252(value)); }
 
-// "47013data.csv lines 3, 7" or, over several files, "a.csv line 3; b.csv line 5".
-std::string where(const std::vector<Place>& places) {
+// "47013data.csv lines 3, 7" or, over several files, "a.csv line 3; b.csv
+// line 5"; `total` places in all, of which the first are given.
+std::string where(const std::vector<Place>& places, std::size_t total) {
   std::string text;
   const DataFile* file = nullptr;
   std::size_t named = 0, in_file = 0;
@@ -95,7 +49,7 @@ std::string where(const std::vector<Place>& places) {
     if (in_file++) text += ", ";
     text += std::to_string(places[i].line);
   }
-  if (places.size() > named) text += " and " + std::to_string(places.size() - named) + " more";
+  if (total > named) text += " and " + std::to_string(total - named) + " more";
   return text;
 }
 
@@ -120,76 +74,167 @@ void close_code(std::vector<Note>& notes, std::size_t added, const std::string& 
     notes.push_back({code, "And " + std::to_string(added - notes_per_code) + " more " + what + ".", {}, {}});
 }
 
+// The records of one return, as the notes compare them.
+class Records {
+ public:
+  explicit Records(const Return& ret) : ret_(ret) {}
+
+  const RecordIds& ids(const Ref& r) const { return ret_.files[r.file].ids; }
+  std::string_view staffid(const Ref& r) const { return ids(r).staffid(r.row); }
+  std::string_view contid(const Ref& r) const { return ids(r).contid(r.row); }
+  Place place(const Ref& r) const { return {&ret_.files[r.file], ids(r).line(r.row)}; }
+
+  // Every record of the files of `code` that has a STAFFID.
+  std::vector<Ref> with_staffid(std::string_view code) const {
+    std::vector<Ref> refs;
+    for (std::uint32_t f = 0; f < ret_.files.size(); ++f) {
+      if (ret_.files[f].program->code != code) continue;
+      const RecordIds& ids = ret_.files[f].ids;
+      for (std::uint32_t i = 0; i < ids.size(); ++i)
+        if (!ids.staffid(i).empty()) refs.push_back({f, i});
+    }
+    return refs;
+  }
+
+  // Sorts by `key`, then in file order, so that equal keys stand together.
+  template <class Key>
+  void sort(std::vector<Ref>& refs, Key key) const {
+    std::sort(refs.begin(), refs.end(), [&](const Ref& a, const Ref& b) {
+      const auto ka = key(a), kb = key(b);
+      return ka != kb ? ka < kb : a < b;
+    });
+  }
+
+  // The runs of equal keys in sorted refs, in the order each key was first
+  // met in the files; with `repeated` only those of more than one record.
+  template <class Key>
+  std::vector<std::vector<Ref>> groups(const std::vector<Ref>& sorted, Key key, bool repeated) const {
+    std::vector<std::vector<Ref>> out;
+    for (std::size_t i = 0; i < sorted.size();) {
+      std::size_t end = i + 1;
+      while (end < sorted.size() && key(sorted[end]) == key(sorted[i])) ++end;
+      if (!repeated || end - i > 1) out.emplace_back(sorted.begin() + static_cast<std::ptrdiff_t>(i),
+                                                     sorted.begin() + static_cast<std::ptrdiff_t>(end));
+      i = end;
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
+    return out;
+  }
+
+  std::vector<Place> places(const std::vector<Ref>& refs) const {
+    std::vector<Place> out;
+    for (const Ref& r : refs) out.push_back(place(r));
+    return out;
+  }
+
+ private:
+  const Return& ret_;
+};
+
+// The INSTIDs of a return with the first places and the count of each, in
+// the order each was first met.
+struct Institution {
+  std::string_view value;
+  bool others = false;               // the INSTIDs beyond those a file tells apart
+  std::vector<Place> first;
+  std::size_t count = 0;
+};
+
+std::vector<Institution> institutions_of(const Return& ret) {
+  std::vector<Institution> out;
+  constexpr std::size_t unseen = ~std::size_t{0};
+  for (const DataFile& file : ret.files) {
+    const RecordIds& ids = file.ids;
+    // Each INSTID of the file is looked for among those of the return once.
+    std::vector<std::size_t> slot(RecordIds::institutions_kept + 1, unseen);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const std::uint16_t index = ids.institution(i);
+      const bool others = index == RecordIds::other_institution;
+      std::size_t& at = slot[others ? RecordIds::institutions_kept : index];
+      if (at == unseen) {
+        const std::string_view value = ids.institution_text(index);
+        const auto found = std::find_if(out.begin(), out.end(),
+                                        [&](const Institution& s) { return s.others == others && s.value == value; });
+        at = static_cast<std::size_t>(found - out.begin());
+        if (found == out.end()) out.push_back(Institution{value, others, {}, 0});
+      }
+      Institution& seen = out[at];
+      if (seen.first.size() < lines_named) seen.first.push_back({&file, ids.line(i)});
+      ++seen.count;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Note> consistency_notes(const Return& ret) {
   std::vector<Note> notes;
-  Seen persons, contracts, institutions;
-  std::vector<std::string_view> person_ids;
-  bool has_persons = false;
-  for (const DataFile& file : ret.files) {
-    const std::string_view code = file.program->code;
-    has_persons = has_persons || code == "47013";
-    const RecordIds& ids = file.ids;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      const Place place{&file, ids.line(i)};
-      const std::uint16_t institution = ids.institution(i);
-      institutions.add(ids.institution_text(institution),
-                       institution == RecordIds::other_institution ? other_values : std::string_view(), place);
-      const std::string_view staffid = ids.staffid(i);
-      if (staffid.empty()) continue;
-      if (code == "47013") {
-        persons.add(staffid, {}, place);
-        person_ids.push_back(staffid);
-      }
-      if (code == "47014") contracts.add(staffid, ids.contid(i), place);
-    }
-  }
-  std::sort(person_ids.begin(), person_ids.end());
+  const Records records(ret);
+  const auto by_staffid = [&](const Ref& r) { return records.staffid(r); };
+  const auto by_contract = [&](const Ref& r) { return std::pair{records.staffid(r), records.contid(r)}; };
 
+  std::vector<Ref> persons = records.with_staffid("47013");
+  records.sort(persons, by_staffid);
   std::size_t added = 0;
-  for (const Seen::Group& g : persons.groups(true))
+  for (const std::vector<Ref>& g : records.groups(persons, by_staffid, true)) {
+    const std::vector<Place> places = records.places(g);
     add_capped(notes, added,
                note_at("duplicate-person",
-                       "STAFFID " + shown(g.key) + " is on " + std::to_string(g.places.size()) +
-                           " staff person records (" + where(g.places) +
+                       "STAFFID " + shown(records.staffid(g.front())) + " is on " + std::to_string(g.size()) +
+                           " staff person records (" + where(places, places.size()) +
                            "); a member of staff has one staff person record. Keep one and remove the others.",
-                       g.places));
+                       places));
+  }
   close_code(notes, added, "duplicate-person", "STAFFIDs on more than one staff person record");
 
+  std::vector<Ref> contracts = records.with_staffid("47014");
+  records.sort(contracts, by_contract);
   added = 0;
-  for (const Seen::Group& g : contracts.groups(true))
+  for (const std::vector<Ref>& g : records.groups(contracts, by_contract, true)) {
+    const std::vector<Place> places = records.places(g);
     add_capped(notes, added,
                note_at("duplicate-contract",
-                       "STAFFID " + shown(g.key) + " with CONTID " + shown(g.second) + " is on " +
-                           std::to_string(g.places.size()) + " contract records (" + where(g.places) +
+                       "STAFFID " + shown(records.staffid(g.front())) + " with CONTID " +
+                           shown(records.contid(g.front())) + " is on " + std::to_string(g.size()) +
+                           " contract records (" + where(places, places.size()) +
                            "); each contract needs its own CONTID.",
-                       g.places));
+                       places));
+  }
   close_code(notes, added, "duplicate-contract", "STAFFID and CONTID pairs on more than one contract record");
 
   added = 0;
+  const bool has_persons = std::any_of(ret.files.begin(), ret.files.end(),
+                                       [](const DataFile& f) { return f.program->code == "47013"; });
   if (has_persons) {
-    Seen without;
-    for (const Seen::Item& item : contracts.items)
-      if (!std::binary_search(person_ids.begin(), person_ids.end(), item.key)) without.add(item.key, {}, item.place);
-    for (const Seen::Group& g : without.groups(false))
+    std::vector<Ref> without;
+    for (const Ref& c : contracts) {
+      const auto at = std::lower_bound(persons.begin(), persons.end(), records.staffid(c),
+                                       [&](const Ref& p, std::string_view id) { return records.staffid(p) < id; });
+      if (at == persons.end() || records.staffid(*at) != records.staffid(c)) without.push_back(c);
+    }
+    records.sort(without, by_staffid);
+    for (const std::vector<Ref>& g : records.groups(without, by_staffid, false)) {
+      const std::vector<Place> places = records.places(g);
       add_capped(notes, added,
                  note_at("contract-without-person",
-                         "STAFFID " + shown(g.key) + " has a contract (" + where(g.places) +
+                         "STAFFID " + shown(records.staffid(g.front())) + " has a contract (" +
+                             where(places, places.size()) +
                              ") but no staff person record. Add the person's record or correct the STAFFID.",
-                         g.places));
+                         places));
+    }
   }
   close_code(notes, added, "contract-without-person", "STAFFIDs with contracts but no staff person record");
 
-  const std::vector<Seen::Group> instids = institutions.groups(false);
+  const std::vector<Institution> instids = institutions_of(ret);
   if (instids.size() > 1) {
     std::string text = "INSTID differs between the records of this return: ";
     for (std::size_t i = 0; i < instids.size() && i < values_named; ++i) {
       if (i) text += "; ";
-      text += instids[i].second == other_values ? std::string("other values")
-              : instids[i].key.empty()          ? std::string("(empty)")
-                                                : shown(instids[i].key);
-      text += " in " + where(instids[i].places);
+      text += instids[i].others          ? std::string("other values")
+              : instids[i].value.empty() ? std::string("(empty)")
+                                         : shown(instids[i].value);
+      text += " in " + where(instids[i].first, instids[i].count);
     }
     if (instids.size() > values_named) text += "; and " + std::to_string(instids.size() - values_named) + " more";
     text += ". A return is one institution's: every record carries its INSTID.";

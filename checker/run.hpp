@@ -13,7 +13,7 @@ namespace check {
 
 // Records of one return beyond which the notes across its files are not
 // made: their identifiers would cost more memory than a check should.
-inline constexpr std::size_t notes_most_records = 2'000'000;
+inline constexpr std::size_t notes_most_records = 1'000'000;
 // Bytes of a file beyond which the checker does not look at it itself.
 inline constexpr std::uint64_t look_most_bytes = std::uint64_t{4} << 30;
 

@@ -99,12 +99,30 @@ bool remove_own_file(const fs::path& path) {
 #endif
 }
 
-bool make_folders(const fs::path& path, std::string& why) {
+void remove_empty_folder(const fs::path& path) {
+#ifdef _WIN32
+  RemoveDirectoryW(path.c_str());
+#else
+  ::rmdir(path.c_str());
+#endif
+}
+
+bool make_folders(const fs::path& path, std::string& why, std::vector<fs::path>* made) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) return true;
   const fs::path parent = path.parent_path();
-  if (!parent.empty() && parent != path && !make_folders(parent, why)) return false;
-  return make_new_folder(path, why) != Made::failed || fs::is_directory(path, ec);
+  if (!parent.empty() && parent != path && !make_folders(parent, why, made)) return false;
+  switch (make_new_folder(path, why)) {
+    case Made::made:
+      if (made) made->push_back(path);
+      return true;
+    case Made::exists:
+      if (fs::is_directory(path, ec)) return true;
+      why = "a file of that name is in the way";
+      return false;
+    case Made::failed: return false;
+  }
+  return false;
 }
 
 #ifdef _WIN32

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace check {
 
@@ -61,13 +62,16 @@ bool write_whole_file(const fs::path& target, std::string_view bytes, std::strin
 // A folder made only if nothing of that name is there yet.
 enum class Made { made, exists, failed };
 Made make_new_folder(const fs::path& path, std::string& why);
-// The folder and the parents it lacks; false with `why`.
-bool make_folders(const fs::path& path, std::string& why);
+// The folder and the parents it lacks, each one made added to `made`
+// (outermost first); false with `why`.
+bool make_folders(const fs::path& path, std::string& why, std::vector<fs::path>* made = nullptr);
 
 // Removes a folder the checker made, and what is in it; links inside are
 // removed, never followed. False with `why` when something stayed.
 bool remove_own_tree(const fs::path& path, std::string& why);
 bool remove_own_file(const fs::path& path);
+// Removes a folder the checker made if nothing is in it.
+void remove_empty_folder(const fs::path& path);
 
 // Puts the file `from` in the run folder as `to`, for a program to read: a
 // link where one can be made, else a copy.
