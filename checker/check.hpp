@@ -120,6 +120,7 @@ struct Note {
 struct LeftOut {
   std::string name;
   std::string reason;
+  bool unreadable = false;           // a file that may be a data file, but cannot be read
 };
 
 struct Return {

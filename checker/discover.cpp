@@ -173,7 +173,7 @@ Return discover(std::string_view argument, const fs::path* refs) {
     if (candidates.size() > 1 && (is_reference_file(name) || is_program_output(name))) continue;
     std::string head, why;
     if (!read_head(path, head, why)) {
-      ret.left_out.push_back({name, "cannot be read: " + why});
+      ret.left_out.push_back({name, "cannot be read: " + why, true});
       continue;
     }
     if (is_checker_report(head)) {

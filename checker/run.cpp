@@ -159,6 +159,14 @@ void look_at(DataFile& file, IdsRoom& room) {
 }
 
 std::vector<Note> return_notes(const Return& ret, const IdsRoom& room) {
+  // A file that cannot be read may be one of the return's data files.
+  for (const LeftOut& l : ret.left_out)
+    if (l.unreadable)
+      return {{"notes-not-made",
+               "The notes across the files were not made: " + l.name + " could not be read (" +
+                   l.reason.substr(l.reason.find(": ") + 2) + "), and notes from part of a return would be false.",
+               {},
+               {}}};
   for (const DataFile& f : ret.files)
     if (!f.not_read.empty())
       return {{"notes-not-made",

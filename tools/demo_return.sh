@@ -3,7 +3,8 @@
 #   tools/demo_return.sh <build dir>
 # The return's three data files go to demo/return/, the reference files to
 # demo/reference/; the page is demo/return-check.html and each run's files are
-# kept in demo/return-check-runs/. The examples themselves are never touched.
+# kept in a new folder of each run in demo/return-check-runs/. The examples
+# themselves are never touched.
 build=$1
 rm -rf demo/return demo/reference demo/return-check.html demo/return-check-runs
 mkdir -p demo/return demo/reference
