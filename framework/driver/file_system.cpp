@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -49,6 +52,24 @@ std::string_view directory_prefix(std::string_view path) {
 std::string temp_stem(const std::string& target, std::string_view prefix) {
   return std::string(prefix) + std::string(base_name(target)) + "-";
 }
+
+// What an open output file is, for its lock: only a file on disk is locked
+// and emptied (opening a device empties nothing either).
+enum class FileKind { disk, device, unknown };
+
+enum class Lock {
+  taken,
+  held_elsewhere,  // another open of the file holds it
+  unsupported,     // the file system has no locks
+  failed,
+};
+
+// The platform pieces of open_locked_output, below for each system.
+int open_unemptied(const std::string& name);
+FileKind kind_of(int fd);
+Lock lock_whole(int fd);
+bool empty_file(int fd);
+int keep_descriptor(int fd);
 
 }  // namespace
 
@@ -96,6 +117,72 @@ void remove_stale_temps(const std::string& target, std::string_view prefix) {
   FindClose(search);
 }
 
+namespace {
+
+int open_unemptied(const std::string& name) {
+  return _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+FileKind kind_of(int fd) {
+  // FILE_TYPE_UNKNOWN is a failure only when it sets an error.
+  SetLastError(NO_ERROR);
+  switch (GetFileType(handle_of(fd))) {
+    case FILE_TYPE_DISK: return FileKind::disk;
+    case FILE_TYPE_UNKNOWN: return GetLastError() == NO_ERROR ? FileKind::device : FileKind::unknown;
+    default: return FileKind::device;
+  }
+}
+
+Lock lock_whole(int fd) {
+  OVERLAPPED from_start{};
+  constexpr DWORD exclusive_now = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+  if (LockFileEx(handle_of(fd), exclusive_now, 0, MAXDWORD, MAXDWORD, &from_start)) return Lock::taken;
+  switch (GetLastError()) {
+    case ERROR_LOCK_VIOLATION: return Lock::held_elsewhere;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION: return Lock::unsupported;
+    default: errno = EACCES; return Lock::failed;
+  }
+}
+
+bool empty_file(int fd) { return _chsize(fd, 0) == 0; }
+
+int keep_descriptor(int fd) {
+  // The lock belongs to the open file, which the copy keeps open after the
+  // stream is closed; the programs the run might start get no copy.
+  const int copy = _dup(fd);
+  if (copy >= 0) SetHandleInformation(handle_of(copy), HANDLE_FLAG_INHERIT, 0);
+  return copy;
+}
+
+}  // namespace
+
+std::optional<std::string> linked_file(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return name;
+  // Opening follows every link; the path the open ends at is the linked
+  // file's. A link that leads nowhere cannot be followed here.
+  const HANDLE file = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<char> path(MAX_PATH);
+  DWORD length = 0;
+  while ((length = GetFinalPathNameByHandleA(file, path.data(), static_cast<DWORD>(path.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) >= path.size()) {
+    path.resize(length + 1);
+  }
+  CloseHandle(file);
+  if (length == 0) return std::nullopt;
+  std::string linked(path.data(), length);
+  // The long-path form "\\?\C:\..." or "\\?\UNC\server\...", made a plain path again.
+  constexpr std::string_view long_unc = "\\\\?\\UNC\\", long_path = "\\\\?\\";
+  if (linked.starts_with(long_unc)) return "\\\\" + linked.substr(long_unc.size());
+  if (linked.starts_with(long_path)) return linked.substr(long_path.size());
+  return linked;
+}
+
 #else
 
 TempFile create_temp_beside(const std::string& target, std::string_view prefix) {
@@ -132,8 +219,112 @@ void remove_stale_temps(const std::string& target, std::string_view prefix) {
   closedir(listing);
 }
 
+namespace {
+
+int open_unemptied(const std::string& name) { return open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666); }
+
+FileKind kind_of(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return FileKind::unknown;
+  return S_ISREG(st.st_mode) ? FileKind::disk : FileKind::device;
+}
+
+Lock lock_whole(int fd) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::taken;
+    switch (errno) {
+      case EINTR: continue;
+      case EWOULDBLOCK: return Lock::held_elsewhere;
+      case ENOLCK:
+      case EOPNOTSUPP:
+      case EINVAL: return Lock::unsupported;
+      default: return Lock::failed;
+    }
+  }
+}
+
+bool empty_file(int fd) { return ftruncate(fd, 0) == 0; }
+
+// The lock belongs to the open file, which the copy keeps open after the
+// stream is closed.
+int keep_descriptor(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+// As many links as the system itself follows in one name.
+constexpr int most_links = 40;
+
+}  // namespace
+
+std::optional<std::string> linked_file(const std::string& name) {
+  std::string path = name;
+  for (int links = 0; links <= most_links; ++links) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> target(256);
+    ssize_t length = 0;
+    while ((length = readlink(path.c_str(), target.data(), target.size())) >= static_cast<ssize_t>(target.size())) {
+      target.resize(target.size() * 2);
+    }
+    // A link gone since it was seen: its name is the file's.
+    if (length < 0) return path;
+    const std::string_view to(target.data(), static_cast<std::size_t>(length));
+    path = to.starts_with('/') ? std::string(to) : std::string(directory_prefix(path)) + std::string(to);
+  }
+  return std::nullopt;
+}
+
 #endif
 
 bool remove_file(const std::string& name) { return std::remove(name.c_str()) == 0 || errno == ENOENT; }
+
+OutputLock::OutputLock(OutputLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+OutputLock& OutputLock::operator=(OutputLock&& other) noexcept {
+  if (this != &other) {
+    if (held()) close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+OutputLock::~OutputLock() {
+  if (held()) close(descriptor_);
+}
+
+LockedOutput open_locked_output(const std::string& name) {
+  LockedOutput out;
+  const int fd = open_unemptied(name);
+  if (fd < 0) return out;
+  // Ends the open with the file closed and errno as the failed call left it.
+  const auto give_up = [&out, fd](OutputOpen outcome) {
+    const int error = errno;
+    out.lock = OutputLock();
+    close(fd);
+    errno = error;
+    out.outcome = outcome;
+    return std::move(out);
+  };
+  const FileKind kind = kind_of(fd);
+  if (kind == FileKind::unknown) return give_up(OutputOpen::failed);
+  if (kind == FileKind::disk) {
+    switch (lock_whole(fd)) {
+      case Lock::taken: {
+        const int kept = keep_descriptor(fd);
+        if (kept < 0) return give_up(OutputOpen::failed);
+        out.lock = OutputLock(kept);
+        break;
+      }
+      case Lock::unsupported: break;
+      case Lock::held_elsewhere: return give_up(OutputOpen::locked);
+      case Lock::failed: return give_up(OutputOpen::failed);
+    }
+    if (!empty_file(fd)) return give_up(OutputOpen::failed);
+  }
+  // The POSIX name: Windows's C run-time has it too; "w" gives the text mode
+  // of the open.
+  out.file.reset(fdopen(fd, "w"));
+  if (!out.file) return give_up(OutputOpen::failed);
+  out.outcome = OutputOpen::opened;
+  return out;
+}
 
 }  // namespace rv

@@ -1,8 +1,10 @@
 // The few file-system services the run needs beyond reading and writing
 // streams, in one form for POSIX systems and one for Windows: the parts of a
-// path, and the replacement of a file by a complete new one.
+// path, the replacement of a file by a complete new one, the file a symbolic
+// link leads to, and an output file locked against a second run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +39,49 @@ bool replace_file(const std::string& temp, const std::string& target);
 
 // Deletes a file; true when it is gone.
 bool remove_file(const std::string& name);
+
+// The file that `name` leads to through every symbolic link (a relative target
+// taken from its link's directory), so that a file replaced in one step is
+// replaced where it lies and the links to it stay: `name` itself when it is no
+// link, and the name the linked file would have when the last link points to
+// nothing. Empty when the links cannot be followed to an end (a loop).
+std::optional<std::string> linked_file(const std::string& name);
+
+// A lock on an output file, held while it lives; the system drops it when the
+// process ends, however it ends, so a killed run leaves none behind. It holds
+// a descriptor of its own, so that the lock outlives the file's stream.
+class OutputLock {
+ public:
+  OutputLock() = default;
+  explicit OutputLock(int descriptor) : descriptor_(descriptor) {}
+  OutputLock(OutputLock&& other) noexcept;
+  OutputLock& operator=(OutputLock&& other) noexcept;
+  OutputLock(const OutputLock&) = delete;
+  OutputLock& operator=(const OutputLock&) = delete;
+  ~OutputLock();
+  bool held() const { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+enum class OutputOpen {
+  opened,  // open, emptied, and locked where the file system has locks
+  locked,  // another run holds the file: it is left as that run has it
+  failed,  // it cannot be opened (errno tells why)
+};
+
+struct LockedOutput {
+  File file;  // null unless opened
+  OutputLock lock;
+  OutputOpen outcome = OutputOpen::failed;
+};
+
+// Opens an output file for writing as a text file, as fopen(name, "w") does,
+// but empties it only once it is locked, so that a second run of a program in
+// the folder finds the file of the first whole and stops. A file system
+// without locks, and a device (which opening does not empty either), gives
+// the file unlocked.
+LockedOutput open_locked_output(const std::string& name);
 
 }  // namespace rv

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/driver/file_system.hpp"
 #include "framework/driver/inf.hpp"
 #include "framework/validation/line_reader.hpp"
 #include "framework/validation/tables.hpp"
@@ -16,6 +17,27 @@ struct OpenFiles {
   File data, error, exported, rule_list, summary, errors, warnings;
 };
 OpenFiles owned;
+
+// The locks on the output files, held after the files are closed: the INF and
+// control files are written last.
+struct OutputLocks {
+  OutputLock error, exported, summary, errors, warnings;
+};
+OutputLocks locks;
+
+// Opens an output file of the run into `file`, locked with `lock`.
+OutputOpen open_output(const std::string& name, File& file, OutputLock& lock) {
+  LockedOutput out = open_locked_output(name);
+  file = std::move(out.file);
+  lock = std::move(out.lock);
+  return out.outcome;
+}
+
+// An output file another run holds stops this one as one that cannot be
+// opened, but leaves the INF file of the batch to that run.
+[[noreturn]] void stop_unopened(std::uint32_t code, OutputOpen why) {
+  internal_error(code, why == OutputOpen::locked ? StopNote::none : StopNote::in_inf);
+}
 
 std::string batch_stem() {
   char stem[32];
@@ -36,10 +58,10 @@ void open_normal_files() {
     std::fprintf(stderr, "Can't open: %s\n", settings.data_file_name.c_str());
     internal_error(IERR_FINPUT);
   }
-  owned.error = open_file(settings.error_file_name.c_str(), "w");
-  if (!owned.error) {
+  if (const OutputOpen error = open_output(settings.error_file_name, owned.error, locks.error);
+      error != OutputOpen::opened) {
     std::fprintf(stderr, "Can't open: %s\n", settings.error_file_name.c_str());
-    internal_error(IERR_FOUTPUT);
+    stop_unopened(IERR_FOUTPUT, error);
   }
   files.data = owned.data.get();
   files.error = buffered(owned.error);
@@ -55,8 +77,11 @@ void open_database_files() {
   // Every failure is a line on the standard error stream: buffer it.
   std::setvbuf(stderr, nullptr, _IOFBF, std::size_t{1} << 16);
   files.error = stderr;
-  if (!settings.export_file_name.empty()) owned.exported = open_file(settings.export_file_name.c_str(), "w");
-  if (!owned.exported) internal_error(IERR_FINPUT);
+  OutputOpen exported = OutputOpen::failed;
+  if (!settings.export_file_name.empty()) {
+    exported = open_output(settings.export_file_name, owned.exported, locks.exported);
+  }
+  if (exported != OutputOpen::opened) stop_unopened(IERR_FINPUT, exported);
   files.exported = buffered(owned.exported);
   const std::string rule_list(kit_constants().rule_list_file);
   owned.rule_list = open_file(rule_list.c_str(), "rb");
@@ -68,14 +93,16 @@ void open_database_files() {
   struct Report {
     const char* suffix;
     File& file;
+    OutputLock& lock;
     std::FILE*& slot;
   };
-  for (Report r : {Report{".SUMMARY", owned.summary, files.summary}, Report{".ERRORS", owned.errors, files.errors},
-                   Report{".WARNINGS", owned.warnings, files.warnings}}) {
-    r.file = open_file((stem + r.suffix).c_str(), "w");
-    if (!r.file) {
+  // Locked too: a run of the same batch with another export file meets them.
+  for (Report r : {Report{".SUMMARY", owned.summary, locks.summary, files.summary},
+                   Report{".ERRORS", owned.errors, locks.errors, files.errors},
+                   Report{".WARNINGS", owned.warnings, locks.warnings, files.warnings}}) {
+    if (const OutputOpen report = open_output(stem + r.suffix, r.file, r.lock); report != OutputOpen::opened) {
       std::fprintf(stderr, "Can't open: %s\n", r.suffix);
-      internal_error(IERR_FINPUT);
+      stop_unopened(IERR_FINPUT, report);
     }
     r.slot = buffered(r.file);
   }
@@ -106,11 +133,11 @@ void wait_for_keypress() {
   std::getchar();
 }
 
-[[noreturn]] void internal_error(std::uint32_t code) {
+[[noreturn]] void internal_error(std::uint32_t code, StopNote note) {
   if (settings.database_mode) {
     std::fprintf(stderr, "%08llu #############    ### ######## %u      ####   #\n",
                  static_cast<unsigned long long>(run.line_number), code);
-    inf_set("Flags", "InternalError", internal_error_name(code), run.inf_file_name);
+    if (note == StopNote::in_inf) inf_set("Flags", "InternalError", internal_error_name(code), run.inf_file_name);
     end_process(static_cast<int>(code));
   }
   if (code != IERR_USAGE) std::fprintf(stderr, "%s- Internal Error: #%u\n", run.program_name.c_str(), code);
@@ -145,6 +172,8 @@ void data_structure_error() {
 }
 
 void open_run_files() {
+  // The locks of an earlier run in this process would lock this one out.
+  locks = OutputLocks{};
   if (settings.database_mode) {
     open_database_files();
   } else {

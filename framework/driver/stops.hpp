@@ -26,13 +26,21 @@ inline ProcessEnd process_end = std::exit;
 // Flushes every stream and ends the process with the exit code.
 [[noreturn]] void end_process(int code);
 
+// Whether a stop in database mode notes its code in the batch's INF file.
+enum class StopNote {
+  in_inf,
+  none,  // the INF file is another run's: that run holds the batch's files
+};
+
 // Ends the process: exit -1 in normal mode, the code itself in database mode.
-[[noreturn]] void internal_error(std::uint32_t code);
+[[noreturn]] void internal_error(std::uint32_t code, StopNote note = StopNote::in_inf);
 
 // Reports the structure message in `run_message`; returns only under -y.
 void data_structure_error();
 
-// Opens the current mode's files and fixes the INF file name.
+// Opens the current mode's files and fixes the INF file name. The output files
+// are locked to the end of the process: a second run of the program in the
+// folder stops at the first of them, before it has changed any file.
 void open_run_files();
 
 // Waits for one character from the standard input (switch -b).

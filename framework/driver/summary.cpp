@@ -1,6 +1,7 @@
 #include "framework/driver/summary.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "framework/driver/file_system.hpp"
@@ -37,11 +38,19 @@ bool update_control_file(const std::string& expected_data_file, unsigned& notes)
   char name[64];
   std::snprintf(name, sizeof name, "%s_%03u.ctl", file_name_safe(run.institution_id).c_str(), k.record_type);
   const std::string control(name);
-  remove_stale_temps(control, inf_temp_prefix);
+  // A control file that is a link is updated where the linked file lies, and
+  // the link kept.
+  const std::optional<std::string> linked = linked_file(control);
+  if (!linked) {
+    std::fprintf(stderr, "Can't update: %s\n", control.c_str());
+    return false;
+  }
+  const std::string& target = *linked;
+  remove_stale_temps(target, inf_temp_prefix);
   const std::string format = format_name();
   const std::string records = decimal(run.line_number);
   const std::string checksum = decimal(run.checksum);
-  inf_read(control);
+  inf_read(target);
   // The keys in the order, and so the file in the form, of one rewrite per key.
   const auto put = [](std::string_view section, std::string_view key, std::string_view value) {
     inf_put(section, key, value);
@@ -67,7 +76,7 @@ bool update_control_file(const std::string& expected_data_file, unsigned& notes)
     missing |= c.flag;
   }
   inf_turn();  // the last key needs no reading back
-  const bool updated = inf_write(control);
+  const bool updated = inf_write(target);
   inf_free();
   if (!updated) {
     std::fprintf(stderr, "Can't update: %s\n", control.c_str());

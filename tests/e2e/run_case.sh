@@ -40,6 +40,11 @@ if [ -f "$case_dir/omit" ]; then
 fi
 [ -d "$case_dir/work" ] && cp -R "$case_dir/work/." "$work/"
 [ -d "$case_dir/parent" ] && cp -R "$case_dir/parent/." "$root/"
+# A case that holds `posix` meets what only a POSIX build can be given.
+if [ -f "$case_dir/posix" ] && [ -n "${RV_LAUNCH:-}" ]; then
+  echo "skipped: $(tr -d '\n' < "$case_dir/posix")"
+  exit 77
+fi
 # A case that holds `user` runs the program as that user (a number), to whom the
 # directories are given first: as root, permissions would not stop a read or a
 # write, so only another user can meet an unreadable file or a read-only directory.
