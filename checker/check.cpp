@@ -64,4 +64,39 @@ void RecordIds::clear() {
 
 fs::path path_from_utf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
+namespace {
+
+bool has_long_prefix(const fs::path& path) {
+#ifdef _WIN32
+  return path.native().starts_with(L"\\\\?\\");
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+}  // namespace
+
+fs::path absolute_of(const fs::path& path) {
+  std::error_code ec;
+  if (has_long_prefix(path)) return path;
+  if (path.is_absolute()) return path.lexically_normal();
+  // Windows makes no path over 260 characters absolute by itself.
+  if (!path.has_root_name() && !path.has_root_directory()) return (fs::current_path(ec) / path).lexically_normal();
+  return fs::absolute(path, ec).lexically_normal();
+}
+
+fs::path long_form(const fs::path& absolute) {
+#ifdef _WIN32
+  if (has_long_prefix(absolute) || !absolute.is_absolute()) return absolute;
+  std::wstring plain = absolute.lexically_normal().native();
+  for (wchar_t& c : plain)
+    if (c == L'/') c = L'\\';
+  if (plain.starts_with(L"\\\\")) return fs::path(L"\\\\?\\UNC\\" + plain.substr(2));
+  return fs::path(L"\\\\?\\" + plain);
+#else
+  return absolute;
+#endif
+}
+
 }  // namespace check

@@ -144,4 +144,12 @@ inline bool is_error_level(std::uint32_t level) { return level >= rv::error_thre
 // A path from UTF-8 text, such as an argument or a name shown.
 fs::path path_from_utf8(std::string_view text);
 
+// An absolute path in the form that reaches a file at any depth: on Windows
+// with the \\?\ prefix that lifts the old limit of 260 characters (name_text
+// shows it without); elsewhere the path as it is.
+fs::path long_form(const fs::path& absolute);
+
+// The path made absolute against the current folder, at any length.
+fs::path absolute_of(const fs::path& path);
+
 }  // namespace check

@@ -69,9 +69,9 @@ bool is_program_output(std::string_view name) {
 // that one folder given twice or as "." and ".." is known as one.
 fs::path settled(const fs::path& path) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
-  fs::path real = fs::weakly_canonical(absolute, ec);
-  return ec || real.empty() ? absolute.lexically_normal() : real;
+  const fs::path absolute = absolute_of(path);
+  const fs::path real = fs::weakly_canonical(absolute, ec);
+  return long_form(ec || real.empty() ? absolute : real);
 }
 
 bool is_run_folder(const fs::path& folder) {
@@ -82,12 +82,9 @@ bool is_run_folder(const fs::path& folder) {
 // The files of a return that the checker reads and must never write.
 std::vector<fs::path> read_files(const Return& ret) {
   std::vector<fs::path> files;
+  std::string why;
+  list_folder(ret.directory, files, why);
   for (const DataFile& f : ret.files) files.push_back(f.path);
-  std::error_code ec;
-  if (fs::is_directory(ret.directory, ec)) {
-    for (auto it = fs::directory_iterator(ret.directory, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-      files.push_back(it->path());
-  }
   return files;
 }
 
@@ -136,12 +133,13 @@ Return discover(std::string_view argument, const fs::path* refs) {
   const fs::path place = settled(given);
   std::error_code ec;
   std::vector<fs::path> candidates;
-  const EntryKind kind = fs::exists(fs::symlink_status(given, ec)) ? entry_kind(given) : EntryKind::broken_link;
+  const EntryKind kind = fs::exists(fs::symlink_status(place, ec)) ? entry_kind(place) : EntryKind::broken_link;
   if (kind == EntryKind::folder) {
     ret.directory = place;
-    auto it = fs::directory_iterator(place, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      const fs::path path = it->path();
+    std::vector<fs::path> entries;
+    std::string why;
+    if (!list_folder(place, entries, why)) ret.problems.push_back("cannot read the folder " + ret.label + ": " + why);
+    for (const fs::path& path : entries) {
       const std::string name = name_text(path.filename());
       switch (entry_kind(path)) {
         case EntryKind::regular: candidates.push_back(path); break;
@@ -153,7 +151,6 @@ Return discover(std::string_view argument, const fs::path* refs) {
         case EntryKind::special: ret.left_out.push_back({name, "not a regular file"}); break;
       }
     }
-    if (ec) ret.problems.push_back("cannot read the folder " + ret.label + ": " + error_text(ec));
     std::sort(candidates.begin(), candidates.end());
     std::sort(ret.left_out.begin(), ret.left_out.end(),
               [](const LeftOut& a, const LeftOut& b) { return a.name < b.name; });

@@ -65,26 +65,25 @@ path runs_parent(const check::Options& options, bool& temporary) {
   std::error_code ec;
   temporary = false;
   auto beside = [&](const std::string& report) {
-    const path p = check::fs::absolute(check::path_from_utf8(report), ec);
-    return p.parent_path() / check::path_from_utf8(check::name_text(p.stem()) + "-runs");
+    const path p = check::absolute_of(check::path_from_utf8(report));
+    return check::long_form(p.parent_path() / check::path_from_utf8(check::name_text(p.stem()) + "-runs"));
   };
-  if (!options.out.empty()) return check::fs::absolute(check::path_from_utf8(options.out), ec);
+  if (!options.out.empty()) return check::long_form(check::absolute_of(check::path_from_utf8(options.out)));
   if (!options.html.empty() && options.html != "-") return beside(options.html);
   if (!options.json.empty() && options.json != "-") return beside(options.json);
   temporary = true;
-  return check::fs::temp_directory_path(ec);
+  return check::long_form(check::fs::temp_directory_path(ec));
 }
 
 // Folders that runs killed before their end left in `parent`, known by their marker.
 void remove_leftovers(const path& parent) {
-  std::error_code ec;
-  for (auto it = check::fs::directory_iterator(parent, ec); !ec && it != check::fs::directory_iterator();
-       it.increment(ec)) {
-    const std::string name = check::name_text(it->path().filename());
-    std::string why;
-    if (name.starts_with(run_folder_prefix) && check::RunMarker::left_by_killed_run(it->path()) &&
-        !check::remove_own_tree(it->path(), why))
-      say("cannot remove " + check::name_text(it->path()) + ", left by an interrupted run: " + why);
+  std::vector<path> entries;
+  std::string why;
+  check::list_folder(parent, entries, why);
+  for (const path& entry : entries) {
+    if (check::name_text(entry.filename()).starts_with(run_folder_prefix) &&
+        check::RunMarker::left_by_killed_run(entry) && !check::remove_own_tree(entry, why))
+      say("cannot remove " + check::name_text(entry) + ", left by an interrupted run: " + why);
   }
 }
 
@@ -153,7 +152,7 @@ int check_returns(const check::Options& options, const char* argv0) {
   std::error_code ec;
   path refs;
   if (!options.refs.empty()) {
-    refs = check::fs::absolute(check::path_from_utf8(options.refs), ec);
+    refs = check::long_form(check::absolute_of(check::path_from_utf8(options.refs)));
     if (!check::fs::is_directory(refs, ec)) {
       say("--refs " + options.refs + " is not a folder");
       return exit_unchecked;
@@ -167,9 +166,9 @@ int check_returns(const check::Options& options, const char* argv0) {
 
   std::vector<Output> outputs;
   if (!options.json.empty() && options.json != "-")
-    outputs.push_back({"--json", options.json, check::fs::absolute(check::path_from_utf8(options.json), ec)});
+    outputs.push_back({"--json", options.json, check::long_form(check::absolute_of(check::path_from_utf8(options.json)))});
   if (!options.html.empty() && options.html != "-")
-    outputs.push_back({"--html", options.html, check::fs::absolute(check::path_from_utf8(options.html), ec)});
+    outputs.push_back({"--html", options.html, check::long_form(check::absolute_of(check::path_from_utf8(options.html)))});
   if (!outputs_are_safe(outputs, returns)) return exit_unchecked;
 
   bool temporary = false;

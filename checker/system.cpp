@@ -151,6 +151,31 @@ bool write_all(HANDLE h, std::string_view bytes) {
   return true;
 }
 
+}  // namespace
+
+bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::string& why) {
+  entries.clear();
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    why = windows_error_text(GetLastError());
+    return false;
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") entries.push_back(folder / found.cFileName);
+  } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    why = windows_error_text(error);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
 BOOL WINAPI on_console_break(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
     interrupt_seen = 1;
@@ -330,6 +355,27 @@ bool write_all(std::FILE* out, std::string_view bytes) {
 void on_signal(int) { interrupt_seen = 1; }
 
 }  // namespace
+
+bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::string& why) {
+  entries.clear();
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    why = error_text(errno);
+    return false;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") entries.push_back(folder / entry->d_name);
+  }
+  const int error = errno;
+  ::closedir(listing);
+  if (error != 0) {
+    why = error_text(error);
+    return false;
+  }
+  return true;
+}
 
 std::string error_text(int error) { return lower_first(std::strerror(error)); }
 

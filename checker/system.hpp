@@ -22,6 +22,10 @@ enum class EntryKind { regular, folder, broken_link, looping_link, special };
 EntryKind entry_kind(const fs::path& path);
 std::string_view entry_kind_text(EntryKind kind);
 
+// The entries of a folder, "." and ".." left out; false with `why` when it
+// cannot be read to its end.
+bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::string& why);
+
 // The system's words for an error, in lower case ("permission denied").
 std::string error_text(int error);
 std::string error_text(const std::error_code& error);

@@ -98,7 +98,13 @@ std::string utf8_from(const Cp1252& text) {
 
 std::string name_text(const std::filesystem::path& path) {
   const std::u8string u8 = path.u8string();
-  return std::string(u8.begin(), u8.end());
+  std::string text(u8.begin(), u8.end());
+#ifdef _WIN32
+  // The prefix that lifts the length limit is no part of the name an officer knows.
+  if (text.starts_with("\\\\?\\UNC\\")) return "\\\\" + text.substr(8);
+  if (text.starts_with("\\\\?\\")) return text.substr(4);
+#endif
+  return text;
 }
 
 std::string utf8_from_program(std::string_view bytes) {
