@@ -55,7 +55,7 @@ class LinePieces {
       const std::string_view part = piece.substr(0, lf);
       if (lf != std::string_view::npos && held_.empty() && !cut_) {
         // The usual case: the whole line lies in this piece.
-        emit(part, true, visit);
+        emit(part.substr(0, longest_), true, visit);
       } else {
         keep(part);
         if (lf == std::string_view::npos) return;

@@ -65,6 +65,11 @@ void for_each_character(std::string_view text, Plain&& plain, Character&& charac
   }
 }
 
+// U+0080 to U+009F, which a terminal reads as controls (U+009B starts a sequence).
+bool is_c1_control(std::string_view character) {
+  return character.size() == 2 && character[0] == '\xC2' && static_cast<unsigned char>(character[1]) < 0xA0;
+}
+
 void append_hex(std::string& out, const char* format, unsigned value) {
   char escaped[12];
   std::snprintf(escaped, sizeof escaped, format, value);
@@ -152,13 +157,7 @@ std::string html_text(std::string_view utf8) {
             else out += c;
         }
       },
-      [&](std::string_view character) {
-        // The C1 controls, U+0080 to U+009F.
-        if (character.size() == 2 && character[0] == '\xC2' && static_cast<unsigned char>(character[1]) < 0xA0)
-          out += replacement;
-        else
-          out += character;
-      },
+      [&](std::string_view character) { out += is_c1_control(character) ? replacement : character; },
       [&](unsigned char) { out += replacement; });
   return out;
 }
@@ -179,11 +178,8 @@ std::string console_text(std::string_view utf8) {
         else out += c;
       },
       [&](std::string_view character) {
-        // A terminal reads U+0080 to U+009F as controls (U+009B starts a sequence).
-        if (character.size() == 2 && character[0] == '\xC2' && static_cast<unsigned char>(character[1]) < 0xA0)
-          append_hex(out, "\\u%04x", static_cast<unsigned char>(character[1]));
-        else
-          out += character;
+        if (is_c1_control(character)) append_hex(out, "\\u%04x", static_cast<unsigned char>(character[1]));
+        else out += character;
       },
       [&](unsigned char byte) { append_hex(out, "\\x%02x", byte); });
   return out;

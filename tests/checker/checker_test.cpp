@@ -12,6 +12,7 @@
 #include "checker/notes.hpp"
 #include "checker/options.hpp"
 #include "checker/programs.hpp"
+#include "checker/records.hpp"
 #include "checker/results.hpp"
 #include "checker/spawn.hpp"
 #include "checker/text.hpp"
@@ -185,6 +186,55 @@ TEST(Hints, BytesAreCountedAtTheProgramsPositions) {
     EXPECT_NE(found[0].text.find("0x1F at position " + std::to_string(at + 1) + ","), std::string::npos)
         << found[0].text;
   }
+}
+
+TEST(LinePieces, LinesCutAnywhereArriveAsFromTheWholeFile) {
+  const std::string bytes = "47014,a\r\n\nshort\nlast\r\r\n" + std::string(300, 'x') + "\ntail\r";
+  std::vector<std::string> whole;
+  for_each_line(bytes, [&](const Line& l) {
+    whole.push_back(std::string(l.text) + (l.crlf ? "|crlf" : "") + (l.lf ? "|lf" : "") + "#" + std::to_string(l.number));
+  });
+  for (std::size_t piece : {1u, 2u, 3u, 7u, 64u, 1000u}) {
+    LinePieces lines(1 << 16);
+    std::vector<std::string> fed;
+    const auto visit = [&](const Line& l) {
+      fed.push_back(std::string(l.text) + (l.crlf ? "|crlf" : "") + (l.lf ? "|lf" : "") + "#" + std::to_string(l.number));
+    };
+    for (std::size_t at = 0; at < bytes.size(); at += piece) lines.feed(std::string_view(bytes).substr(at, piece), visit);
+    lines.finish(visit);
+    EXPECT_EQ(fed, whole) << "pieces of " << piece;
+  }
+  // A line longer than is kept is cut, and the next line is whole again.
+  LinePieces short_lines(10);
+  std::vector<std::string> cut;
+  short_lines.feed(std::string(25, 'a') + "\nbb\n", [&](const Line& l) { cut.emplace_back(l.text); });
+  EXPECT_EQ(cut, (std::vector<std::string>{std::string(10, 'a'), "bb"}));
+}
+
+TEST(RecordIds, KeptCompactlyAndCutAtTheWidestIdentifier) {
+  RecordIds ids;
+  const std::string long_id(RecordIds::widest + 8, '7');
+  ids.add(3, "0001", long_id, "C1");
+  for (std::size_t i = 0; i <= RecordIds::institutions_kept; ++i) ids.add(4 + static_cast<std::uint32_t>(i), std::to_string(i), "S", "");
+  EXPECT_EQ(ids.line(0), 3u);
+  EXPECT_EQ(ids.staffid(0), long_id.substr(0, RecordIds::widest));
+  EXPECT_EQ(ids.contid(0), "C1");
+  EXPECT_EQ(ids.institution_text(ids.institution(0)), "0001");
+  EXPECT_EQ(ids.institution_text(ids.institution(2)), "1");
+  // INSTIDs beyond those told apart count as one group of others.
+  EXPECT_EQ(ids.institution(ids.size() - 1), RecordIds::other_institution);
+}
+
+TEST(ProgramSaid, TheBannerIsKnownByItsContentAndEveryReasonKept) {
+  const std::string console =
+      "Data file name too long (at most 254 characters): x\n"
+      "OSKE Record Validation Program\n47014.\nValidation Rules Version 9.1\nDate written: 1 May\n"
+      "Can't open: 47014va.csv\n\n47014- Internal Error: #4\n";
+  EXPECT_EQ(program_said(console, program("47014")),
+            "Data file name too long (at most 254 characters): x Can't open: 47014va.csv 47014- Internal Error: #4");
+  // A Windows-1252 value is made UTF-8; a name in UTF-8 stays as it is.
+  EXPECT_EQ(program_said("Can't open: caf\xE9.csv\n", program("47014")), "Can't open: caf\xC3\xA9.csv");
+  EXPECT_EQ(program_said("Can't open: caf\xC3\xA9.csv\n", program("47014")), "Can't open: caf\xC3\xA9.csv");
 }
 
 TEST(Report, EachFailureIsTalliedWithTheKitsFieldLevelAndText) {
