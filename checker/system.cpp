@@ -468,31 +468,65 @@ Made make_new_folder(const fs::path& path, std::string& why) {
   return Made::failed;
 }
 
-bool remove_own_tree(const fs::path& path, std::string& why) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (S_ISDIR(st.st_mode)) {
-    std::vector<std::string> names;
-    if (DIR* listing = ::opendir(path.c_str())) {
-      while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-      }
-      ::closedir(listing);
-    }
-    bool ok = true;
-    for (const std::string& name : names) ok = remove_own_tree(path / name, why) && ok;
-    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) {
-      if (ok) why = "cannot remove " + path.string() + ": " + error_text(errno);
-      return false;
-    }
-    return ok;
+namespace {
+
+// Removes what is in the open folder `fd`, through the folder's descriptor
+// and never through a link, so that a folder swapped for a link while it is
+// removed leads nowhere else.
+bool remove_inside(int fd, const fs::path& path, std::string& why) {
+  const int listing_fd = ::dup(fd);
+  DIR* listing = listing_fd >= 0 ? ::fdopendir(listing_fd) : nullptr;
+  if (listing == nullptr) {
+    why = "cannot read " + path.string() + ": " + error_text(errno);
+    if (listing_fd >= 0) ::close(listing_fd);
+    return false;
   }
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  bool ok = true;
+  const auto failed = [&](const std::string& name) {
+    if (ok) why = "cannot remove " + (path / name).string() + ": " + error_text(errno);
+    ok = false;
+  };
+  for (const std::string& name : names) {
+    if (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+    // A folder: Linux says EISDIR, other systems EPERM.
+    if (errno != EISDIR && errno != EPERM) {
+      failed(name);
+      continue;
+    }
+    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) {
+      failed(name);
+      continue;
+    }
+    ok = remove_inside(inner, path / name, why) && ok;
+    ::close(inner);
+    if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) failed(name);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool remove_own_tree(const fs::path& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
     why = "cannot remove " + path.string() + ": " + error_text(errno);
     return false;
   }
-  return true;
+  bool ok = remove_inside(fd, path, why);
+  ::close(fd);
+  if (::rmdir(path.c_str()) != 0 && errno != ENOENT) {
+    if (ok) why = "cannot remove " + path.string() + ": " + error_text(errno);
+    ok = false;
+  }
+  return ok;
 }
 
 bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why) {
@@ -569,12 +603,16 @@ void RunMarker::release() {
 
 bool RunMarker::left_by_killed_run(const fs::path& folder) {
   const fs::path marker = folder / std::string(file_name);
+  // Only a folder of this user's own runs: another's leftovers are theirs to remove.
+  struct stat folder_st {};
+  if (::lstat(folder.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode) || folder_st.st_uid != ::geteuid())
+    return false;
   const int fd = ::open(marker.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   char text[256];
   const ssize_t got = ::read(fd, text, sizeof text);
   struct stat st {};
-  const bool left = got > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  const bool left = got > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
                     marker_says_running(std::string_view(text, static_cast<std::size_t>(got))) && try_lock(fd);
   ::close(fd);
   return left;
