@@ -88,10 +88,6 @@ std::vector<fs::path> read_files(const Return& ret) {
   return files;
 }
 
-bool same_entry(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec) && !ec;
-}
 
 }  // namespace
 

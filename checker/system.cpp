@@ -188,6 +188,11 @@ BOOL WINAPI on_console_break(DWORD event) {
 
 std::string error_text(int error) { return lower_first(std::strerror(error)); }
 
+bool same_entry(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
 EntryKind entry_kind(const fs::path& path) {
   std::error_code ec;
   const fs::file_status own = fs::symlink_status(path, ec);
@@ -379,6 +384,12 @@ bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::st
 
 std::string error_text(int error) { return lower_first(std::strerror(error)); }
 
+bool same_entry(const fs::path& a, const fs::path& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 EntryKind entry_kind(const fs::path& path) {
   struct stat own {};
   if (::lstat(path.c_str(), &own) != 0) return EntryKind::broken_link;
@@ -422,8 +433,39 @@ std::int64_t InputFile::read(char* into, std::size_t size) {
   }
 }
 
+namespace {
+
+// Writes into a FIFO or a device that the officer named as an output.
+bool write_into(const fs::path& target, std::string_view bytes, std::string& why) {
+  // Without a reader a FIFO would hold the run; with O_NONBLOCK it says so.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = errno == ENXIO ? "it is a FIFO that no program reads" : error_text(errno);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (out == nullptr) {
+    why = error_text(errno);
+    ::close(fd);
+    return false;
+  }
+  bool ok = write_all(out, bytes);
+  if (!ok) why = error_text(errno);
+  if (std::fclose(out) != 0 && ok) {
+    why = error_text(errno);
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool write_whole_file(const fs::path& target_given, std::string_view bytes, std::string& why) {
   const fs::path target = final_target(target_given);
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
+    return write_into(target, bytes, why);
   std::string temp = temp_stem(target).string() + "XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {

@@ -26,6 +26,9 @@ std::string_view entry_kind_text(EntryKind kind);
 // cannot be read to its end.
 bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::string& why);
 
+// Whether two paths lead to one entry, a FIFO or device as well as a file.
+bool same_entry(const fs::path& a, const fs::path& b);
+
 // The system's words for an error, in lower case ("permission denied").
 std::string error_text(int error);
 std::string error_text(const std::error_code& error);
@@ -60,7 +63,8 @@ bool read_small_file(const fs::path& path, std::string& bytes, std::size_t most 
 // Writes `bytes` as the file `target`: a new file beside it (beside the file a
 // link names, for a link), flushed and closed with every error checked, then
 // put in its place in one step. On a failure the target is as it was and
-// `why` says what failed.
+// `why` says what failed. A FIFO or a device is written into, never
+// replaced; a FIFO that no one reads is refused rather than waited on.
 bool write_whole_file(const fs::path& target, std::string_view bytes, std::string& why);
 
 // A folder made only if nothing of that name is there yet.
