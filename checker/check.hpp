@@ -96,6 +96,7 @@ struct DataFile {
   std::vector<Hint> hints;
   RecordIds ids;                     // filled by the look, dropped with its return's notes
   std::string not_read;              // why the checker's own look did not read it to its end
+  bool look_failed = false;          // ... because reading it failed
 
   // The run.
   fs::path run_dir;

@@ -1,7 +1,12 @@
 #include "checker/discover.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "checker/hints.hpp"
 #include "checker/programs.hpp"
@@ -20,10 +25,22 @@ constexpr std::size_t head_size = 16384;
 constexpr std::string_view json_report_start = "{\"generator\":\"oske-check\"";
 constexpr std::string_view html_report_mark = "<meta name=\"generator\" content=\"oske-check\">";
 
-bool read_head(const fs::path& path, std::string& head, std::string& why) {
+// A file the officer may not read is theirs to keep so; any other failure to
+// read is a failure of the check.
+bool refused_by_rights(int error) {
+#ifdef _WIN32
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+#else
+  return error == EACCES || error == EPERM;
+#endif
+}
+
+bool read_head(const fs::path& path, std::string& head, std::string& why, int* error = nullptr) {
   InputFile in(path);
+  if (error) *error = 0;
   if (!in.is_open()) {
     why = in.failure();
+    if (error) *error = in.error();
     return false;
   }
   head.assign(head_size, '\0');
@@ -32,6 +49,7 @@ bool read_head(const fs::path& path, std::string& head, std::string& why) {
     const std::int64_t n = in.read(head.data() + got, head.size() - got);
     if (n < 0) {
       why = in.failure();
+      if (error) *error = in.error();
       return false;
     }
     if (n == 0) break;
@@ -129,16 +147,19 @@ Return discover(std::string_view argument, const fs::path* refs) {
   const fs::path place = settled(given);
   std::error_code ec;
   std::vector<fs::path> candidates;
-  const EntryKind kind = fs::exists(fs::symlink_status(place, ec)) ? entry_kind(place) : EntryKind::broken_link;
+  std::string why;
+  const EntryKind kind = entry_kind(place, &why);
   if (kind == EntryKind::folder) {
     ret.directory = place;
     std::vector<fs::path> entries;
-    std::string why;
     if (!list_folder(place, entries, why)) ret.problems.push_back("cannot read the folder " + ret.label + ": " + why);
     for (const fs::path& path : entries) {
       const std::string name = name_text(path.filename());
-      switch (entry_kind(path)) {
+      std::string entry_why;
+      switch (entry_kind(path, &entry_why)) {
         case EntryKind::regular: candidates.push_back(path); break;
+        case EntryKind::missing: break;  // gone since the folder was read
+        case EntryKind::unknown: ret.problems.push_back("cannot read " + name + ": " + entry_why); break;
         case EntryKind::folder:
           ret.left_out.push_back({name, is_run_folder(path) ? "the checker's run files" : "a folder"});
           break;
@@ -155,8 +176,10 @@ Return discover(std::string_view argument, const fs::path* refs) {
     candidates.push_back(place);
   } else {
     ret.directory = place;
-    ret.problems.push_back(kind == EntryKind::broken_link ? "no such file or folder: " + ret.label
-                                                          : std::string(entry_kind_text(kind)) + ": " + ret.label);
+    ret.problems.push_back(kind == EntryKind::unknown ? "cannot read " + ret.label + ": " + why
+                           : kind == EntryKind::missing || kind == EntryKind::broken_link
+                               ? "no such file or folder: " + ret.label
+                               : std::string(entry_kind_text(kind)) + ": " + ret.label);
     return ret;
   }
   ret.refs = refs ? settled(*refs) : ret.directory;
@@ -164,9 +187,11 @@ Return discover(std::string_view argument, const fs::path* refs) {
   for (const fs::path& path : candidates) {
     const std::string name = name_text(path.filename());
     if (candidates.size() > 1 && (is_reference_file(name) || is_program_output(name))) continue;
-    std::string head, why;
-    if (!read_head(path, head, why)) {
-      ret.left_out.push_back({name, "cannot be read: " + why, true});
+    std::string head;
+    int error = 0;
+    if (!read_head(path, head, why, &error)) {
+      if (refused_by_rights(error)) ret.left_out.push_back({name, "cannot be read: " + why, true});
+      else ret.problems.push_back("cannot read " + name + ": " + why);
       continue;
     }
     if (is_checker_report(head)) {
@@ -187,28 +212,35 @@ Return discover(std::string_view argument, const fs::path* refs) {
 }
 
 bool same_file(const fs::path& a, const fs::path& b) {
-  return same_entry(a, b) || settled(a) == settled(b);
+  return same_entry(a, b) != Same::no || settled(a) == settled(b);
 }
 
 std::string output_clash(const fs::path& target, const std::vector<Return>& returns) {
-  std::error_code ec;
-  if (fs::is_directory(target, ec)) return name_text(target) + " is a folder";
-  if (!fs::exists(target, ec)) return {};
+  std::string why;
+  switch (entry_kind(target, &why)) {
+    case EntryKind::missing:
+    case EntryKind::broken_link: return {};
+    case EntryKind::folder: return name_text(target) + " is a folder";
+    case EntryKind::unknown: return "what it is cannot be told: " + why;
+    default: break;
+  }
+  // A file that cannot be told from one the run reads is taken for it.
+  const auto clashes = [&](const fs::path& read) { return same_entry(target, read) != Same::no; };
   for (const Return& ret : returns) {
     for (const fs::path& read : read_files(ret)) {
-      if (!same_entry(target, read)) continue;
-      std::string head, why;
+      if (!clashes(read)) continue;
+      std::string head;
       // A report of an earlier run may be written again.
       if (read_head(read, head, why) && is_checker_report(head)) continue;
       for (const DataFile& f : ret.files)
-        if (same_entry(f.path, read)) return "it is the data file " + name_text(f.path);
+        if (same_entry(f.path, read) == Same::yes) return "it is the data file " + name_text(f.path);
       return "it is " + name_text(read) + ", a file of the return " + ret.label;
     }
     for (const Program& p : programs()) {
       const rv::KitConstants& k = p.kit.constants;
       for (std::string_view ref : {k.valid_entry_file, k.message_file, k.rule_list_file, std::string_view("jacscode.csv"),
                                    std::string_view("postcode.csv")})
-        if (same_entry(target, ret.refs / std::string(ref)))
+        if (clashes(ret.refs / std::string(ref)))
           return "it is the reference file " + name_text(ret.refs / std::string(ref));
     }
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #ifdef _WIN32
@@ -87,7 +88,7 @@ void remove_leftovers(const path& parent) {
   }
 }
 
-// A new folder for this run: the date and time, and the first number free.
+// A new folder name for this run: the date and time, and the first number free.
 bool make_run_folder(const path& parent, path& folder, std::string& why) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -110,6 +111,73 @@ bool make_run_folder(const path& parent, path& folder, std::string& why) {
   return false;
 }
 
+// This run's own folder: made new and marked, and removed again with the
+// parents made for it, however the run ends, unless the run keeps it.
+class RunFolder {
+ public:
+  RunFolder() = default;
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+  ~RunFolder() {
+    try {
+      remove();
+    } catch (...) {
+      // Out of memory while ending: what is left has its marker for the next run.
+    }
+  }
+
+  bool make(const path& parent) {
+    std::string why;
+    if (!check::make_folders(parent, why, &parents_made_)) {
+      say("cannot make the folder for the runs " + check::name_text(parent) + ": " + why);
+      return false;
+    }
+    remove_leftovers(parent);
+    if (!make_run_folder(parent, folder_, why)) {
+      say("cannot make a folder for this run in " + check::name_text(parent) + ": " + why);
+      folder_.clear();
+      return false;
+    }
+    if (!marker_.start(folder_, why)) {
+      say("cannot mark this run's folder " + check::name_text(folder_) + ": " + why);
+      return false;
+    }
+    return true;
+  }
+
+  const path& folder() const { return folder_; }
+
+  // The run is over and its folder stays; false when it cannot be marked so,
+  // for then the next run would take it for a killed run's.
+  bool keep() {
+    std::string why;
+    if (!marker_.finish(why)) {
+      say("cannot mark this run's folder " + check::name_text(folder_) + " as finished (" + why +
+          "): a later run may remove it");
+      return false;
+    }
+    kept_ = true;
+    return true;
+  }
+
+ private:
+  void remove() {
+    marker_.release();
+    if (kept_) return;
+    std::string why;
+    if (!folder_.empty() && !check::remove_own_tree(folder_, why)) {
+      say("cannot remove this run's folder " + check::name_text(folder_) + ": " + why);
+      return;
+    }
+    for (auto p = parents_made_.rbegin(); p != parents_made_.rend(); ++p) check::remove_empty_folder(*p);
+  }
+
+  std::vector<path> parents_made_;
+  path folder_;
+  check::RunMarker marker_;
+  bool kept_ = false;
+};
+
 int verdict(const std::vector<check::Return>& returns) {
   int status = exit_clean;
   for (const check::Return& ret : returns) {
@@ -129,7 +197,12 @@ struct Output {
   const char* option;
   std::string given;
   path target;
+  bool json;
 };
+
+std::string report_of(const Output& out, const std::vector<check::Return>& returns) {
+  return out.json ? check::json_report(returns) : check::html_report(returns);
+}
 
 bool outputs_are_safe(const std::vector<Output>& outputs, const std::vector<check::Return>& returns) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -164,55 +237,31 @@ int check_returns(const check::Options& options, const char* argv0) {
   std::vector<check::Return> returns;
   for (const std::string& r : options.returns) returns.push_back(check::discover(r, refs.empty() ? nullptr : &refs));
 
-  std::vector<Output> outputs;
-  if (!options.json.empty() && options.json != "-")
-    outputs.push_back({"--json", options.json, check::long_form(check::absolute_of(check::path_from_utf8(options.json)))});
-  if (!options.html.empty() && options.html != "-")
-    outputs.push_back({"--html", options.html, check::long_form(check::absolute_of(check::path_from_utf8(options.html)))});
+  std::vector<Output> outputs, to_stdout;
+  for (const auto& [option, given, json] : {std::tuple{"--json", options.json, true}, {"--html", options.html, false}}) {
+    if (given == "-") to_stdout.push_back({option, given, {}, json});
+    else if (!given.empty())
+      outputs.push_back({option, given, check::long_form(check::absolute_of(check::path_from_utf8(given))), json});
+  }
   if (!outputs_are_safe(outputs, returns)) return exit_unchecked;
 
   bool temporary = false;
-  const path parent = runs_parent(options, temporary);
-  std::string why;
-  std::vector<path> parents_made;
-  if (!check::make_folders(parent, why, &parents_made)) {
-    say("cannot make the folder for the runs " + check::name_text(parent) + ": " + why);
-    return exit_unchecked;
-  }
-  remove_leftovers(parent);
-  path folder;
-  if (!make_run_folder(parent, folder, why)) {
-    say("cannot make a folder for this run in " + check::name_text(parent) + ": " + why);
-    return exit_unchecked;
-  }
-  check::RunMarker marker;
-  // What this run made, and only that: its folder and the parents made for it.
-  auto remove_run_folder = [&] {
-    marker.release();
-    std::string left;
-    if (!check::remove_own_tree(folder, left)) {
-      say("cannot remove this run's folder " + check::name_text(folder) + ": " + left);
-      return;
-    }
-    for (auto p = parents_made.rbegin(); p != parents_made.rend(); ++p) check::remove_empty_folder(*p);
-  };
-  if (!marker.start(folder, why)) {
-    say("cannot mark this run's folder " + check::name_text(folder) + ": " + why);
-    remove_run_folder();
-    return exit_unchecked;
-  }
+  RunFolder run_folder;
+  if (!run_folder.make(runs_parent(options, temporary))) return exit_unchecked;
 
   check::RunSettings settings;
   settings.programs_dir = check::own_directory(argv0);
   settings.country_switch = options.country_switch;
   settings.jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   settings.jobs = std::min(settings.jobs, check::Children::most());
-  settings.out = folder;
+  settings.out = run_folder.folder();
   if (options.country_switch.empty())
     check::write_console_line(console, "No country given: the programs run without a country switch (--country picks one).");
 
-  if (!check::run_all(returns, settings) || check::interrupted()) {
-    remove_run_folder();
+  std::vector<std::string> notices;
+  const bool finished = check::run_all(returns, settings, notices);
+  for (const std::string& n : notices) say(n);
+  if (!finished || check::interrupted()) {
     say("interrupted: the programs were ended and this run's files removed");
     return exit_interrupted;
   }
@@ -220,38 +269,38 @@ int check_returns(const check::Options& options, const char* argv0) {
 
   int status = verdict(returns);
   std::vector<std::string> written;
+  std::string why;
   for (const Output& out : outputs) {
     if (check::interrupted()) {
-      remove_run_folder();
       say("interrupted: this run's files were removed");
       return exit_interrupted;
     }
-    const std::string text = out.option == std::string_view("--json") ? check::json_report(returns)
-                                                                       : check::html_report(returns);
-    if (check::write_whole_file(out.target, text, why)) {
-      written.push_back(std::string(out.option == std::string_view("--json") ? "JSON" : "Page") + " written to " +
-                        check::name_text(out.target));
+    if (check::write_whole_file(out.target, report_of(out, returns), why)) {
+      written.push_back(std::string(out.json ? "JSON" : "Page") + " written to " + check::name_text(out.target));
     } else {
       say("cannot write " + out.given + ": " + why);
       status = exit_unchecked;
     }
   }
-  for (const char* option : {"--json", "--html"}) {
-    const std::string& target = option == std::string_view("--json") ? options.json : options.html;
-    if (target != "-") continue;
-    const std::string text = option == std::string_view("--json") ? check::json_report(returns) : check::html_report(returns);
+  for (const Output& out : to_stdout) {
+    const std::string text = report_of(out, returns);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-      say(std::string("cannot write ") + option + " to the standard output");
+      say(std::string("cannot write ") + out.option + " to the standard output");
       status = exit_unchecked;
     }
   }
   std::fputs("\n", console);
   for (const std::string& line : written) check::write_console_line(console, line);
-  if (temporary) {
-    remove_run_folder();
-  } else {
-    if (!marker.finish(why)) say("cannot mark this run's folder as finished: " + why);
-    check::write_console_line(console, "Each run's files are kept in " + check::name_text(folder));
+  if (!temporary) {
+    if (run_folder.keep())
+      check::write_console_line(console, "Each run's files are kept in " + check::name_text(run_folder.folder()));
+    else
+      status = exit_unchecked;
+  }
+  // A table that did not reach the console whole is no answer the officer saw.
+  if (std::fflush(console) != 0 || std::ferror(console)) {
+    say("cannot write the table to the console");
+    status = exit_unchecked;
   }
   return status;
 }

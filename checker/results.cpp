@@ -169,16 +169,23 @@ void read_results(DataFile& file, int exit_status, bool explained) {
   const fs::path dir = file.run_dir;
   const std::string code(file.program->code);
   if (exit_status != 0 && exit_status != 1) {
-    std::string console;
-    read_small_file(dir / "stderr.txt", console);
-    const std::string said = program_said(console, *file.program);
+    std::string console, why;
+    const std::string said = read_small_file(dir / "stderr.txt", console, why)
+                                 ? program_said(console, *file.program)
+                                 : "(its console output cannot be read: " + why + ")";
     file.problem = code + (exit_status < 0 ? " was ended before it finished"
                                            : " stopped with exit status " + std::to_string(exit_status)) +
                    (said.empty() ? std::string() : ": " + said);
     return;
   }
-  std::string inf_text;
-  read_small_file(dir / (std::string(k.kit_code) + ".INF"), inf_text);
+  std::string inf_text, why;
+  const std::string inf_name = std::string(k.kit_code) + ".INF";
+  // A missing INF file is the program's fault, said below; one that is there
+  // but cannot be read is the checker's.
+  if (!read_small_file(dir / inf_name, inf_text, why) && entry_kind(dir / inf_name) != EntryKind::missing) {
+    file.problem = "cannot read the INF file of " + code + ": " + why;
+    return;
+  }
   const auto inf = read_inf(inf_text);
   auto number = [&](const char* key, std::uint32_t& out) {
     const auto at = inf.find(key);
@@ -202,8 +209,14 @@ void read_results(DataFile& file, int exit_status, bool explained) {
   }
   std::map<std::uint32_t, std::string> short_texts;
   std::string message_file;
-  if (explained && read_small_file(dir / std::string(k.message_file), message_file, std::size_t{16} << 20))
+  if (explained) {
+    // The short texts tell each failure's value from the text before it.
+    if (!read_small_file(dir / std::string(k.message_file), message_file, why, std::size_t{16} << 20)) {
+      file.problem = "cannot read the message file " + std::string(k.message_file) + ": " + why;
+      return;
+    }
     short_texts = read_message_file(message_file);
+  }
   // The report is read in pieces: a file with an error in every record has a
   // report many times its size.
   ReportTally tally(*file.program, short_texts);

@@ -121,6 +121,7 @@ void look_at(DataFile& file, IdsRoom& room) {
   InputFile in(file.path);
   if (!in.is_open()) {
     file.not_read = in.failure();
+    file.look_failed = true;
     return;
   }
   if (in.size() > look_most_bytes) {
@@ -149,6 +150,7 @@ void look_at(DataFile& file, IdsRoom& room) {
     lines.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), visit);
   if (got < 0) {
     file.not_read = in.failure();
+    file.look_failed = true;
     file.ids.clear();
     return;
   }
@@ -200,7 +202,7 @@ std::vector<std::string> run_arguments(const DataFile& file, const std::string& 
   return args;
 }
 
-bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
+bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vector<std::string>& notices) {
   std::map<std::string_view, fs::path> program_paths;
   std::vector<Job> jobs;
   std::vector<std::size_t> last_of_return;  // index of the last job of each return
@@ -225,11 +227,16 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
   auto finish = [&](std::size_t index, int status) {
     Job& job = jobs[index];
     read_results(*job.file, status, job.explained);
-    for (const fs::path& placed : job.placed) remove_own_file(placed);
+    std::string why;
+    for (const fs::path& placed : job.placed)
+      if (!remove_own_file(placed, why)) notices.push_back("cannot remove " + name_text(placed) + ": " + why);
   };
   auto notes_when_scanned = [&] {
     while (next_return < returns.size() && last_of_return[next_return] <= next_scan) {
       Return& ret = returns[next_return++];
+      // A data file the checker could not read to its end is a check not made in full.
+      for (const DataFile& f : ret.files)
+        if (f.look_failed) ret.problems.push_back("cannot read " + f.name + " to its end: " + f.not_read);
       ret.notes = return_notes(ret, room);
       for (DataFile& file : ret.files) file.ids.clear();
       room = IdsRoom{};

@@ -46,6 +46,7 @@ void look_at(DataFile& file, IdsRoom& room);
 std::vector<Note> return_notes(const Return& ret, const IdsRoom& room);
 
 // False when the run was interrupted: the programs still running are ended.
-bool run_all(std::vector<Return>& returns, const RunSettings& settings);
+// What could not be tidied in the run folders is added to `notices`.
+bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vector<std::string>& notices);
 
 }  // namespace check

@@ -1,7 +1,8 @@
 #include "checker/spawn.hpp"
 
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
+#include <tuple>
 #include <system_error>
 
 #include "checker/check.hpp"
@@ -130,6 +131,7 @@ Children::Children() {
 
 bool Children::start(std::size_t tag, const fs::path& program, const std::vector<std::string>& args,
                      const fs::path& dir, const fs::path& out, const fs::path& err, std::string& why) {
+  running_.reserve(running_.size() + 1);
   HANDLE in_handle = open_inherited(L"NUL", false);
   HANDLE out_handle = open_inherited(out, true);
   HANDLE err_handle = open_inherited(err, true);
@@ -218,9 +220,14 @@ struct SpawnActions {
 bool Children::start(std::size_t tag, const fs::path& program, const std::vector<std::string>& args,
                      const fs::path& dir, const fs::path& out, const fs::path& err, std::string& why) {
   SpawnActions spawn;
-  posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&spawn.actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&spawn.actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (const auto& [fd, name, flags] : {std::tuple{0, "/dev/null", O_RDONLY}, {1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC},
+                                        {2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC}})
+    if (const int failed = posix_spawn_file_actions_addopen(&spawn.actions, fd, name, flags, 0644)) {
+      why = "cannot start " + name_text(program) + ": " + error_text(failed);
+      return false;
+    }
+  // Room for the child is made first: one started must be known, to be waited for.
+  running_.reserve(running_.size() + 1);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -236,12 +243,12 @@ bool Children::start(std::size_t tag, const fs::path& program, const std::vector
   }
   pid_t pid = 0;
   const int failed = posix_spawn(&pid, program.c_str(), &spawn.actions, nullptr, argv.data(), environ);
+  if (failed == 0) running_.push_back({tag, static_cast<long>(pid)});
   fs::current_path(home, ec);
   if (failed != 0) {
     why = "cannot start " + name_text(program) + ": " + error_text(failed);
     return false;
   }
-  running_.push_back({tag, static_cast<long>(pid)});
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -72,30 +73,42 @@ std::string_view entry_kind_text(EntryKind kind) {
     case EntryKind::broken_link: return "broken link";
     case EntryKind::looping_link: return "looping link";
     case EntryKind::special: return "not a regular file";
+    case EntryKind::missing: return "no such file or folder";
+    case EntryKind::unknown: return "cannot be read";
   }
   return "";
 }
 
-bool read_small_file(const fs::path& path, std::string& bytes, std::size_t most) {
+bool read_small_file(const fs::path& path, std::string& bytes, std::string& why, std::size_t most) {
   bytes.clear();
   InputFile in(path);
-  if (!in.is_open()) return false;
+  if (!in.is_open()) {
+    why = in.failure();
+    return false;
+  }
   std::array<char, 1 << 16> piece;
   for (;;) {
     const std::int64_t got = in.read(piece.data(), piece.size());
-    if (got < 0) return false;
+    if (got < 0) {
+      why = in.failure();
+      return false;
+    }
     if (got == 0) return true;
     bytes.append(piece.data(), std::min(static_cast<std::size_t>(got), most - bytes.size()));
     if (bytes.size() == most) return true;
   }
 }
 
-bool remove_own_file(const fs::path& path) {
-  std::error_code ec;
+bool remove_own_file(const fs::path& path, std::string& why) {
 #ifdef _WIN32
-  return fs::remove(path, ec) || !ec;
+  std::error_code ec;
+  if (fs::remove(path, ec) || !ec) return true;
+  why = error_text(ec);
+  return false;
 #else
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  why = error_text(errno);
+  return false;
 #endif
 }
 
@@ -188,14 +201,21 @@ BOOL WINAPI on_console_break(DWORD event) {
 
 std::string error_text(int error) { return lower_first(std::strerror(error)); }
 
-bool same_entry(const fs::path& a, const fs::path& b) {
+Same same_entry(const fs::path& a, const fs::path& b) {
   std::error_code ec;
-  return fs::equivalent(a, b, ec) && !ec;
+  const bool same = fs::equivalent(a, b, ec);
+  if (!ec) return same ? Same::yes : Same::no;
+  return ec == std::errc::no_such_file_or_directory ? Same::no : Same::unknown;
 }
 
-EntryKind entry_kind(const fs::path& path) {
+EntryKind entry_kind(const fs::path& path, std::string* why) {
   std::error_code ec;
   const fs::file_status own = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(own)) {
+    if (!ec || ec == std::errc::no_such_file_or_directory) return EntryKind::missing;
+    if (why) *why = error_text(ec);
+    return EntryKind::unknown;
+  }
   if (fs::is_symlink(own)) {
     const fs::file_status to = fs::status(path, ec);
     if (ec) return ec == std::errc::no_such_file_or_directory ? EntryKind::broken_link : EntryKind::looping_link;
@@ -210,7 +230,8 @@ InputFile::InputFile(const fs::path& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    failure_ = windows_error_text(GetLastError());
+    error_ = static_cast<int>(GetLastError());
+    failure_ = windows_error_text(static_cast<DWORD>(error_));
     return;
   }
   LARGE_INTEGER size{};
@@ -231,7 +252,8 @@ std::int64_t InputFile::read(char* into, std::size_t size) {
   DWORD got = 0;
   if (!ReadFile(reinterpret_cast<HANDLE>(handle_), into, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)),
                 &got, nullptr)) {
-    failure_ = windows_error_text(GetLastError());
+    error_ = static_cast<int>(GetLastError());
+    failure_ = windows_error_text(static_cast<DWORD>(error_));
     return -1;
   }
   return got;
@@ -359,24 +381,59 @@ bool write_all(std::FILE* out, std::string_view bytes) {
 
 void on_signal(int) { interrupt_seen = 1; }
 
+// A stream the checker opened, closed however its use ends; where the close
+// matters, it is made by hand and checked.
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, CloseFile>;
+
+// A temporary file, removed unless it was put in its place.
+struct TempFile {
+  std::string name;
+  explicit TempFile(std::string n) : name(std::move(n)) {}
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (!name.empty()) ::unlink(name.c_str());
+  }
+};
+
+// A descriptor, closed however its use ends.
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int f) : fd(f) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// An open folder listing, closed however the reading ends.
+struct CloseListing {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+using Listing = std::unique_ptr<DIR, CloseListing>;
+
 }  // namespace
 
 bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::string& why) {
   entries.clear();
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) {
+  const Listing listing(::opendir(folder.c_str()));
+  if (!listing) {
     why = error_text(errno);
     return false;
   }
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") entries.push_back(folder / entry->d_name);
   }
-  const int error = errno;
-  ::closedir(listing);
-  if (error != 0) {
-    why = error_text(error);
+  if (errno != 0) {
+    why = error_text(errno);
     return false;
   }
   return true;
@@ -384,18 +441,28 @@ bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::st
 
 std::string error_text(int error) { return lower_first(std::strerror(error)); }
 
-bool same_entry(const fs::path& a, const fs::path& b) {
+Same same_entry(const fs::path& a, const fs::path& b) {
   struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Same::no : Same::unknown;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? Same::yes : Same::no;
 }
 
-EntryKind entry_kind(const fs::path& path) {
+EntryKind entry_kind(const fs::path& path, std::string* why) {
   struct stat own {};
-  if (::lstat(path.c_str(), &own) != 0) return EntryKind::broken_link;
+  if (::lstat(path.c_str(), &own) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return EntryKind::missing;
+    if (why) *why = error_text(errno);
+    return EntryKind::unknown;
+  }
   if (S_ISLNK(own.st_mode)) {
     struct stat to {};
-    if (::stat(path.c_str(), &to) != 0) return errno == ELOOP ? EntryKind::looping_link : EntryKind::broken_link;
+    if (::stat(path.c_str(), &to) != 0) {
+      if (errno == ELOOP) return EntryKind::looping_link;
+      if (errno == ENOENT || errno == ENOTDIR) return EntryKind::broken_link;
+      if (why) *why = error_text(errno);
+      return EntryKind::unknown;
+    }
     own = to;
   }
   if (S_ISREG(own.st_mode)) return EntryKind::regular;
@@ -406,11 +473,18 @@ InputFile::InputFile(const fs::path& path) {
   // Without O_NONBLOCK a FIFO would hold the open until a writer came.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    failure_ = error_text(errno);
+    error_ = errno;
+    failure_ = error_text(error_);
     return;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    error_ = errno;
+    failure_ = error_text(error_);
+    ::close(fd);
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
     failure_ = "not a regular file";
     ::close(fd);
     return;
@@ -428,7 +502,8 @@ std::int64_t InputFile::read(char* into, std::size_t size) {
     const ssize_t got = ::read(static_cast<int>(handle_), into, size);
     if (got >= 0) return got;
     if (errno == EINTR && !interrupted()) continue;
-    failure_ = error_text(errno);
+    error_ = errno;
+    failure_ = error_text(error_);
     return -1;
   }
 }
@@ -444,19 +519,17 @@ bool write_into(const fs::path& target, std::string_view bytes, std::string& why
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (out == nullptr) {
+  FilePtr out(::fdopen(fd, "wb"));
+  if (!out) {
     why = error_text(errno);
     ::close(fd);
     return false;
   }
-  bool ok = write_all(out, bytes);
-  if (!ok) why = error_text(errno);
-  if (std::fclose(out) != 0 && ok) {
+  if (!write_all(out.get(), bytes) || std::fclose(out.release()) != 0) {
     why = error_text(errno);
-    ok = false;
+    return false;
   }
-  return ok;
+  return true;
 }
 
 }  // namespace
@@ -464,43 +537,46 @@ bool write_into(const fs::path& target, std::string_view bytes, std::string& why
 bool write_whole_file(const fs::path& target_given, std::string_view bytes, std::string& why) {
   const fs::path target = final_target(target_given);
   struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
-    return write_into(target, bytes, why);
-  std::string temp = temp_stem(target).string() + "XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  if (::stat(target.c_str(), &existing) == 0) {
+    if (!S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) return write_into(target, bytes, why);
+  } else if (errno != ENOENT) {
+    // What stands there cannot be told: it is not replaced blindly.
+    why = error_text(errno);
+    return false;
+  }
+  TempFile temp(temp_stem(target).string() + "XXXXXX");
+  const int fd = ::mkstemp(temp.name.data());
   if (fd < 0) {
     why = error_text(errno);
+    temp.name.clear();
     return false;
   }
   // mkstemp makes the file private; a report gets the rights of the one it
   // replaces, or those of any new file.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
+  const bool replaces = S_ISREG(existing.st_mode);
+  if (replaces) {
+    ::fchmod(fd, existing.st_mode & 07777);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (out == nullptr) {
+  FilePtr out(::fdopen(fd, "wb"));
+  if (!out) {
     why = error_text(errno);
     ::close(fd);
-    ::unlink(temp.c_str());
     return false;
   }
-  bool ok = write_all(out, bytes) && ::fsync(fd) == 0;
-  if (!ok) why = error_text(errno);
-  if (std::fclose(out) != 0 && ok) {
+  if (!write_all(out.get(), bytes) || ::fsync(fd) != 0) {
     why = error_text(errno);
-    ok = false;
+    return false;
   }
-  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+  if (std::fclose(out.release()) != 0 || std::rename(temp.name.c_str(), target.c_str()) != 0) {
     why = error_text(errno);
-    ok = false;
+    return false;
   }
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  temp.name.clear();
+  return true;
 }
 
 Made make_new_folder(const fs::path& path, std::string& why) {
@@ -517,18 +593,24 @@ namespace {
 // removed leads nowhere else.
 bool remove_inside(int fd, const fs::path& path, std::string& why) {
   const int listing_fd = ::dup(fd);
-  DIR* listing = listing_fd >= 0 ? ::fdopendir(listing_fd) : nullptr;
-  if (listing == nullptr) {
+  const Listing listing(listing_fd >= 0 ? ::fdopendir(listing_fd) : nullptr);
+  if (!listing) {
     why = "cannot read " + path.string() + ": " + error_text(errno);
     if (listing_fd >= 0) ::close(listing_fd);
     return false;
   }
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  ::closedir(listing);
+  if (errno != 0) {
+    why = "cannot read " + path.string() + ": " + error_text(errno);
+    return false;
+  }
   bool ok = true;
   const auto failed = [&](const std::string& name) {
     if (ok) why = "cannot remove " + (path / name).string() + ": " + error_text(errno);
@@ -541,13 +623,12 @@ bool remove_inside(int fd, const fs::path& path, std::string& why) {
       failed(name);
       continue;
     }
-    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (inner < 0) {
+    const Descriptor inner(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (inner.fd < 0) {
       failed(name);
       continue;
     }
-    ok = remove_inside(inner, path / name, why) && ok;
-    ::close(inner);
+    ok = remove_inside(inner.fd, path / name, why) && ok;
     if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) failed(name);
   }
   return ok;
@@ -556,14 +637,16 @@ bool remove_inside(int fd, const fs::path& path, std::string& why) {
 }  // namespace
 
 bool remove_own_tree(const fs::path& path, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    why = "cannot remove " + path.string() + ": " + error_text(errno);
-    return false;
+  bool ok = true;
+  {
+    const Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0) {
+      if (errno == ENOENT) return true;
+      why = "cannot remove " + path.string() + ": " + error_text(errno);
+      return false;
+    }
+    ok = remove_inside(folder.fd, path, why);
   }
-  bool ok = remove_inside(fd, path, why);
-  ::close(fd);
   if (::rmdir(path.c_str()) != 0 && errno != ENOENT) {
     if (ok) why = "cannot remove " + path.string() + ": " + error_text(errno);
     ok = false;
@@ -578,26 +661,27 @@ bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why) {
     why = in.failure();
     return false;
   }
-  std::FILE* out = std::fopen(to.c_str(), "wbx");
-  if (out == nullptr) {
+  std::vector<char> piece(std::size_t{1} << 16);
+  FilePtr out(std::fopen(to.c_str(), "wbx"));
+  if (!out) {
     why = error_text(errno);
     return false;
   }
-  std::vector<char> piece(std::size_t{1} << 16);
-  bool ok = true;
-  for (std::int64_t got; ok && (got = in.read(piece.data(), piece.size())) > 0;)
-    ok = std::fwrite(piece.data(), 1, static_cast<std::size_t>(got), out) == static_cast<std::size_t>(got);
-  if (!in.failure().empty()) {
-    why = in.failure();
-    ok = false;
-  } else if (!ok) {
-    why = error_text(errno);
+  for (std::int64_t got; (got = in.read(piece.data(), piece.size())) != 0;) {
+    if (got < 0) {
+      why = in.failure();
+      return false;
+    }
+    if (std::fwrite(piece.data(), 1, static_cast<std::size_t>(got), out.get()) != static_cast<std::size_t>(got)) {
+      why = error_text(errno);
+      return false;
+    }
   }
-  if (std::fclose(out) != 0 && ok) {
+  if (std::fclose(out.release()) != 0) {
     why = error_text(errno);
-    ok = false;
+    return false;
   }
-  return ok;
+  return true;
 }
 
 RunMarker::~RunMarker() { release(); }

@@ -17,17 +17,21 @@ namespace check {
 
 namespace fs = std::filesystem;
 
-// What an entry of a return's folder is, as far as the checker can use it.
-enum class EntryKind { regular, folder, broken_link, looping_link, special };
-EntryKind entry_kind(const fs::path& path);
+// What an entry of a return's folder is, as far as the checker can use it;
+// `unknown` when the system could not say (with the reason in `why`).
+enum class EntryKind { regular, folder, broken_link, looping_link, special, missing, unknown };
+EntryKind entry_kind(const fs::path& path, std::string* why = nullptr);
 std::string_view entry_kind_text(EntryKind kind);
 
 // The entries of a folder, "." and ".." left out; false with `why` when it
 // cannot be read to its end.
 bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::string& why);
 
-// Whether two paths lead to one entry, a FIFO or device as well as a file.
-bool same_entry(const fs::path& a, const fs::path& b);
+// Whether two paths lead to one entry, a FIFO or device as well as a file;
+// `unknown` when either cannot be looked at for another reason than that it
+// is not there.
+enum class Same { yes, no, unknown };
+Same same_entry(const fs::path& a, const fs::path& b);
 
 // The system's words for an error, in lower case ("permission denied").
 std::string error_text(int error);
@@ -44,8 +48,10 @@ class InputFile {
   ~InputFile();
 
   bool is_open() const { return handle_ >= 0; }
-  // Why the file could not be opened or read, once it could not.
+  // Why the file could not be opened or read, once it could not, and the
+  // system's error number (0 for a file that is no regular file).
   const std::string& failure() const { return failure_; }
+  int error() const { return error_; }
   std::uint64_t size() const { return size_; }
   // Up to `size` bytes; 0 at the end of the file, -1 on a failure.
   std::int64_t read(char* into, std::size_t size);
@@ -54,11 +60,13 @@ class InputFile {
   std::intptr_t handle_ = -1;
   std::uint64_t size_ = 0;
   std::string failure_;
+  int error_ = 0;
 };
 
 // The start of a file the checker made or a program wrote, up to `most`
-// bytes; false when it cannot be read.
-bool read_small_file(const fs::path& path, std::string& bytes, std::size_t most = std::size_t{1} << 20);
+// bytes; false, with the reason in `why`, when it cannot be read.
+bool read_small_file(const fs::path& path, std::string& bytes, std::string& why,
+                     std::size_t most = std::size_t{1} << 20);
 
 // Writes `bytes` as the file `target`: a new file beside it (beside the file a
 // link names, for a link), flushed and closed with every error checked, then
@@ -77,7 +85,7 @@ bool make_folders(const fs::path& path, std::string& why, std::vector<fs::path>*
 // Removes a folder the checker made, and what is in it; links inside are
 // removed, never followed. False with `why` when something stayed.
 bool remove_own_tree(const fs::path& path, std::string& why);
-bool remove_own_file(const fs::path& path);
+bool remove_own_file(const fs::path& path, std::string& why);
 // Removes a folder the checker made if nothing is in it.
 void remove_empty_folder(const fs::path& path);
 
