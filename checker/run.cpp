@@ -161,28 +161,20 @@ void look_at(DataFile& file, IdsRoom& room) {
 }
 
 std::vector<Note> return_notes(const Return& ret, const IdsRoom& room) {
-  // A file that cannot be read may be one of the return's data files.
+  // Why no note can be made, when one part of the return was not compared.
+  std::string why;
   for (const LeftOut& l : ret.left_out)
-    if (l.unreadable)
-      return {{"notes-not-made",
-               "The notes across the files were not made: " + l.name + " could not be read (" +
-                   l.reason.substr(l.reason.find(": ") + 2) + "), and notes from part of a return would be false.",
-               {},
-               {}}};
+    if (l.unreadable && why.empty()) why = l.name + " could not be read (" + l.reason.substr(l.reason.find(": ") + 2) + ")";
   for (const DataFile& f : ret.files)
-    if (!f.not_read.empty())
-      return {{"notes-not-made",
-               "The notes across the files were not made: " + f.name + " could not be read to its end (" +
-                   f.not_read + "), and notes from part of a return would be false.",
-               {},
-               {}}};
-  if (room.dropped)
-    return {{"notes-not-made",
-             "The notes across the files were not made: the return holds more than " +
-                 number_text(notes_most_records) + " records, more than the checker compares.",
-             {},
-             {}}};
-  return consistency_notes(ret);
+    if (!f.not_read.empty() && why.empty()) why = f.name + " could not be read to its end (" + f.not_read + ")";
+  if (!why.empty()) why += ", and notes from part of a return would be false";
+  else if (room.dropped)
+    why = "the return holds more than " + number_text(notes_most_records) + " records, more than the checker compares";
+  if (why.empty()) return consistency_notes(ret);
+  std::vector<Note> notes(1);
+  notes[0].code = "notes-not-made";
+  notes[0].text = "The notes across the files were not made: " + why + ".";
+  return notes;
 }
 
 std::vector<std::string> required_references(const Program& program) {
@@ -227,9 +219,6 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
   auto finish = [&](std::size_t index, int status) {
     Job& job = jobs[index];
     read_results(*job.file, status, job.explained);
-    std::string why;
-    for (const fs::path& placed : job.placed)
-      if (!remove_own_file(placed, why)) notices.push_back("cannot remove " + name_text(placed) + ": " + why);
   };
   auto notes_when_scanned = [&] {
     while (next_return < returns.size() && last_of_return[next_return] <= next_scan) {
@@ -271,6 +260,12 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
     children.end_all();
     return false;
   }
+  // The links are taken out once every program has ended: on Windows one
+  // link of a file taken out can stand in the way of a program opening another.
+  std::string why;
+  for (const Job& job : jobs)
+    for (const fs::path& placed : job.placed)
+      if (!remove_own_file(placed, why)) notices.push_back("cannot remove " + name_text(placed) + ": " + why);
   return true;
 }
 

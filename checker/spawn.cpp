@@ -129,6 +129,19 @@ Children::Children() {
   }
 }
 
+// A program's working folder is held to the old limit of 260 characters; a
+// deeper folder is given by its short name, where the volume keeps those.
+std::wstring working_folder(const fs::path& dir) {
+  std::wstring plain = fs::path(name_text(dir)).wstring();
+  if (plain.size() < MAX_PATH - 12) return plain;
+  std::wstring short_name(32768, L'\0');
+  const DWORD size = GetShortPathNameW(dir.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));
+  if (size == 0 || size >= short_name.size()) return plain;
+  short_name.resize(size);
+  if (short_name.starts_with(L"\\\\?\\")) short_name.erase(0, 4);
+  return short_name;
+}
+
 bool Children::start(std::size_t tag, const fs::path& program, const std::vector<std::string>& args,
                      const fs::path& dir, const fs::path& out, const fs::path& err, std::string& why) {
   running_.reserve(running_.size() + 1);
@@ -146,8 +159,9 @@ bool Children::start(std::size_t tag, const fs::path& program, const std::vector
     PROCESS_INFORMATION info{};
     std::wstring command = path_from_utf8(windows_command_line(args)).wstring();
     // Started held, so that it is in the job before it can start programs of its own.
+    const std::wstring working = working_folder(dir);
     started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, dir.c_str(), &startup, &info) != 0;
+                             CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, working.c_str(), &startup, &info) != 0;
     if (started) {
       if (job_ != nullptr) AssignProcessToJobObject(static_cast<HANDLE>(job_), info.hProcess);
       ResumeThread(info.hThread);
