@@ -2,6 +2,9 @@
 // console_text, so that nothing in a file or its name can drive the terminal.
 #include "checker/reports.hpp"
 
+#include <cerrno>
+
+#include "checker/system.hpp"
 #include "checker/text.hpp"
 
 namespace check {
@@ -10,7 +13,12 @@ namespace {
 
 std::string count_text(const DataFile& f, std::uint32_t value) { return f.has_counts ? number_text(value) : "-"; }
 
-void put(std::FILE* out, const std::string& line) { std::fwrite(line.data(), 1, line.size(), out); }
+// The first failure to write to the console, so that the run can say it.
+int console_error = 0;
+
+void put(std::FILE* out, const std::string& line) {
+  if (std::fwrite(line.data(), 1, line.size(), out) != line.size() && console_error == 0) console_error = errno ? errno : EIO;
+}
 
 void write_file_row(std::FILE* out, const DataFile& f) {
   const std::string name = console_text(f.name);
@@ -73,5 +81,11 @@ void write_console(std::FILE* out, const std::vector<Return>& returns) {
 }
 
 void write_console_line(std::FILE* out, std::string_view utf8) { put(out, console_text(utf8) + "\n"); }
+
+std::string console_failure(std::FILE* out) {
+  if (std::fflush(out) != 0 && console_error == 0) console_error = errno ? errno : EIO;
+  if (console_error == 0 && std::ferror(out)) console_error = EIO;
+  return console_error ? error_text(console_error) : std::string();
+}
 
 }  // namespace check

@@ -211,8 +211,8 @@ Return discover(std::string_view argument, const fs::path* refs) {
   return ret;
 }
 
-bool same_file(const fs::path& a, const fs::path& b) {
-  return same_entry(a, b) != Same::no || settled(a) == settled(b);
+bool same_file(const fs::path& a, const fs::path& b, std::string& why) {
+  return same_entry(a, b, &why) != Same::no || settled(a) == settled(b);
 }
 
 std::string output_clash(const fs::path& target, const std::vector<Return>& returns) {
@@ -225,10 +225,19 @@ std::string output_clash(const fs::path& target, const std::vector<Return>& retu
     default: break;
   }
   // A file that cannot be told from one the run reads is taken for it.
-  const auto clashes = [&](const fs::path& read) { return same_entry(target, read) != Same::no; };
+  std::string unknown;
+  const auto clashes = [&](const fs::path& read) {
+    unknown.clear();
+    return same_entry(target, read, &unknown) != Same::no;
+  };
+  const auto told = [&](std::string what) {
+    return unknown.empty() ? what : "it cannot be told from " + what.substr(std::string_view("it is ").size()) + " (" +
+                                        unknown + ")";
+  };
   for (const Return& ret : returns) {
     for (const fs::path& read : read_files(ret)) {
       if (!clashes(read)) continue;
+      if (!unknown.empty()) return told("it is " + name_text(read) + ", a file of the return " + ret.label);
       std::string head;
       // A report of an earlier run may be written again.
       if (read_head(read, head, why) && is_checker_report(head)) continue;
@@ -241,7 +250,7 @@ std::string output_clash(const fs::path& target, const std::vector<Return>& retu
       for (std::string_view ref : {k.valid_entry_file, k.message_file, k.rule_list_file, std::string_view("jacscode.csv"),
                                    std::string_view("postcode.csv")})
         if (clashes(ret.refs / std::string(ref)))
-          return "it is the reference file " + name_text(ret.refs / std::string(ref));
+          return told("it is the reference file " + name_text(ret.refs / std::string(ref)));
     }
   }
   return {};

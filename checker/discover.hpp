@@ -26,7 +26,8 @@ Return discover(std::string_view argument, const fs::path* refs);
 // another file of a return, or a reference file. Empty when it would not.
 std::string output_clash(const fs::path& target, const std::vector<Return>& returns);
 
-// Whether two output names lead to one file.
-bool same_file(const fs::path& a, const fs::path& b);
+// Whether two output names lead to one file; when that cannot be told, true
+// with the reason in `why`.
+bool same_file(const fs::path& a, const fs::path& b, std::string& why);
 
 }  // namespace check

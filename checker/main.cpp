@@ -211,12 +211,14 @@ bool outputs_are_safe(const std::vector<Output>& outputs, const std::vector<chec
       say(std::string(outputs[i].option) + " " + outputs[i].given + " is refused: " + clash);
       return false;
     }
-    for (std::size_t j = 0; j < i; ++j)
-      if (check::same_file(outputs[i].target, outputs[j].target)) {
-        say(std::string(outputs[j].option) + " and " + outputs[i].option + " both name " + outputs[i].given +
-            "; give each its own file");
-        return false;
-      }
+    for (std::size_t j = 0; j < i; ++j) {
+      std::string why;
+      if (!check::same_file(outputs[i].target, outputs[j].target, why)) continue;
+      say(std::string(outputs[j].option) + " and " + outputs[i].option +
+          (why.empty() ? " both name " + outputs[i].given + "; give each its own file"
+                       : " cannot be told apart (" + why + ")"));
+      return false;
+    }
   }
   return true;
 }
@@ -289,7 +291,7 @@ int check_returns(const check::Options& options, const char* argv0) {
       status = exit_unchecked;
     }
   }
-  std::fputs("\n", console);
+  check::write_console_line(console, "");
   for (const std::string& line : written) check::write_console_line(console, line);
   if (!temporary) {
     if (run_folder.keep())
@@ -298,8 +300,9 @@ int check_returns(const check::Options& options, const char* argv0) {
       status = exit_unchecked;
   }
   // A table that did not reach the console whole is no answer the officer saw.
-  if (std::fflush(console) != 0 || std::ferror(console)) {
-    say("cannot write the table to the console");
+  if (const std::string failure = check::console_failure(console); !failure.empty()) {
+    say(std::string("cannot write the table to the ") + (console == stdout ? "standard output" : "standard error") +
+        ": " + failure);
     status = exit_unchecked;
   }
   return status;

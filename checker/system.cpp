@@ -201,11 +201,13 @@ BOOL WINAPI on_console_break(DWORD event) {
 
 std::string error_text(int error) { return lower_first(std::strerror(error)); }
 
-Same same_entry(const fs::path& a, const fs::path& b) {
+Same same_entry(const fs::path& a, const fs::path& b, std::string* why) {
   std::error_code ec;
   const bool same = fs::equivalent(a, b, ec);
   if (!ec) return same ? Same::yes : Same::no;
-  return ec == std::errc::no_such_file_or_directory ? Same::no : Same::unknown;
+  if (ec == std::errc::no_such_file_or_directory) return Same::no;
+  if (why) *why = error_text(ec);
+  return Same::unknown;
 }
 
 EntryKind entry_kind(const fs::path& path, std::string* why) {
@@ -441,10 +443,13 @@ bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::st
 
 std::string error_text(int error) { return lower_first(std::strerror(error)); }
 
-Same same_entry(const fs::path& a, const fs::path& b) {
+Same same_entry(const fs::path& a, const fs::path& b, std::string* why) {
   struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Same::no : Same::unknown;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return Same::no;
+    if (why) *why = error_text(errno);
+    return Same::unknown;
+  }
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? Same::yes : Same::no;
 }
 

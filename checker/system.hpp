@@ -31,7 +31,7 @@ bool list_folder(const fs::path& folder, std::vector<fs::path>& entries, std::st
 // `unknown` when either cannot be looked at for another reason than that it
 // is not there.
 enum class Same { yes, no, unknown };
-Same same_entry(const fs::path& a, const fs::path& b);
+Same same_entry(const fs::path& a, const fs::path& b, std::string* why = nullptr);
 
 // The system's words for an error, in lower case ("permission denied").
 std::string error_text(int error);

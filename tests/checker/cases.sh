@@ -3,86 +3,20 @@
 # Each case builds returns from the shipped examples (or generated records) in a
 # scratch directory, runs oske-check on them and reads its console, its JSON
 # (one line per return, file and note) and the runs' own files back.
-# A Windows build runs under an emulator: RV_LAUNCH is the command that starts
-# a Windows program (see tests/CMakeLists.txt); paths then read Z:\tmp\...
-set -u
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-case_name=$3
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-windows=
-launch=()
-if [ -n "${RV_LAUNCH:-}" ]; then
-  windows=yes
-  read -r -a launch <<< "$RV_LAUNCH"
-fi
-# Runs the checker found at $1 (oske-check or, on Windows, oske-check.exe)
-# with the other arguments; a Windows console's CR LF become LF.
-run_checker() {
-  local program=$1
-  shift
-  if [ -z "$windows" ]; then
-    "$program" "$@"
-    return
-  fi
-  local status=0
-  "${launch[@]}" "$program.exe" oske-check "$@" > "$root/.stdout" 2> "$root/.stderr" || status=$?
-  sed 's/\r$//' "$root/.stdout"
-  sed 's/\r$//' "$root/.stderr" >&2
-  return $status
-}
-oske_check() { run_checker "$build/oske-check" "$@"; }
-# A path as the checker shows it, and as its JSON writes it.
-shown_path() { if [ -n "$windows" ]; then printf 'Z:%s' "$1" | tr / '\\'; else printf '%s' "$1"; fi; }
-json_path() { shown_path "$1" | sed 's/\\/\\\\/g; s/"/\\"/g'; }
-
-# The reference files of all three kits, with the built message files.
-refs_into() {
-  mkdir -p "$1"
-  for kit in person contract grade; do
-    for f in "$src/examples/$kit"/*; do
-      case "$(basename "$f")" in *data*|*msg.txt|expected) ;; *) cp "$f" "$1/" ;; esac
-    done
-    cp "$build/examples/$kit/"*.bin "$1/"
-  done
-}
-# A return made of the three comma-separated examples (each has faults) and the references.
-example_return() {
-  refs_into "$1"
-  for code in 47013:person 47014:contract 47015:grade; do
-    cp "$src/examples/${code#*:}/${code%:*}data.csv" "$1/"
-  done
-}
-generate() {
-  if [ -n "$windows" ]; then
-    "${launch[@]}" "$build/generate_records.exe" generate_records --kit "$1" --format csv --records "$2" \
-      --seed "${3:-1}" 2>/dev/null | tr -d '\r'
-  else
-    "$build/generate_records" --kit "$1" --format csv --records "$2" --seed "${3:-1}" 2>/dev/null
-  fi
-}
-# The JSON line of a file, and one number of it.
-file_line() { grep -F "{\"file\":\"$2\"," "$1"; }
-json_number() { grep -o "\"$2\":[0-9a-z]*" <<<"$1" | head -1 | cut -d: -f2; }
-inf_value() { grep -i "^$2=" "$1" | tail -1 | cut -d= -f2 | tr -d '\r'; }
-expect_status() { # expected, actual, what
-  [ "$1" = "$2" ] || fail "$3: exit status $2, expected $1"
-}
+# The helpers shared with safety.sh are in common.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 case_faulty_return() {
   example_return "$root/ret"
   oske_check "$root/ret" --json "$root/r.json" --out "$root/runs" > "$root/console.txt" 2>&1
   expect_status 1 $? "a return with faults in every file"
   oske_check "$root/ret" --jobs 1 --json "$root/one.json" --out "$root/runs1" > /dev/null 2>&1
-  sed "s#$root/runs1#$root/runs#g" "$root/one.json" | cmp -s - "$root/r.json" || fail "one job at a time gives other findings"
+  # The JSON holds no run folder's path: the two runs' findings compare as they are.
+  cmp -s "$root/one.json" "$root/r.json" || fail "one job at a time gives other findings"
   for code in 47013 47014 47015; do
     local name=${code}data.csv line run
     line=$(file_line "$root/r.json" "$name")
-    run=$root/runs/ret/$name
+    run=$(run_dir "$root/runs" ret "$name")
     [ -n "$line" ] || { fail "$name missing from the JSON"; continue; }
     for key in NumberOfRecords:records NumberOfErrors:errors NumberOfWarnings:warnings; do
       [ "$(json_number "$line" "${key#*:}")" = "$(inf_value "$run/$code.INF" "${key%:*}")" ] ||
@@ -241,7 +175,7 @@ case_program_fails() {
     expect_status 2 $? "$script"
     grep -qF "not checked: $said" "$root/console.txt" || fail "$script: not said: $said"
   done <<CASES
-printf 'banner\\n1\\n2\\n3\\nCan'"'"'t open: 47014va.csv\\n' >&2; exit 255|47014 stopped with exit status 255: Can't open: 47014va.csv
+printf 'OSKE Record Validation Program\\n47014.\\nValidation Rules Version 1\\nDate written: today\\nCan'"'"'t open: 47014va.csv\\n' >&2; exit 255|47014 stopped with exit status 255: Can't open: 47014va.csv
 exit 0|47014 left no counts in its INF file
 kill -9 \$\$|47014 was ended before it finished
 CASES
@@ -291,11 +225,12 @@ case_names_and_outputs() {
   mv "$odd/47014data.csv" "$odd/47014 data (1).csv"
   (cd "$root" && oske_check --country wales "$odd" --html "page one.html" --json - > "$root/stdout.json" 2> "$root/console.txt")
   expect_status 1 $? "odd names"
-  head -c 13 "$root/stdout.json" | grep -q '^{"returns":\[' || fail "JSON not on the standard output"
+  head -c 37 "$root/stdout.json" | grep -q '^{"generator":"oske-check","returns":\[' || fail "JSON not on the standard output"
   grep -q "^  47014 data (1).csv  *47014  *csv  *10  *17  *2  *errors$" "$root/console.txt" || fail "the odd file was not run"
-  local runs="$root/page one-runs/$dir_name/47014 data (1).csv"
-  [ "$(inf_value "$runs/47014.INF" Arg001)" = "$(shown_path "$odd/47014 data (1).csv")" ] ||
-    fail "the data file name did not arrive whole"
+  # The program runs in the file's own run folder, on the file under its bare name.
+  local runs
+  runs=$(run_dir "$root/page one-runs" "$dir_name" "47014 data (1).csv")
+  [ "$(inf_value "$runs/47014.INF" Arg001)" = "47014 data (1).csv" ] || fail "the data file name did not arrive whole"
   grep -q "^Arg00[0-9]=-g3.\?$" "$runs/47014.INF" || fail "--country wales did not give -g3"
   grep -qF "Page written to $(shown_path "$root/page one.html")" "$root/console.txt" || fail "the page's place not said"
   grep -q '<td class="num errors">17</td>' "$root/page one.html" || fail "the page lacks the file's errors"

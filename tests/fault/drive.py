@@ -2,26 +2,37 @@
 """Fails the calls of the system under each program one at a time and checks
 where every run ends.
 
-    drive.py <build dir> <source dir> [--full] [--jobs N] [--programs 47014,...]
-             [--scenarios clean,...] [--families open,...] [--table]
+    drive.py <build dir> <source dir> [--full] [--jobs N] [--programs 47014,...,oske-check]
+             [--scenarios clean,...] [--families open,...] [--nth N,...] [--keep] [--table]
+    drive.py <build dir> <source dir> --kill N [--programs 47014,...]
+    drive.py <build dir> <source dir> --setup DIR [--scenarios clean,...]
 
 For every program and scenario, a clean run of the program linked with the
-fault injector (build/fault/) counts the calls of each family and the distinct
-call stacks that make them; then the scenario is run again once for every N
-chosen, with the Nth call of the family failing. Without --full the Ns are the
-first call of every distinct call stack and a few spread over the rest; with
---full every call is failed. Each run must end in a documented state (see
-check_run); --table prints the outcomes as the README's table.
+fault injector (build/fault/, build/fault-checker/) counts the calls of each
+family and the distinct call stacks that make them; then the scenario is run
+again once for every N chosen, with the Nth call of the family failing.
+Without --full the Ns are the first call of every distinct call stack and a
+few spread over the rest; with --full every call is failed; --nth fails only
+the calls given, and --keep keeps each run's folder with a script that makes
+the same run again. Each run of a program must end in a documented state (see
+check_run), each run of the return checker as its clean run did or as a
+stop that says what failed (see check_checker_run); --table prints the
+outcomes as the README's tables.
 """
 
 import argparse
 import concurrent.futures
+import ctypes
+import errno
+import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 KITS = {"47013": "person", "47014": "contract", "47015": "grade"}
 FAMILIES = ["open", "read", "write", "close", "replace", "memory"]
@@ -426,34 +437,575 @@ def interrupted(build, source, programs, wanted, jobs, root):
     return failures
 
 
+# ---- The return checker ----
+#
+# oske-check is run with --jobs 1 over a return folder and a reference folder,
+# its children being the plain programs (build/fault-checker/ holds the
+# checker linked with the injector beside links to them). Every run must end
+# as the clean run did, or with exit status 2 and a message that names what
+# failed; the return and reference files never change, and each output is
+# either the clean run's, byte for byte, or the old file it was to replace.
+
+CHECKER = "oske-check"
+CHECKER_FAMILIES = FAMILIES + ["folder", "link", "process", "status"]
+CHECKER_SCENARIOS = ["clean", "faulty", "temporary", "stdout", "copies", "refused"]
+OLD_REPORT = {"check.json": b"an old report, kept until a new one is whole\n",
+              "check.html": b"<!-- an old page, kept until a new one is whole -->\n"}
+RUN_FOLDER = re.compile(rb"oske-check-\d{8}-\d{6}-\d+")
+MARKER = "oske-check.run"
+# A folder that a killed run left: its marker says running, and nobody holds its lock.
+LEFTOVER = "oske-check-20000101-000000-1"
+LEFTOVER_MARKER = b"oske-check run folder\nstate=running\nprocess=1\n"
+
+
+class CheckerScenario:
+    """kit data: "valid" (generated valid records) or "examples" (the shipped files, with faults);
+    reports: --json and --html files over old ones, the runs kept beside the page; otherwise
+    the runs go to a temporary folder removed at the end."""
+
+    def __init__(self, name, data, reports, extra=(), poll="ended", always=None, leftover=False, refused=None):
+        self.name, self.data, self.reports, self.extra = name, data, reports, list(extra)
+        self.poll, self.always, self.leftover, self.refused = poll, always, leftover, refused
+
+    def args(self):
+        args = ["--jobs", "1", "--refs", "refs"] + self.extra + ["ret"]
+        if self.reports:
+            args += ["--json", "out/check.json", "--html", "out/check.html"]
+        return args
+
+    def console_on_stderr(self):
+        return "-" in self.extra
+
+    def clean_status(self):
+        return 2 if self.refused else 0 if self.data == "valid" else 1
+
+    def env(self, work):
+        # Sixteen frames tell the checker's call stacks apart in a build without inlining too.
+        env = {"RV_FAULT_POLL": self.poll, "RV_FAULT_DEPTH": "16", "TMPDIR": os.path.join(work, "tmp")}
+        if self.always:
+            env["RV_FAULT_ALWAYS"] = self.always
+        return env
+
+
+def checker_scenarios():
+    return {
+        # Valid records: exit status 0, outputs over old ones, the runs kept beside the page.
+        "clean": CheckerScenario("clean", "valid", True),
+        # Faults in every file; the children are looked for while the files are still looked at.
+        "faulty": CheckerScenario("faulty", "examples", True, poll="running"),
+        # Only the console; the run folder is temporary and removed, as is one a killed run left.
+        "temporary": CheckerScenario("temporary", "examples", False, leftover=True),
+        # The JSON on the standard output, the table on the standard error stream.
+        "stdout": CheckerScenario("stdout", "examples", False, extra=["--json", "-"]),
+        # A file system without links: every reference file is copied into the run folders.
+        "copies": CheckerScenario("copies", "examples", True, always="link"),
+        # The JSON asked for over a data file of the return: refused, whatever fails, and nothing
+        # made in the return either (the runs would go beside the JSON).
+        "refused": CheckerScenario("refused", "examples", False, extra=["--json", "ret/47014data.csv"],
+                                   refused=b"oske-check: --json ret/47014data.csv is refused: it is the data file "),
+    }
+
+
+def checker_template(build, source, sc, into):
+    refs, ret = os.path.join(into, "refs"), os.path.join(into, "ret")
+    for d in (refs, ret, os.path.join(into, "tmp")):
+        os.makedirs(d)
+    for program, kit in KITS.items():
+        for f in os.listdir(os.path.join(source, "examples", kit)):
+            if "data" in f or f.endswith("msg.txt") or f == "expected":
+                continue
+            shutil.copy(os.path.join(source, "examples", kit, f), refs)
+        shutil.copy(os.path.join(build, "examples", kit, program + ".bin"), refs)
+        if sc.data == "examples":
+            shutil.copy(os.path.join(source, "examples", kit, program + "data.csv"), ret)
+        else:
+            subprocess.run([os.path.join(build, "generate_records"), "--kit", kit, "--format", "csv", "--records", "30",
+                            "--seed", "1", "--out", os.path.join(ret, program + "data.csv")], check=True,
+                           stderr=subprocess.DEVNULL)
+    if sc.reports:
+        os.makedirs(os.path.join(into, "out"))
+        for name, content in OLD_REPORT.items():
+            with open(os.path.join(into, "out", name), "wb") as f:
+                f.write(content)
+    if sc.leftover:
+        left = os.path.join(into, "tmp", LEFTOVER)
+        os.makedirs(os.path.join(left, "ret", "47014data.csv"))
+        with open(os.path.join(left, MARKER), "wb") as f:
+            f.write(LEFTOVER_MARKER)
+        with open(os.path.join(left, "ret", "47014data.csv", "47014.INF"), "wb") as f:
+            f.write(b"[Main]\n")
+        os.symlink(os.path.join(into, "refs", "jacscode.csv"), os.path.join(left, "ret", "47014data.csv", "jacscode.csv"))
+
+
+def tree(directory):
+    """Every entry under the folder: a file's bytes and rights, a link's target, a folder's rights."""
+    entries = {}
+    for top, dirs, files in os.walk(directory):
+        for name in dirs + files:
+            path = os.path.join(top, name)
+            rel = os.path.relpath(path, directory)
+            st = os.lstat(path)
+            if os.path.islink(path):
+                entries[rel] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                entries[rel] = ("folder", st.st_mode & 0o7777)
+            else:
+                with open(path, "rb") as fh:
+                    entries[rel] = ("file", st.st_mode & 0o7777, fh.read())
+    return entries
+
+
+def become_subreaper():
+    """Programs that the checker leaves behind come to this process when it ends, to be counted."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(36, 1, 0, 0, 0) != 0:  # PR_SET_CHILD_SUBREAPER
+        raise OSError(ctypes.get_errno(), "cannot become a subreaper")
+    global SUBREAPER
+    SUBREAPER = True
+
+
+SUBREAPER = False
+
+
+def reap_left(group, timeout):
+    """How many programs the checker started and never waited for: each, running or ended, is this
+    process's once the checker has ended. Any left running past the timeout are killed."""
+    if not SUBREAPER:
+        return 0
+    count, deadline = 0, time.monotonic() + timeout
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return count
+        if pid:
+            count += 1
+        elif time.monotonic() > deadline:
+            try:
+                os.killpg(group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        else:
+            time.sleep(0.005)
+
+
+def run_checker(build, work, sc, env_extra, binary=None, timeout=60):
+    """Status, standard output and error stream of one run, and the programs it left behind."""
+    env = dict(os.environ)
+    for k in list(env):
+        if k.startswith("RV_FAULT_"):
+            del env[k]
+    env.update(sc.env(work))
+    env.update(env_extra)
+    program = binary or os.path.join(build, "fault-checker", CHECKER)
+    p = subprocess.Popen([program] + sc.args(), cwd=work, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        stdout, stderr = p.communicate(timeout=timeout)
+        status = p.returncode
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        stdout, stderr = p.communicate()
+        status = "hang"
+    return status, stdout, stderr, reap_left(p.pid, timeout)
+
+
+def masked_bytes(work, content):
+    """Output with the run's own folder and its name taken out: the rest is compared byte for byte."""
+    return RUN_FOLDER.sub(b"oske-check-<run>", content.replace(work.encode(), b"<work>"))
+
+
+class CheckerRun:
+    """What one run of the checker left: status, console, the user's files, the outputs and its folders."""
+
+    def __init__(self, work, status, stdout, stderr, outlived=0):
+        self.status, self.outlived = status, outlived
+        self.stderr_named = stderr.replace(work.encode(), b"<work>")  # with the run folders' names
+        self.stdout, self.stderr = masked_bytes(work, stdout), masked_bytes(work, stderr)
+        self.user = {d: tree(os.path.join(work, d)) for d in ("ret", "refs")}
+        self.out = tree(os.path.join(work, "out")) if os.path.isdir(os.path.join(work, "out")) else {}
+        self.reports = {}
+        for name in OLD_REPORT:
+            entry = self.out.get(name)
+            if entry and entry[0] == "file":
+                self.reports[name] = (entry[1], masked_bytes(work, entry[2]))
+        self.tmp = sorted(os.listdir(os.path.join(work, "tmp")))
+        self.top = sorted(os.listdir(work))
+        runs = os.path.join(work, "out", "check-runs")
+        self.kept = sorted(os.listdir(runs)) if os.path.isdir(runs) else []
+        self.kept_tree, self.kept_marker = {}, None
+        if len(self.kept) == 1:
+            folder = os.path.join(runs, self.kept[0])
+            self.kept_tree = {k: v[0] for k, v in tree(folder).items()}
+            marker = os.path.join(folder, MARKER)
+            if os.path.isfile(marker):
+                with open(marker, "rb") as f:
+                    self.kept_marker = f.read().split(b"\n")[1:2]
+
+
+class CheckerBaseline:
+    """The scenario's clean run, under the injector (counting) and without it (the plain build)."""
+
+    def __init__(self, build, source, sc, root):
+        self.scenario = sc
+        self.program = CHECKER
+        self.template = os.path.join(root, "template")
+        checker_template(build, source, sc, self.template)
+        # Folders named as the injected runs' are: the checker's allocations follow its paths' lengths.
+        work = tempfile.mkdtemp(dir=root)
+        shutil.rmtree(work)
+        shutil.copytree(self.template, work, symlinks=True)
+        counts = os.path.join(root, "counts")
+        self.run = CheckerRun(work, *run_checker(build, work, sc, {"RV_FAULT_COUNT": counts}))
+        self.before = CheckerRun(self.template, 0, b"", b"")
+        plain = tempfile.mkdtemp(dir=root)
+        shutil.rmtree(plain)
+        shutil.copytree(self.template, plain, symlinks=True)
+        p = run_checker(build, plain, sc, {}, binary=os.path.join(build, CHECKER))
+        self.plain = CheckerRun(plain, *p)
+        self.totals, self.sites, self.site_lines = {}, {f: [] for f in CHECKER_FAMILIES}, []
+        with open(counts) as f:
+            for line in f:
+                parts = line.split()
+                if parts[0] == "total":
+                    self.totals[parts[1]] = int(parts[2])
+                else:
+                    self.sites[parts[1]].append(int(parts[2]))
+                    self.site_lines.append(parts)
+        shutil.rmtree(work)
+        shutil.rmtree(plain)
+
+    def problems(self):
+        """Why the clean run cannot stand for the scenario."""
+        sc, r, want = self.scenario, self.run, self.scenario.clean_status()
+        problems = []
+        if r.status != want:
+            problems.append("the clean run ended with status %s, not %d" % (r.status, want))
+        said = [l for l in r.stderr.split(b"\n") if l.startswith(b"oske-check: ")]
+        if sc.refused:
+            if len(said) != 1 or not said[0].startswith(sc.refused) or r.stdout:
+                problems.append("the clean run did not refuse the output: %s" % r.stderr[:200])
+        elif r.stderr and not sc.console_on_stderr():
+            problems.append("the clean run wrote on the standard error stream: %s" % r.stderr[:200])
+        elif said:
+            problems.append("the clean run said it failed: %s" % said[0][:200])
+        if r.outlived:
+            problems.append("the clean run left a program running")
+        for name, a, b in (("status", r.status, self.plain.status), ("console", r.stdout, self.plain.stdout),
+                           ("outputs", r.reports, self.plain.reports), ("files", r.user, self.plain.user)):
+            if a != b:
+                problems.append("the injector changed the clean run's %s" % name)
+        if self.scenario.reports and set(r.reports) != set(OLD_REPORT):
+            problems.append("the clean run wrote no report")
+        if r.tmp or (self.scenario.reports and (len(r.kept) != 1 or r.kept_marker != [b"state=finished"])):
+            problems.append("the clean run left its folders unlike a finished run")
+        return problems
+
+    def chosen(self, family, full):
+        # The checker makes few calls of each family but memory: all of them are failed, as one
+        # call stack serves many files (an INF file and a message file are read by the same lines).
+        return Baseline.chosen(self, family, full or family != "memory")
+
+
+def error_texts(family, err):
+    """How the checker may name a failure of this kind: the system's words, in lower case."""
+    if family == "memory":
+        return ["out of memory", "cannot allocate memory"]
+    code = getattr(errno, err, None)
+    if code is None:
+        return []
+    text = os.strerror(code)
+    if len(text) > 1 and not text[1].isupper():
+        text = text[0].lower() + text[1:]
+    return [text]
+
+
+def report_whole(name, content):
+    """A report written to its end: the JSON parses, the page ends as pages end."""
+    if name.endswith(".json"):
+        try:
+            json.loads(content)
+            return True
+        except ValueError:
+            return False
+    return content.startswith(b"<!DOCTYPE html>") and content.rstrip().endswith(b"</html>")
+
+
+def check_checker_run(baseline, run, log, after_next):
+    """The problems of one injected run of the checker (empty when it ended as required) and its outcome."""
+    sc, clean, before = baseline.scenario, baseline.run, baseline.before
+    left_running = ["%d program(s) it started never waited for" % run.outlived] if run.outlived else []
+    if run.status == "hang":
+        return ["hang"] + left_running, "hang"
+    if run.status < 0:
+        return ["killed by signal %d" % -run.status] + left_running, "crash"
+    if b"Sanitizer" in run.stderr or b"runtime error:" in run.stderr:
+        return ["sanitizer report"] + left_running, "crash"
+    problems = left_running
+    fam, call, err, target = (log.split() + ["-"] * 4)[:4]
+    # The return and the reference files: never changed, whatever failed.
+    for d in ("ret", "refs"):
+        if run.user[d] != before.user[d]:
+            changed = sorted(k for k in set(run.user[d]) | set(before.user[d]) if run.user[d].get(k) != before.user[d].get(k))
+            problems.append("%s/%s changed" % (d, changed[0]))
+    said = [l for l in run.stderr.split(b"\n") if l]
+    messages = [l for l in said if l.startswith(b"oske-check: ")]
+    unchecked = [l.strip() for l in run.stdout.split(b"\n") + run.stderr.split(b"\n") if b"not checked: " in l]
+    # A folder of the checker's own that it could not remove may stay, when it says so.
+    removal = [l for l in messages if l.startswith(b"oske-check: cannot remove ")]
+    # Each output: the clean run's, or the old file untouched.
+    reports_new = {}
+    for name, old in OLD_REPORT.items():
+        if not sc.reports:
+            continue
+        now = run.reports.get(name)
+        if now is None:
+            problems.append("%s gone" % name)
+            continue
+        mode, content = now
+        if content == old and mode == before.reports[name][0]:
+            reports_new[name] = False
+        elif content == clean.reports[name][1]:
+            reports_new[name] = True
+            # A file system that refuses a file its rights keeps rights of its own, the same for every file.
+            if mode != clean.reports[name][0] and call != "fchmod":
+                problems.append("%s written with rights %o, not %o" % (name, mode, clean.reports[name][0]))
+        elif report_whole(name, content) and content != old:
+            reports_new[name] = "other"
+        else:
+            problems.append("%s neither old nor whole" % name)
+        word = b"JSON written to " if name.endswith(".json") else b"Page written to "
+        listed = any(l.startswith(word) and l.endswith(name.encode()) for l in run.stdout.split(b"\n"))
+        if listed and reports_new.get(name) is False:
+            problems.append("%s listed as written, but it is the old file" % name)
+        if not listed and reports_new.get(name) and run.status != 2:
+            problems.append("%s written, but not listed" % name)
+    stray = [k for k in run.out if os.sep not in k and k not in OLD_REPORT and k != "check-runs"]
+    if stray:
+        problems.append("%s left beside the reports" % stray[0])
+    stray = [k for k in run.top if k not in before.top]
+    if stray:
+        problems.append("%s left in the folder it was started in" % stray[0])
+    # The outcome.
+    as_clean = (run.status == clean.status and run.stdout == clean.stdout and
+                all(v is True for v in reports_new.values()) and len(reports_new) == len(clean.reports))
+    refusal = sc.refused and sc.refused[:sc.refused.index(b"refused: ") + 9]
+    if as_clean and run.stderr == clean.stderr:
+        outcome = "as clean"
+    elif as_clean and refusal and len(said) == 1 and said[0].startswith(refusal):
+        outcome = "as clean"  # refused still, for what the failure made of the file
+    elif as_clean and run.status == 2 and target == "<stderr>" and not said:
+        outcome = "as clean, its message lost"  # with the stream that was to carry it
+    elif as_clean and removal and [l for l in said if l not in removal] == [l for l in clean.stderr.split(b"\n") if l]:
+        outcome = "as clean, a folder left and said"
+    elif run.status == 2 and (messages or unchecked):
+        outcome = "stopped, said" if messages else "stopped, not checked"
+        # The failure named: the system's words for it, or the stream that took no more.
+        texts = error_texts(fam, err)
+        if target in ("<stdout>", "<stderr>"):
+            texts.append("standard output" if target == "<stdout>" else "standard error")
+        if texts and not [t for t in texts if any(t.encode() in l for l in messages + unchecked)]:
+            problems.append("the stop does not name the failure (%s)" % " or ".join(texts))
+        if any(v == "other" for v in reports_new.values()) and not unchecked:
+            problems.append("a report other than the clean run's, with no file listed as not checked")
+        if not log:
+            problems.append("stopped, though no call failed")
+    else:
+        outcome = "other"
+        why = []
+        if run.status != clean.status:
+            why.append("status %s, not %s" % (run.status, clean.status))
+        if run.stdout != clean.stdout:
+            why.append("console unlike the clean run's")
+        if run.stderr != clean.stderr:
+            why.append("said: %s" % (said[-1][:160].decode(errors="replace") if said else "-"))
+        for name, new in sorted(reports_new.items()):
+            if new is not True:
+                why.append("%s %s" % (name, "old" if new is False else "unlike the clean run's"))
+        problems.append("neither as clean nor stopped with status 2 and a message (%s)" % "; ".join(why))
+    if not log and outcome != "as clean":
+        problems.append("no call failed, yet the run ended unlike the clean run")
+    # The folders in the temporary folder, this run's and one a killed run left: removed, or left and
+    # said, or left to the next run, which removes them.
+    named = [l for l in run.stderr_named.split(b"\n") if l.startswith(b"oske-check: cannot remove ")]
+    for n in run.tmp:
+        if n.startswith("oske-check-") and n in after_next and not any(n.encode() in l for l in named):
+            problems.append("%s left in the temporary folder, unsaid, and the next run kept it" %
+                            ("the folder a killed run left" if n == LEFTOVER else "its run folder"))
+    if sc.reports and outcome.startswith("as clean"):
+        if len(run.kept) != 1:
+            problems.append("%d run folders kept" % len(run.kept))
+        elif run.kept_marker != [b"state=finished"]:
+            problems.append("the run folder kept is not marked finished: the next run takes it for a killed run's")
+        elif run.kept_tree != clean.kept_tree and not removal:
+            diff = sorted(set(run.kept_tree) ^ set(clean.kept_tree))
+            problems.append("the run folder kept differs from a clean run's (%s)" % (diff[0] if diff else "kinds"))
+    return problems, outcome
+
+
+def checker_injected(build, baseline, root, family, n, keep=False):
+    sc = baseline.scenario
+    work = tempfile.mkdtemp(dir=root)
+    shutil.rmtree(work)
+    shutil.copytree(baseline.template, work, symlinks=True)
+    log = work + ".log"
+    status, stdout, stderr, outlived = run_checker(build, work, sc, {"RV_FAULT_FAMILY": family, "RV_FAULT_NTH": str(n),
+                                                                     "RV_FAULT_LOG": log})
+    line = ""
+    if os.path.exists(log):
+        with open(log) as f:
+            line = f.readline().strip()
+        os.remove(log)
+    run = CheckerRun(work, status, stdout, stderr, outlived)
+    after_next = []
+    if [t for t in run.tmp if t.startswith("oske-check-")]:
+        # A folder left in the temporary folder must go with the next run.
+        run_checker(build, work, sc, {})
+        after_next = os.listdir(os.path.join(work, "tmp"))
+    problems, outcome = check_checker_run(baseline, run, line, after_next)
+    if keep:
+        with open(os.path.join(work, "run.txt"), "w") as f:
+            f.write("%s\nstatus %s\n%s\n--- standard output\n%s--- standard error\n%s" %
+                    (checker_command(build, sc, family, n), status, line, stdout.decode(errors="replace"),
+                     stderr.decode(errors="replace")))
+        # The same run again, from the same start in the same folder: `sh <folder>.sh [gdb --args]`.
+        with open(work + ".sh", "w") as f:
+            f.write("#!/bin/sh\nrm -rf '%s' && cp -a '%s' '%s' && cd '%s' && exec env %s \"$@\" %s\n" %
+                    (work, baseline.template, work, work, checker_command(build, sc, family, n).replace("$PWD", work)
+                     .rsplit(" " + os.path.join(build, "fault-checker"), 1)[0],
+                     os.path.join(build, "fault-checker", CHECKER) + " " + " ".join(sc.args())))
+        print("      kept: %s (again: sh %s.sh)" % (work, work))
+    else:
+        shutil.rmtree(work)
+    return family, n, line, status, problems, outcome, stderr
+
+
+def checker_command(build, sc, family, n):
+    env = " ".join("%s=%s" % kv for kv in sorted(sc.env("$PWD").items()))
+    return "%s RV_FAULT_FAMILY=%s RV_FAULT_NTH=%s %s %s" % (env, family, n, os.path.join(build, "fault-checker", CHECKER),
+                                                           " ".join(sc.args()))
+
+
+def drive_checker(build, source, names, families, full, jobs, root, table, nth=None, keep=False):
+    failures = 0
+    for name in names:
+        sc = checker_scenarios()[name]
+        sroot = os.path.join(root, CHECKER + "-" + name)
+        os.makedirs(sroot)
+        # Processes rather than threads: each run does much file work of its own in Python, and each
+        # worker takes in the programs that the checker it ran left behind.
+        with concurrent.futures.ProcessPoolExecutor(max_workers=jobs, initializer=become_subreaper) as pool:
+            baseline = pool.submit(CheckerBaseline, build, source, sc, sroot).result()
+            bad = baseline.problems()
+            runs = [] if bad else [(f, n) for f in families for n in (nth or baseline.chosen(f, full))]
+            results = list(pool.map(checker_injected, *zip(*[(build, baseline, sroot, f, n, keep) for f, n in runs]),
+                                    chunksize=8)) if runs else []
+        for p in bad:
+            print("FAIL %s %s baseline: %s" % (CHECKER, name, p))
+        if bad:
+            failures += len(bad)
+            shutil.rmtree(sroot)
+            continue
+        per_family = {}
+        for family, n, line, status, problems, outcome, stderr in results:
+            per_family.setdefault(family, {}).setdefault(outcome, 0)
+            per_family[family][outcome] += 1
+            if problems:
+                per_family[family]["not as required"] = per_family[family].get("not as required", 0) + 1
+                failures += 1
+                print("FAIL %s %s %s #%d [%s] status %s: %s" % (CHECKER, name, family, n, line, status,
+                                                               "; ".join(problems)))
+                for t in stderr.decode(errors="replace").strip().splitlines()[-2:]:
+                    print("      stderr: " + t)
+                print("      again: python3 %s %s %s --programs %s --scenarios %s --families %s --nth %d --keep" %
+                      (sys.argv[0], build, source, CHECKER, name, family, n))
+        for family in families:
+            outcomes = per_family.get(family, {})
+            total = baseline.totals.get(family, 0)
+            failed = sum(v for k, v in outcomes.items() if k != "not as required")
+            table.append((CHECKER, name, family, failed, total, outcomes))
+        if not keep:
+            shutil.rmtree(sroot)
+    return failures
+
+
+def print_checker_table(table):
+    # A refusal whose one message could not be written counts with the clean runs.
+    columns = [("as clean", "as clean, its message lost"), ("as clean, a folder left and said",), ("stopped, said",),
+               ("stopped, not checked",)]
+    print("| scenario | family | calls failed (of) | as a clean run | as clean, a folder left (said) |"
+          " status 2, said | status 2, a file not checked | other | not as required |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for program, name, family, failed, total, outcomes in table:
+        if program != CHECKER:
+            continue
+        counts = [sum(outcomes.get(k, 0) for k in kinds) for kinds in columns]
+        print("| %s | %s | %d (%d) | %s | %d | %d |" % (name, family, failed, total, " | ".join(map(str, counts)),
+                                                       failed - sum(counts), outcomes.get("not as required", 0)))
+
+
+def setup_checker(build, source, names, into):
+    """Makes each scenario's folders for a run by hand, and says how to run it."""
+    for name in names:
+        sc = checker_scenarios()[name]
+        folder = os.path.join(into, name)
+        checker_template(build, source, sc, folder)
+        print("%s: cd %s && %s" % (name, folder, checker_command(build, sc, "<family>", "<n>")))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("source")
     parser.add_argument("--full", action="store_true")
     parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--programs", default=",".join(KITS))
-    parser.add_argument("--scenarios", default=",".join(SCENARIOS))
-    parser.add_argument("--families", default=",".join(FAMILIES))
+    parser.add_argument("--programs", default=",".join(list(KITS) + [CHECKER]))
+    parser.add_argument("--scenarios", help="default: every scenario of each program")
+    parser.add_argument("--families", help="default: every family each program is wrapped for")
     parser.add_argument("--table", action="store_true")
     parser.add_argument("--kill", type=int, default=0, help="kill each program at this many moments instead")
+    parser.add_argument("--nth", help="fail only these calls of each family (1,5,...): one run again, as it went")
+    parser.add_argument("--keep", action="store_true", help="keep the checker's run folders, as each run left it")
+    parser.add_argument("--setup", metavar="DIR", help="make the checker's scenario folders in DIR for a run by hand")
     a = parser.parse_args()
     build, source = os.path.abspath(a.build), os.path.abspath(a.source)
+    programs = a.programs.split(",")
+    for p in programs:
+        if p not in KITS and p != CHECKER:
+            parser.error("no program %s" % p)
+
+    def chosen(given, known):
+        if given is None:
+            return known
+        names = given.split(",")
+        for n in names:
+            if n not in SCENARIOS + CHECKER_SCENARIOS + CHECKER_FAMILIES:
+                parser.error("no scenario or family %s" % n)
+        return [n for n in names if n in known]
+
+    if a.setup:
+        setup_checker(build, source, chosen(a.scenarios, CHECKER_SCENARIOS), os.path.abspath(a.setup))
+        return 0
+    nth = [int(n) for n in a.nth.split(",")] if a.nth else None
     root = tempfile.mkdtemp(prefix="rv-fault-")
     failures = 0
     table = []
     try:
         if a.kill:
-            failures = interrupted(build, source, a.programs.split(","), a.kill, a.jobs, root)
+            # A killed checker leaves only its own run folder, which the next run removes (tests/checker).
+            failures = interrupted(build, source, [p for p in programs if p in KITS], a.kill, a.jobs, root)
             print("%d killed runs left a broken state" % failures if failures else "every killed run left a whole state")
             return 1 if failures else 0
-        for program in a.programs.split(","):
-            for name in a.scenarios.split(","):
+        for program in programs:
+            if program == CHECKER:
+                continue
+            for name in chosen(a.scenarios, SCENARIOS):
                 sc = scenarios(program)[name]
                 sroot = os.path.join(root, program + "-" + name)
                 os.makedirs(sroot)
                 baseline = Baseline(build, source, program, sc, sroot)
-                runs = [(f, n) for f in a.families.split(",") for n in baseline.chosen(f, a.full)]
+                families = chosen(a.families, FAMILIES)
+                runs = [(f, n) for f in families for n in (nth or baseline.chosen(f, a.full))]
                 with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
                     results = list(pool.map(lambda fn: injected_run(build, baseline, sroot, *fn), runs))
                 per_family = {}
@@ -467,22 +1019,32 @@ def main():
                         tail = stderr.decode(errors="replace").strip().splitlines()[-2:]
                         for t in tail:
                             print("      stderr: " + t)
-                for family in a.families.split(","):
+                for family in families:
                     outcomes = per_family.get(family, {})
-                    failed = sum(outcomes.values())
-                    summary = ", ".join("%s %d" % (k, v) for k, v in sorted(outcomes.items()))
-                    table.append((program, name, family, failed, baseline.totals.get(family, 0), outcomes))
-                    if not a.table:
-                        print("%s %-9s %-7s %4d of %4d calls failed: %s" % (program, name, family, failed,
-                                                                         baseline.totals.get(family, 0), summary))
+                    table.append((program, name, family, sum(outcomes.values()), baseline.totals.get(family, 0),
+                                  outcomes))
                 shutil.rmtree(sroot)
+        if CHECKER in programs:
+            failures += drive_checker(build, source, chosen(a.scenarios, CHECKER_SCENARIOS),
+                                      chosen(a.families, CHECKER_FAMILIES), a.full, a.jobs, root, table, nth, a.keep)
     finally:
-        shutil.rmtree(root, ignore_errors=True)
-    if a.table:
+        if a.keep:
+            print("kept: " + root)
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+    if not a.table:
+        for program, name, family, failed, total, outcomes in table:
+            summary = ", ".join("%s %d" % (k, v) for k, v in sorted(outcomes.items()) if k != "not as required")
+            if outcomes.get("not as required"):
+                summary += "; %d not as required" % outcomes["not as required"]
+            print("%s %-9s %-7s %4d of %4d calls failed: %s" % (program, name, family, failed, total, summary))
+    elif any(row[0] in KITS for row in table):
         # The three programs together, per scenario and family.
         kinds = ["as clean", "internal error 4", "internal error 5", "internal error 6"]
         rows = {}
         for program, name, family, failed, total, outcomes in table:
+            if program not in KITS:
+                continue
             row = rows.setdefault((name, family), {"failed": 0, "total": 0})
             row["failed"] += failed
             row["total"] += total
@@ -495,6 +1057,9 @@ def main():
             other = row["failed"] - sum(row.get(k, 0) for k in kinds)
             print("| %s | %s | %d (%d) | %s | %s |" % (name, family, row["failed"], row["total"],
                                                    " | ".join(str(row.get(k, 0)) for k in kinds), other))
+    if a.table and CHECKER in programs:
+        print()
+        print_checker_table(table)
     print("%d runs did not end as documented" % failures if failures else "every run ended as documented")
     return 1 if failures else 0
 

@@ -6,13 +6,42 @@
 // every call below, rather than given a preloaded library: the wrapped copy
 // runs under the address sanitizer too (a preloaded library and the
 // sanitizer's own interceptors do not mix), and only the programs' own calls
-// are wrapped, not those the C library makes inside itself.
+// are wrapped, not those the C library makes inside itself. The validators are
+// wrapped for the calls of their stream I/O; the return checker also for its
+// descriptor, folder and process calls (tests/fault/CMakeLists.txt has both
+// lists). A call that a program is not wrapped for is not counted for it.
 //
-// Settings, from the environment (read once, when main starts):
-//   RV_FAULT_FAMILY  open, read, write, close, replace, memory, or any
+// Families, and the calls of each:
+//   open     fopen, fdopen, freopen, open, openat, mkstemp, mkostemp, opendir,
+//            fdopendir, dup
+//   read     fread, fgets, getc, fgetc, getchar, read, readdir
+//   write    fwrite, fputs, fputc, putc, puts, printf and kin, fflush, fsync,
+//            ftruncate
+//   close    fclose, close, closedir (the stream, descriptor or listing is
+//            gone either way)
+//   replace  rename, renameat, remove, unlink, unlinkat, rmdir
+//   memory   malloc, calloc, realloc, operator new,
+//            posix_spawn_file_actions_addopen
+//   folder   mkdir
+//   link     symlink
+//   process  posix_spawn, posix_spawnp, waitpid, kill
+//   status   stat, lstat, fstat, fchmod, flock
+//
+// Settings, from the environment (read once, when main starts, and then taken
+// out of it, so that a program the process starts is not failed too):
+//   RV_FAULT_FAMILY  one of the families above, or any
 //   RV_FAULT_NTH     the call of that family to act on, from 1 (0: none)
 //   RV_FAULT_ACTION  fail (default), or kill: the process kills itself with
 //                    SIGKILL just before that call
+//   RV_FAULT_ALWAYS  a family every call of which fails, uncounted, with its
+//                    first error: `link` is a file system that takes no links
+//   RV_FAULT_POLL    how a look for an ended child (waitpid with WNOHANG)
+//                    goes: `ended` waits for one to end first, `running` finds
+//                    none ended. Either way the order of the calls no longer
+//                    hangs on how fast the children are, so that the Nth call
+//                    is the same call in every run.
+//   RV_FAULT_DEPTH   the frames of a call stack that tell it from others when
+//                    counting (default 8; 2 to 32)
 //   RV_FAULT_LOG     a file that receives one line for the call failed:
 //                    "<family> <call> <errno name> <file>"
 //   RV_FAULT_COUNT   a file that receives, at exit, the calls of each family:
@@ -20,6 +49,7 @@
 //                    "site <family> <first n> <count> <first n of any family> <call> <file>"
 // Calls made before main and by this file itself are not counted. A test
 // linked with this file may also choose the call itself (rv_fault_fail below).
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -27,11 +57,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <initializer_list>
 #include <new>
+#include <spawn.h>
 #include <stdio_ext.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern "C" {
@@ -72,14 +108,57 @@ int __real_unlink(const char*);
 void* __real_malloc(std::size_t);
 void* __real_calloc(std::size_t, std::size_t);
 void* __real_realloc(void*, std::size_t);
+// Wrapped for the return checker only: weak, so that a program linked without
+// these wraps needs none of them.
+#define RV_WEAK __attribute__((weak))
+ssize_t __real_read(int, void*, std::size_t) RV_WEAK;
+int __real_close(int) RV_WEAK;
+int __real_fsync(int) RV_WEAK;
+int __real_ftruncate(int, off_t) RV_WEAK;
+int __real_fchmod(int, mode_t) RV_WEAK;
+int __real_flock(int, int) RV_WEAK;
+int __real_stat(const char*, struct stat*) RV_WEAK;
+int __real_lstat(const char*, struct stat*) RV_WEAK;
+int __real_fstat(int, struct stat*) RV_WEAK;
+int __real_mkdir(const char*, mode_t) RV_WEAK;
+int __real_rmdir(const char*) RV_WEAK;
+int __real_symlink(const char*, const char*) RV_WEAK;
+DIR* __real_opendir(const char*) RV_WEAK;
+DIR* __real_fdopendir(int) RV_WEAK;
+int __real_dup(int) RV_WEAK;
+int __real_unlinkat(int, const char*, int) RV_WEAK;
+dirent* __real_readdir(DIR*) RV_WEAK;
+int __real_closedir(DIR*) RV_WEAK;
+int __real_posix_spawn(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                       char* const[], char* const[]) RV_WEAK;
+int __real_posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                        char* const[], char* const[]) RV_WEAK;
+int __real_posix_spawn_file_actions_addopen(posix_spawn_file_actions_t*, int, const char*, int, mode_t) RV_WEAK;
+pid_t __real_waitpid(pid_t, int*, int) RV_WEAK;
+int __real_kill(pid_t, int) RV_WEAK;
+#undef RV_WEAK
 }
 
 namespace {
 
-enum Family : int { family_open, family_read, family_write, family_close, family_replace, family_memory, family_total };
-constexpr const char* family_names[family_total] = {"open", "read", "write", "close", "replace", "memory"};
+enum Family : int {
+  family_open,
+  family_read,
+  family_write,
+  family_close,
+  family_replace,
+  family_memory,
+  family_folder,
+  family_link,
+  family_process,
+  family_status,
+  family_total
+};
+constexpr const char* family_names[family_total] = {"open",   "read", "write",   "close", "replace",
+                                                    "memory", "folder", "link", "process", "status"};
 
 enum class Action { fail, kill };
+enum class Poll { real, ended, running };
 
 // A distinct call stack of one family, found while counting.
 struct Site {
@@ -106,10 +185,15 @@ struct Injector {
   int family = -1;    // family_total: any family
   unsigned long nth = 0;
   Action action = Action::fail;
+  int always = -1;             // a family every call of which fails
+  Poll poll = Poll::real;
+  int depth = 8;               // frames that tell one call stack from another
   int error = 0;               // the error to give; 0: the family's, varied
   const char* match = nullptr;  // count only the calls on a file whose name holds this
   const char* log = nullptr;
   const char* count_file = nullptr;
+  char log_name[1024];
+  char count_name[1024];
   unsigned long calls[family_total + 1] = {};
   Site sites[4096];
   std::size_t site_count = 0;
@@ -139,6 +223,13 @@ void remember_fd(int fd, const char* name) {
   if (fd >= 0 && fd < 256) copy_name(injector.names.fd_name[fd], sizeof injector.names.fd_name[fd], name);
 }
 
+const char* fd_name(int fd) {
+  if (fd == 1) return "<stdout>";
+  if (fd == 2) return "<stderr>";
+  if (fd == 0) return "<stdin>";
+  return fd > 2 && fd < 256 && injector.names.fd_name[fd][0] ? injector.names.fd_name[fd] : "-";
+}
+
 const char* stream_name(FILE* f) {
   if (f == stdout) return "<stdout>";
   if (f == stderr) return "<stderr>";
@@ -159,6 +250,13 @@ const char* errno_name(int e) {
     case EIO: return "EIO";
     case EXDEV: return "EXDEV";
     case ENOMEM: return "ENOMEM";
+    case EPERM: return "EPERM";
+    case EAGAIN: return "EAGAIN";
+    case EINTR: return "EINTR";
+    case EBUSY: return "EBUSY";
+    case EROFS: return "EROFS";
+    case ENOLCK: return "ENOLCK";
+    case EDQUOT: return "EDQUOT";
     default: return "E?";
   }
 }
@@ -174,6 +272,16 @@ int error_for(int family, unsigned long n) {
     case family_write: return n % 2 ? ENOSPC : EIO;
     case family_close: return n % 2 ? EIO : ENOSPC;
     case family_replace: return n % 2 ? EACCES : EXDEV;
+    case family_folder: {
+      constexpr int errors[] = {ENOSPC, EACCES, EDQUOT, EROFS};
+      return errors[n % 4];
+    }
+    case family_link: return n % 2 ? EPERM : ENOSPC;
+    case family_process: {
+      constexpr int errors[] = {EAGAIN, ENOMEM, EACCES};
+      return errors[n % 3];
+    }
+    case family_status: return n % 2 ? EACCES : EIO;
     default: return ENOMEM;
   }
 }
@@ -192,8 +300,8 @@ void write_line(const char* path, const char* line) {
 }
 
 unsigned long stack_hash() {
-  void* frames[8];
-  const int depth = backtrace(frames, 8);
+  void* frames[32];
+  const int depth = backtrace(frames, injector.depth);
   unsigned long h = 1469598103934665603ul;
   for (int i = 1; i < depth; ++i) h = (h ^ reinterpret_cast<unsigned long>(frames[i])) * 1099511628211ul;
   return h;
@@ -218,9 +326,15 @@ void note_site(int family, unsigned long n, unsigned long any, const char* call,
   copy_name(s.file, sizeof s.file, file && *file ? file : "-");
 }
 
-// Counts the call; true when it is the one to fail, with errno set.
-bool strike(int family, const char* call, const char* file) {
+// Counts the call; true when it is the one to fail, with errno set: the
+// call's own errors when it has some (a call fails only in its own ways),
+// else the family's.
+bool strike(int family, const char* call, const char* file, std::initializer_list<int> own = {}) {
   if (!injector.armed || injector.busy) return false;
+  if (family == injector.always) {
+    errno = own.size() ? *own.begin() : error_for(family, 1);
+    return true;
+  }
   injector.busy = true;
   const bool counted = !injector.match || (file && std::strstr(file, injector.match));
   const unsigned long n = counted ? ++injector.calls[family] : injector.calls[family];
@@ -231,7 +345,7 @@ bool strike(int family, const char* call, const char* file) {
   if (chosen && injector.action == Action::kill) kill(getpid(), SIGKILL);
   int error = 0;
   if (chosen) {
-    error = injector.error ? injector.error : error_for(family, n);
+    error = injector.error ? injector.error : own.size() ? own.begin()[n % own.size()] : error_for(family, n);
     injector.nth = 0;
     if (injector.log) {
       char line[512];
@@ -271,20 +385,41 @@ void write_counts() {
   }
 }
 
+int family_named(const char* name) {
+  for (int f = 0; f < family_total; ++f) {
+    if (name && std::strcmp(name, family_names[f]) == 0) return f;
+  }
+  return -1;
+}
+
+// A setting naming a file, kept here: the environment loses it.
+const char* kept(const char* value, char* into, std::size_t size) {
+  if (!value || std::strlen(value) >= size) return nullptr;
+  std::memcpy(into, value, std::strlen(value) + 1);
+  return into;
+}
+
 void arm() {
   const char* family = std::getenv("RV_FAULT_FAMILY");
-  if (family) {
-    for (int f = 0; f < family_total; ++f) {
-      if (std::strcmp(family, family_names[f]) == 0) injector.family = f;
-    }
-    if (std::strcmp(family, "any") == 0) injector.family = family_total;
-  }
+  injector.family = family_named(family);
+  if (family && std::strcmp(family, "any") == 0) injector.family = family_total;
   if (const char* nth = std::getenv("RV_FAULT_NTH")) injector.nth = std::strtoul(nth, nullptr, 10);
   if (injector.family < 0) injector.nth = 0;
   if (const char* action = std::getenv("RV_FAULT_ACTION"); action && std::strcmp(action, "kill") == 0)
     injector.action = Action::kill;
-  injector.log = std::getenv("RV_FAULT_LOG");
-  injector.count_file = std::getenv("RV_FAULT_COUNT");
+  injector.always = family_named(std::getenv("RV_FAULT_ALWAYS"));
+  if (const char* poll = std::getenv("RV_FAULT_POLL")) {
+    if (std::strcmp(poll, "ended") == 0) injector.poll = Poll::ended;
+    if (std::strcmp(poll, "running") == 0) injector.poll = Poll::running;
+  }
+  if (const char* depth = std::getenv("RV_FAULT_DEPTH"))
+    injector.depth = static_cast<int>(std::clamp(std::strtol(depth, nullptr, 10), 2l, 32l));
+  injector.log = kept(std::getenv("RV_FAULT_LOG"), injector.log_name, sizeof injector.log_name);
+  injector.count_file = kept(std::getenv("RV_FAULT_COUNT"), injector.count_name, sizeof injector.count_name);
+  // A program this one starts runs as it would without the injector.
+  for (const char* name : {"RV_FAULT_FAMILY", "RV_FAULT_NTH", "RV_FAULT_ACTION", "RV_FAULT_ALWAYS", "RV_FAULT_POLL",
+                           "RV_FAULT_DEPTH", "RV_FAULT_LOG", "RV_FAULT_COUNT"})
+    unsetenv(name);
   if (injector.count_file) {
     // The unwinder loads itself on its first use: let that happen now, uncounted.
     void* frames[2];
@@ -322,10 +457,7 @@ extern "C" {
 // family's own), counting only the calls on a file whose name holds `match`
 // when it is not null.
 void rv_fault_fail(const char* family, unsigned long nth, int error, const char* match) {
-  injector.family = -1;
-  for (int f = 0; f < family_total; ++f) {
-    if (std::strcmp(family, family_names[f]) == 0) injector.family = f;
-  }
+  injector.family = family_named(family);
   injector.match = match;
   injector.error = error;
   injector.action = Action::fail;
@@ -531,7 +663,135 @@ int __wrap_unlink(const char* name) {
   return __real_unlink(name);
 }
 
+// ---- the return checker's descriptor calls ----
+ssize_t __wrap_read(int fd, void* to, std::size_t n) {
+  if (strike(family_read, "read", fd_name(fd), {EIO})) return -1;
+  return __real_read(fd, to, n);
+}
+int __wrap_close(int fd) {
+  if (strike(family_close, "close", fd_name(fd), {EIO, EINTR})) {
+    const int error = errno;
+    __real_close(fd);  // Linux releases the descriptor whatever close says
+    errno = error;
+    return -1;
+  }
+  return __real_close(fd);
+}
+int __wrap_fsync(int fd) {
+  if (strike(family_write, "fsync", fd_name(fd), {EIO, ENOSPC})) return -1;
+  return __real_fsync(fd);
+}
+int __wrap_ftruncate(int fd, off_t size) {
+  if (strike(family_write, "ftruncate", fd_name(fd), {EIO, EROFS})) return -1;
+  return __real_ftruncate(fd, size);
+}
+
+// ---- a file's status, its rights and its lock ----
+int __wrap_stat(const char* name, struct stat* st) {
+  if (strike(family_status, "stat", name, {EACCES, EIO, ENOMEM})) return -1;
+  return __real_stat(name, st);
+}
+int __wrap_lstat(const char* name, struct stat* st) {
+  if (strike(family_status, "lstat", name, {EACCES, EIO, ENOMEM})) return -1;
+  return __real_lstat(name, st);
+}
+int __wrap_fstat(int fd, struct stat* st) {
+  if (strike(family_status, "fstat", fd_name(fd), {EIO, ENOMEM})) return -1;
+  return __real_fstat(fd, st);
+}
+int __wrap_fchmod(int fd, mode_t mode) {
+  if (strike(family_status, "fchmod", fd_name(fd), {EPERM, EROFS})) return -1;
+  return __real_fchmod(fd, mode);
+}
+int __wrap_flock(int fd, int operation) {
+  if (strike(family_status, "flock", fd_name(fd), {ENOLCK, EINTR})) return -1;
+  return __real_flock(fd, operation);
+}
+
+// ---- folders and links ----
+int __wrap_mkdir(const char* name, mode_t mode) {
+  if (strike(family_folder, "mkdir", name)) return -1;
+  return __real_mkdir(name, mode);
+}
+// Not EISDIR nor EPERM: those are how unlinkat says that the name is a folder.
+int __wrap_unlinkat(int dir, const char* name, int flags) {
+  if (strike(family_replace, "unlinkat", name, {EACCES, EROFS, EBUSY})) return -1;
+  return __real_unlinkat(dir, name, flags);
+}
+int __wrap_rmdir(const char* name) {
+  if (strike(family_replace, "rmdir", name, {EACCES, EBUSY})) return -1;
+  return __real_rmdir(name);
+}
+int __wrap_symlink(const char* to, const char* name) {
+  if (strike(family_link, "symlink", name)) return -1;
+  return __real_symlink(to, name);
+}
+DIR* __wrap_opendir(const char* name) {
+  if (strike(family_open, "opendir", name, {EACCES, EMFILE, ENOMEM})) return nullptr;
+  DIR* listing = __real_opendir(name);
+  if (listing) remember_fd(dirfd(listing), name);
+  return listing;
+}
+DIR* __wrap_fdopendir(int fd) {
+  if (strike(family_open, "fdopendir", fd_name(fd), {EMFILE, ENOMEM})) return nullptr;
+  return __real_fdopendir(fd);
+}
+int __wrap_dup(int fd) {
+  if (strike(family_open, "dup", fd_name(fd), {EMFILE})) return -1;
+  const int copy = __real_dup(fd);
+  if (copy >= 0 && fd >= 0 && fd < 256) remember_fd(copy, injector.names.fd_name[fd]);
+  return copy;
+}
+dirent* __wrap_readdir(DIR* listing) {
+  if (strike(family_read, "readdir", fd_name(dirfd(listing)), {EIO})) return nullptr;
+  return __real_readdir(listing);
+}
+int __wrap_closedir(DIR* listing) {
+  if (strike(family_close, "closedir", fd_name(dirfd(listing)), {EIO})) {
+    const int error = errno;
+    __real_closedir(listing);
+    errno = error;
+    return -1;
+  }
+  return __real_closedir(listing);
+}
+
+// ---- processes: posix_spawn gives its error as its value, not in errno ----
+int __wrap_posix_spawn(pid_t* pid, const char* program, const posix_spawn_file_actions_t* actions,
+                       const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+  if (strike(family_process, "posix_spawn", program)) return errno;
+  return __real_posix_spawn(pid, program, actions, attributes, argv, envp);
+}
+int __wrap_posix_spawnp(pid_t* pid, const char* program, const posix_spawn_file_actions_t* actions,
+                        const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+  if (strike(family_process, "posix_spawnp", program)) return errno;
+  return __real_posix_spawnp(pid, program, actions, attributes, argv, envp);
+}
+// A wait fails only when a signal comes first: the children are there.
+pid_t __wrap_waitpid(pid_t pid, int* status, int options) {
+  if (strike(family_process, "waitpid", "-", {EINTR})) return -1;
+  if (options & WNOHANG) {
+    if (injector.poll == Poll::running) return 0;
+    if (injector.poll == Poll::ended) {
+      siginfo_t info{};
+      while (waitid(pid == -1 ? P_ALL : P_PID, static_cast<id_t>(pid == -1 ? 0 : pid), &info, WEXITED | WNOWAIT) != 0 &&
+             errno == EINTR) {
+      }
+    }
+  }
+  return __real_waitpid(pid, status, options);
+}
+int __wrap_kill(pid_t pid, int signal) {
+  if (strike(family_process, "kill", "-", {EPERM})) return -1;
+  return __real_kill(pid, signal);
+}
+
 // ---- memory ----
+int __wrap_posix_spawn_file_actions_addopen(posix_spawn_file_actions_t* actions, int fd, const char* name, int flags,
+                                             mode_t mode) {
+  if (strike(family_memory, "posix_spawn_file_actions_addopen", name)) return ENOMEM;
+  return __real_posix_spawn_file_actions_addopen(actions, fd, name, flags, mode);
+}
 void* __wrap_malloc(std::size_t n) {
   if (strike(family_memory, "malloc", "-")) return nullptr;
   return __real_malloc(n);
