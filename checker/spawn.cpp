@@ -132,7 +132,7 @@ Children::Children() {
 // A program's working folder is held to the old limit of 260 characters; a
 // deeper folder is given by its short name, where the volume keeps those.
 std::wstring working_folder(const fs::path& dir) {
-  std::wstring plain = fs::path(name_text(dir)).wstring();
+  std::wstring plain = path_from_utf8(name_text(dir)).wstring();
   if (plain.size() < MAX_PATH - 12) return plain;
   std::wstring short_name(32768, L'\0');
   const DWORD size = GetShortPathNameW(dir.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));

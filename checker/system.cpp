@@ -57,7 +57,10 @@ bool marker_says_running(std::string_view content) {
 // A temporary name beside `target` that no file of the return or report has:
 // a leading dot and the checker's name.
 fs::path temp_stem(const fs::path& target) {
-  return target.parent_path() / fs::path("." + target.filename().string() + ".oske-check-");
+  fs::path name(".");
+  name += target.filename();
+  name += ".oske-check-";
+  return target.parent_path() / name;
 }
 
 volatile std::sig_atomic_t interrupt_seen = 0;
