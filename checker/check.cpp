@@ -22,6 +22,16 @@ std::string_view status_text(Status status) {
   return "";
 }
 
+std::string_view verdict_text(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::ready: return "ready";
+    case Verdict::ready_with_warnings: return "ready-with-warnings";
+    case Verdict::not_ready: return "not-ready";
+    case Verdict::not_checked: return "not-checked";
+  }
+  return "";
+}
+
 std::string_view format_name(Format format) {
   switch (format) {
     case Format::csv: return "csv";

@@ -49,6 +49,7 @@ struct RuleFailures {
   std::uint32_t count = 0;
   Cp1252 text;
   std::vector<Failure> first;        // the first few failures, in file order
+  std::string cause;                 // the hint whose fault every failure follows from, when one
 };
 
 // The identifiers of a file's records that the notes compare: INSTID,
@@ -95,6 +96,7 @@ struct DataFile {
   Format format = Format::csv;
   std::vector<Hint> hints;
   RecordIds ids;                     // filled by the look, dropped with its return's notes
+  std::string first_instid;          // the INSTID of its first record, Windows-1252
   std::string not_read;              // why the checker's own look did not read it to its end
   bool look_failed = false;          // ... because reading it failed
 
@@ -115,6 +117,20 @@ struct Note {
   std::string text;
   std::string file;                  // the file it is about, when one
   std::vector<std::uint32_t> lines;  // the lines it is about, when any
+  std::uint64_t count = 1;           // the findings it stands for (a summing note, more)
+};
+
+// What the checker says of a return as a whole, worst last.
+enum class Verdict { ready, ready_with_warnings, not_ready, not_checked };
+std::string_view verdict_text(Verdict verdict);
+
+// One reason for a return's verdict, in the order to mend them.
+struct Reason {
+  std::string code;
+  std::string text;
+  Verdict verdict = Verdict::not_ready;
+  std::string file;                  // the file it is about, when one
+  std::uint64_t count = 0;           // what it counts, when it counts
 };
 
 // An entry of a return's folder that is not checked, and why.
@@ -127,12 +143,16 @@ struct LeftOut {
 struct Return {
   fs::path directory;
   std::string label;                 // as given on the command line
+  bool single_file = false;          // given as one data file rather than a folder
+  std::string country_switch;        // -g1 to -g4, or empty when no country is known
   fs::path refs;                     // where its reference files come from
   std::vector<DataFile> files;
   std::vector<std::string> other_files;  // readable files that are no data files of the return
   std::vector<LeftOut> left_out;         // entries that cannot be or are not read
   std::vector<std::string> problems;     // why the return could not be checked
   std::vector<Note> notes;
+  Verdict verdict = Verdict::ready;
+  std::vector<Reason> reasons;
 };
 
 // The checker's own verdict on a file, for the console and the reports.

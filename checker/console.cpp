@@ -38,18 +38,34 @@ void write_file_row(std::FILE* out, const DataFile& f) {
 void write_file_details(std::FILE* out, const DataFile& f) {
   if (f.hints.empty() && f.rules.empty() && f.problem.empty() && f.structure_error.empty()) return;
   put(out, "\n  " + console_text(f.name) + "\n");
+  // Causes before what follows from them: the file's own faults, then the
+  // stop they lead to, then the rules.
   if (!f.problem.empty()) put(out, "    not checked: " + console_text(f.problem) + "\n");
+  std::vector<const RuleFailures*> listed;
+  for (const RuleFailures& r : f.rules)
+    if (r.cause.empty()) listed.push_back(&r);
+  for (const Hint& h : f.hints) {
+    put(out, "    hint " + console_text(h.code) + ": " + console_text(h.text) + "\n");
+    std::uint64_t caused = 0, failures = 0;
+    for (const RuleFailures& r : f.rules)
+      if (r.cause == h.code) {
+        ++caused;
+        failures += r.count;
+      }
+    if (caused > 0)
+      put(out, "      " + number_text(failures) + (failures == 1 ? " failure" : " failures") + " of " +
+                   number_text(caused) + (caused == 1 ? " rule come" : " rules come") + " from it\n");
+  }
   if (!f.structure_error.empty()) put(out, "    structure stop: " + console_text(utf8_from(f.structure_error)) + "\n");
-  for (const Hint& h : f.hints) put(out, "    hint " + console_text(h.code) + ": " + console_text(h.text) + "\n");
-  for (std::size_t i = 0; i < f.rules.size() && i < console_rules; ++i) {
-    const RuleFailures& r = f.rules[i];
+  for (std::size_t i = 0; i < listed.size() && i < console_rules; ++i) {
+    const RuleFailures& r = *listed[i];
     char head[96];
     std::snprintf(head, sizeof head, "    %6u x rule %u %-8.*s %-7s ", r.count, r.rule, static_cast<int>(r.name.size()),
                   r.name.data(), is_error_level(r.level) ? "error" : "warning");
     put(out, head + console_text(utf8_from(r.text)) + "\n");
   }
-  if (f.rules.size() > console_rules)
-    put(out, "    and " + number_text(f.rules.size() - console_rules) + " more rules\n");
+  if (listed.size() > console_rules)
+    put(out, "    and " + number_text(listed.size() - console_rules) + " more rules\n");
 }
 
 }  // namespace
@@ -77,6 +93,8 @@ void write_console(std::FILE* out, const std::vector<Return>& returns) {
       put(out, "\n  Notes of the checker across the files (not coding rules):\n");
       for (const Note& n : ret.notes) put(out, "    " + console_text(n.code) + ": " + console_text(n.text) + "\n");
     }
+    put(out, "\n  Verdict: " + std::string(verdict_text(ret.verdict)) + "\n");
+    for (const Reason& r : ret.reasons) put(out, "    " + console_text(r.code) + ": " + console_text(r.text) + "\n");
   }
 }
 

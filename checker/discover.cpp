@@ -109,13 +109,31 @@ std::vector<fs::path> read_files(const Return& ret) {
 
 }  // namespace
 
-bool identify(std::string_view head, std::string_view file_name, const Program*& program, Format& format) {
+namespace {
+
+// The first record of a file's head: a byte-order mark and a line of field
+// names passed over.
+std::string_view first_record(std::string_view head) {
   std::size_t from = 0;
   std::string_view line = line_at(head, from);
   if (line.starts_with(utf8_bom)) line.remove_prefix(utf8_bom.size());
   bool header = false;
   for (const Program& p : programs()) header = header || is_header_line(line, p);
-  if (header) line = line_at(head, from);
+  return header ? line_at(head, from) : line;
+}
+
+std::string first_instid(std::string_view head, const Program& program, Format format) {
+  std::vector<std::string_view> fields;
+  split_fields(first_record(head), format, program, fields);
+  const int at = field_index(program, "INSTID");
+  return at >= 0 && static_cast<std::size_t>(at) < fields.size() ? std::string(fields[static_cast<std::size_t>(at)])
+                                                                  : std::string();
+}
+
+}  // namespace
+
+bool identify(std::string_view head, std::string_view file_name, const Program*& program, Format& format) {
+  const std::string_view line = first_record(head);
   std::string_view code = line;
   if (code.starts_with('"')) code.remove_prefix(1);
   program = program_for_code(code.substr(0, 5));
@@ -172,6 +190,7 @@ Return discover(std::string_view argument, const fs::path* refs) {
     std::sort(ret.left_out.begin(), ret.left_out.end(),
               [](const LeftOut& a, const LeftOut& b) { return a.name < b.name; });
   } else if (kind == EntryKind::regular) {
+    ret.single_file = true;
     ret.directory = place.parent_path();
     candidates.push_back(place);
   } else {
@@ -205,6 +224,7 @@ Return discover(std::string_view argument, const fs::path* refs) {
     }
     file.path = path;
     file.name = name;
+    file.first_instid = first_instid(head, *file.program, file.format);
     ret.files.push_back(std::move(file));
   }
   if (ret.files.empty() && ret.problems.empty()) ret.problems.push_back("no data file found in " + ret.label);

@@ -8,6 +8,7 @@
 // an output replaces its target only once it is whole.
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <new>
 #include <string>
 #include <system_error>
@@ -27,6 +28,7 @@
 #include "checker/spawn.hpp"
 #include "checker/system.hpp"
 #include "checker/text.hpp"
+#include "checker/verdict.hpp"
 
 namespace {
 
@@ -178,17 +180,17 @@ class RunFolder {
   bool kept_ = false;
 };
 
-int verdict(const std::vector<check::Return>& returns) {
-  int status = exit_clean;
-  for (const check::Return& ret : returns) {
-    if (!ret.problems.empty()) return exit_unchecked;
-    for (const check::DataFile& f : ret.files) {
-      const check::Status s = check::status_of(f);
-      if (s == check::Status::not_checked) return exit_unchecked;
-      if (s == check::Status::errors || s == check::Status::structure_stop) status = exit_errors;
-    }
+// Each return's country: the one the institutions file gives its INSTID,
+// else the one given for all.
+void give_countries(std::vector<check::Return>& returns, const std::map<std::string, std::string>& institutions,
+                    const std::string& country_switch) {
+  for (check::Return& ret : returns) {
+    std::string instid;
+    for (const check::DataFile& f : ret.files)
+      if (instid.empty()) instid = f.first_instid;
+    const auto named = institutions.find(instid);
+    ret.country_switch = named != institutions.end() ? named->second : country_switch;
   }
-  return status;
 }
 
 // The outputs asked for, each refused when it would overwrite a file that
@@ -233,11 +235,24 @@ int check_returns(const check::Options& options, const char* argv0) {
       return exit_unchecked;
     }
   }
+  std::map<std::string, std::string> institutions;
+  if (!options.institutions.empty()) {
+    std::string text, why;
+    if (!check::read_small_file(check::path_from_utf8(options.institutions), text, why, std::size_t{16} << 20)) {
+      say("--institutions " + options.institutions + " cannot be read: " + why);
+      return exit_unchecked;
+    }
+    if (!check::read_institutions(text, institutions, why)) {
+      say("--institutions " + options.institutions + ": " + why);
+      return exit_unchecked;
+    }
+  }
   // With a report on the standard output, the table goes to the error stream.
   std::FILE* console = options.json == "-" || options.html == "-" ? stderr : stdout;
 
   std::vector<check::Return> returns;
   for (const std::string& r : options.returns) returns.push_back(check::discover(r, refs.empty() ? nullptr : &refs));
+  give_countries(returns, institutions, options.country_switch);
 
   std::vector<Output> outputs, to_stdout;
   for (const auto& [option, given, json] : {std::tuple{"--json", options.json, true}, {"--html", options.html, false}}) {
@@ -253,12 +268,12 @@ int check_returns(const check::Options& options, const char* argv0) {
 
   check::RunSettings settings;
   settings.programs_dir = check::own_directory(argv0);
-  settings.country_switch = options.country_switch;
   settings.jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   settings.jobs = std::min(settings.jobs, check::Children::most());
   settings.out = run_folder.folder();
-  if (options.country_switch.empty())
-    check::write_console_line(console, "No country given: the programs run without a country switch (--country picks one).");
+  if (options.country_switch.empty() && options.institutions.empty())
+    check::write_console_line(console, "No country given: the programs run without a country switch, and no return "
+                                       "is ready (--country picks one).");
 
   std::vector<std::string> notices;
   const bool finished = check::run_all(returns, settings, notices);
@@ -267,9 +282,13 @@ int check_returns(const check::Options& options, const char* argv0) {
     say("interrupted: the programs were ended and this run's files removed");
     return exit_interrupted;
   }
+  for (check::Return& ret : returns) {
+    for (check::DataFile& f : ret.files) check::mark_causes(f);
+    check::judge(ret);
+  }
   check::write_console(console, returns);
 
-  int status = verdict(returns);
+  int status = check::exit_status(returns);
   std::vector<std::string> written;
   std::string why;
   for (const Output& out : outputs) {
@@ -292,6 +311,7 @@ int check_returns(const check::Options& options, const char* argv0) {
     }
   }
   check::write_console_line(console, "");
+  check::write_console_line(console, check::summary_line(returns));
   for (const std::string& line : written) check::write_console_line(console, line);
   if (!temporary) {
     if (run_folder.keep())

@@ -71,13 +71,14 @@ void add_capped(std::vector<Note>& notes, std::size_t& added, Note note) {
 
 void close_code(std::vector<Note>& notes, std::size_t added, const std::string& code, const char* what) {
   if (added > notes_per_code)
-    notes.push_back({code, "And " + std::to_string(added - notes_per_code) + " more " + what + ".", {}, {}});
+    notes.push_back({code, "And " + std::to_string(added - notes_per_code) + " more " + what + ".", {}, {},
+                     added - notes_per_code});
 }
 
 // The records of one return, as the notes compare them.
 class Records {
  public:
-  explicit Records(const Return& ret) : ret_(ret) {}
+  Records(const Return& ret, const std::vector<bool>& compared) : ret_(ret), compared_(compared) {}
 
   const RecordIds& ids(const Ref& r) const { return ret_.files[r.file].ids; }
   std::string_view staffid(const Ref& r) const { return ids(r).staffid(r.row); }
@@ -88,7 +89,7 @@ class Records {
   std::vector<Ref> with_staffid(std::string_view code) const {
     std::vector<Ref> refs;
     for (std::uint32_t f = 0; f < ret_.files.size(); ++f) {
-      if (ret_.files[f].program->code != code) continue;
+      if (!compared_[f] || ret_.files[f].program->code != code) continue;
       const RecordIds& ids = ret_.files[f].ids;
       for (std::uint32_t i = 0; i < ids.size(); ++i)
         if (!ids.staffid(i).empty()) refs.push_back({f, i});
@@ -129,21 +130,28 @@ class Records {
 
  private:
   const Return& ret_;
+  const std::vector<bool>& compared_;
 };
 
-// The INSTIDs of a return with the first places and the count of each, in
-// the order each was first met.
-struct Institution {
-  std::string_view value;
-  bool others = false;               // the INSTIDs beyond those a file tells apart
+// The INSTIDs of a return, each with the first places and the count of its
+// records in each file, in the order each was first met.
+struct InFile {
+  const DataFile* file;
   std::vector<Place> first;
   std::size_t count = 0;
 };
+struct Institution {
+  std::string_view value;
+  bool others = false;               // the INSTIDs beyond those a file tells apart
+  std::vector<InFile> files;
+};
 
-std::vector<Institution> institutions_of(const Return& ret) {
+std::vector<Institution> institutions_of(const Return& ret, const std::vector<bool>& compared) {
   std::vector<Institution> out;
   constexpr std::size_t unseen = ~std::size_t{0};
-  for (const DataFile& file : ret.files) {
+  for (std::size_t f = 0; f < ret.files.size(); ++f) {
+    if (!compared[f]) continue;
+    const DataFile& file = ret.files[f];
     const RecordIds& ids = file.ids;
     // Each INSTID of the file is looked for among those of the return once.
     std::vector<std::size_t> slot(RecordIds::institutions_kept + 1, unseen);
@@ -156,9 +164,10 @@ std::vector<Institution> institutions_of(const Return& ret) {
         const auto found = std::find_if(out.begin(), out.end(),
                                         [&](const Institution& s) { return s.others == others && s.value == value; });
         at = static_cast<std::size_t>(found - out.begin());
-        if (found == out.end()) out.push_back(Institution{value, others, {}, 0});
+        if (found == out.end()) out.push_back(Institution{value, others, {}});
+        out[at].files.push_back({&file, {}, 0});
       }
-      Institution& seen = out[at];
+      InFile& seen = out[at].files.back();
       if (seen.first.size() < lines_named) seen.first.push_back({&file, ids.line(i)});
       ++seen.count;
     }
@@ -166,11 +175,44 @@ std::vector<Institution> institutions_of(const Return& ret) {
   return out;
 }
 
+// "a.csv lines 1, 2 and 30 more; b.csv line 4": each file's own count.
+std::string where_in_files(const std::vector<InFile>& files) {
+  std::string text;
+  for (const InFile& f : files) {
+    if (!text.empty()) text += "; ";
+    text += where(f.first, f.count);
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string_view unreliable_ids(const DataFile& file) {
+  if (!file.structure_error.empty()) return "structure-stop";
+  for (const Hint& h : file.hints)
+    for (std::string_view cause : {"not-text", "semicolon", "scientific", "leading-zeros"})
+      if (h.code == cause) return cause;
+  return {};
+}
 
 std::vector<Note> consistency_notes(const Return& ret) {
   std::vector<Note> notes;
-  const Records records(ret);
+  // A file whose identifiers cannot be trusted would make a note of every
+  // record it holds: it is left out, and its cause says so once.
+  std::vector<bool> compared(ret.files.size(), true);
+  for (std::size_t f = 0; f < ret.files.size(); ++f) {
+    const std::string_view cause = unreliable_ids(ret.files[f]);
+    if (cause.empty()) continue;
+    compared[f] = false;
+    notes.push_back({"notes-left-out",
+                     ret.files[f].name + " is left out of the notes across the files: its identifiers cannot be "
+                         "trusted (" + std::string(cause) + "), so its " + std::to_string(ret.files[f].ids.size()) +
+                         " records are not compared. Mend the file first.",
+                     ret.files[f].name,
+                     {},
+                     ret.files[f].ids.size()});
+  }
+  const Records records(ret, compared);
   const auto by_staffid = [&](const Ref& r) { return records.staffid(r); };
   const auto by_contract = [&](const Ref& r) { return std::pair{records.staffid(r), records.contid(r)}; };
 
@@ -204,8 +246,9 @@ std::vector<Note> consistency_notes(const Return& ret) {
   close_code(notes, added, "duplicate-contract", "STAFFID and CONTID pairs on more than one contract record");
 
   added = 0;
-  const bool has_persons = std::any_of(ret.files.begin(), ret.files.end(),
-                                       [](const DataFile& f) { return f.program->code == "47013"; });
+  bool has_persons = false;
+  for (std::size_t f = 0; f < ret.files.size(); ++f)
+    has_persons = has_persons || (compared[f] && ret.files[f].program->code == "47013");
   if (has_persons) {
     std::vector<Ref> without;
     for (const Ref& c : contracts) {
@@ -226,7 +269,7 @@ std::vector<Note> consistency_notes(const Return& ret) {
   }
   close_code(notes, added, "contract-without-person", "STAFFIDs with contracts but no staff person record");
 
-  const std::vector<Institution> instids = institutions_of(ret);
+  const std::vector<Institution> instids = institutions_of(ret, compared);
   if (instids.size() > 1) {
     std::string text = "INSTID differs between the records of this return: ";
     for (std::size_t i = 0; i < instids.size() && i < values_named; ++i) {
@@ -234,7 +277,7 @@ std::vector<Note> consistency_notes(const Return& ret) {
       text += instids[i].others          ? std::string("other values")
               : instids[i].value.empty() ? std::string("(empty)")
                                          : shown(instids[i].value);
-      text += " in " + where(instids[i].first, instids[i].count);
+      text += " in " + where_in_files(instids[i].files);
     }
     if (instids.size() > values_named) text += "; and " + std::to_string(instids.size() - values_named) + " more";
     text += ". A return is one institution's: every record carries its INSTID.";

@@ -1,6 +1,7 @@
 #include "checker/options.hpp"
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -17,7 +18,10 @@ const char* const usage_text =
     "  --refs DIR         the reference files (47013va.csv, 47014va.csv, 47015va.csv,\n"
     "                     jacscode.csv, postcode.csv, and the message and rule-list\n"
     "                     files where present); default each RETURN's own directory\n"
-    "  --country NAME     england, scotland, wales or northern-ireland; none by default\n"
+    "  --country NAME     england, scotland, wales or northern-ireland (any case);\n"
+    "                     without one the country rules are not tested\n"
+    "  --institutions FILE  a CSV of INSTID,country lines: each return's country\n"
+    "                     by its INSTID (--country for those it does not name)\n"
     "  --jobs N           programs run at one time (default: the processors)\n"
     "  --out DIR          keep each run's error report, INF file and console output\n"
     "                     here (default: a folder beside the JSON or HTML output,\n"
@@ -27,9 +31,10 @@ const char* const usage_text =
     "  --help             show this text\n"
     "\n"
     "Exit status:\n"
-    "  0  every data file was checked and none has an error\n"
-    "  1  some file has errors or a structure stop\n"
-    "  2  bad usage, or a file or return that could not be checked\n";
+    "  0  every return is ready (warnings may remain)\n"
+    "  1  some return is not ready\n"
+    "  2  bad usage, or some return that could not be checked\n"
+    "  130  interrupted\n";
 
 namespace {
 
@@ -44,7 +49,50 @@ constexpr std::array<Country, 4> countries{{
     {"northern-ireland", "-g4"},
 }};
 
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '"' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
+
+std::string country_switch(std::string_view name) {
+  for (const Country& c : countries)
+    if (same_letters(name, c.name)) return std::string(c.code);
+  return {};
+}
+
+bool read_institutions(std::string_view csv, std::map<std::string, std::string>& found, std::string& why) {
+  std::size_t number = 0;
+  while (!csv.empty()) {
+    const std::size_t end = csv.find('\n');
+    const std::string_view line = csv.substr(0, end);
+    csv.remove_prefix(end == std::string_view::npos ? csv.size() : end + 1);
+    ++number;
+    if (trimmed(line).empty()) continue;
+    const std::size_t comma = line.find(',');
+    const std::string_view instid = trimmed(line.substr(0, comma));
+    const std::string_view country = comma == std::string_view::npos ? std::string_view() : trimmed(line.substr(comma + 1));
+    if (number == 1 && same_letters(instid, "INSTID")) continue;
+    const std::string code = country_switch(country);
+    if (instid.empty() || code.empty()) {
+      why = "line " + std::to_string(number) + " is no INSTID,country line (the country is england, scotland, "
+            "wales or northern-ireland)";
+      return false;
+    }
+    found[std::string(instid)] = code;
+  }
+  return true;
+}
 
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& why) {
   bool only_returns = false;
@@ -73,6 +121,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
                           : name == "--out"     ? &options.out
                           : name == "--json"    ? &options.json
                           : name == "--html"    ? &options.html
+                          : name == "--institutions" ? &options.institutions
                           : name == "--country" || name == "--jobs" ? &value
                                                 : nullptr;
     if (target == nullptr) {
@@ -91,9 +140,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       return false;
     }
     if (name == "--country") {
-      options.country_switch.clear();
-      for (const Country& c : countries)
-        if (value == c.name) options.country_switch = c.code;
+      options.country_switch = country_switch(value);
       if (options.country_switch.empty()) {
         why = "unknown country " + value + " (england, scotland, wales or northern-ireland)";
         return false;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace check {
@@ -11,10 +13,20 @@ struct Options {
   std::vector<std::string> returns;
   std::string refs;                 // empty: each RETURN's own directory
   std::string country_switch;       // -g1 to -g4, or empty
+  std::string institutions;         // a CSV of INSTID,country lines, or empty
   std::size_t jobs = 0;             // 0: the number of processors
   std::string out, json, html;      // empty: not asked for; "-": standard output
   bool help = false;
 };
+
+// The country switch (-g1 to -g4) of a country's name, in any case; empty
+// for a name that is none.
+std::string country_switch(std::string_view name);
+
+// The countries of the institutions in a CSV of INSTID,country lines (a
+// header line and blank lines are passed over), as switches by INSTID;
+// false with the line at fault in `why`.
+bool read_institutions(std::string_view csv, std::map<std::string, std::string>& countries, std::string& why);
 
 // Fills `options`; false with the reason in `why` on bad usage.
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& why);

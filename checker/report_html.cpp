@@ -8,6 +8,7 @@
 #include "checker/reports.hpp"
 #include "checker/results.hpp"
 #include "checker/text.hpp"
+#include "checker/verdict.hpp"
 
 namespace check {
 
@@ -28,6 +29,9 @@ code,.value{font-family:ui-monospace,Consolas,"Liberation Mono",monospace;font-s
 .label{color:#555}figure{margin:.5rem 0}figcaption{font-weight:600}svg{max-width:100%;height:auto}
 svg text{font-size:11px;fill:#1c1c1c}svg rect.error{fill:#b3261e}svg rect.warning{fill:#d08a00}
 table.rule caption{text-align:left;font-weight:600;padding:.2rem 0}
+section.verdict{border:2px solid #444;padding:.4rem .8rem;margin:1rem 0}.verdict-words{font-size:1.2rem;font-weight:600;
+margin:.2rem 0}.verdict-ready .verdict-words{color:#1e6b2e}.verdict-ready-with-warnings .verdict-words{color:#8a5a00}
+.verdict-not-ready .verdict-words,.verdict-not-checked .verdict-words{color:#a50e0e}p.summary{font-size:1.1rem;font-weight:600}
 @media print{body{margin:0;max-width:none;font-size:10pt}a{color:inherit;text-decoration:none}
 h2,h3,h4{break-after:avoid}tr,figure{break-inside:avoid}section.return{break-before:page}
 section.return:first-of-type{break-before:auto}svg rect{print-color-adjust:exact;-webkit-print-color-adjust:exact}}
@@ -171,8 +175,34 @@ Totals totals_of(const Return& ret) {
   return t;
 }
 
+std::string verdict_words(Verdict v) {
+  switch (v) {
+    case Verdict::ready: return "Ready to submit";
+    case Verdict::ready_with_warnings: return "Ready to submit, with warnings to look at";
+    case Verdict::not_ready: return "Not ready: mend what is listed, in this order";
+    case Verdict::not_checked: return "Not checked in full";
+  }
+  return "";
+}
+
+void write_verdict(std::string& page, const Return& ret) {
+  page += "<section class=\"verdict verdict-" + std::string(verdict_text(ret.verdict)) + "\" data-verdict=\"" +
+          std::string(verdict_text(ret.verdict)) + "\"><p class=\"verdict-words\">" + verdict_words(ret.verdict) +
+          "</p>";
+  if (!ret.reasons.empty()) {
+    page += "<ol class=\"reasons\">";
+    for (const Reason& r : ret.reasons)
+      page += "<li data-reason=\"" + html_text(r.code) + "\"><code>" + html_text(r.code) + "</code> " +
+              html_text(r.text) + "</li>";
+    page += "</ol>";
+  }
+  page += "</section>";
+}
+
 void write_return(std::string& page, const Return& ret, const std::string& id) {
-  page += "<section class=\"return\" id=\"" + id + "\"><h2>Return " + html_text(name_text(ret.directory)) + "</h2>";
+  page += "<section class=\"return\" id=\"" + id + "\">";
+  write_verdict(page, ret);
+  page += "<h2>Return " + html_text(name_text(ret.directory)) + "</h2>";
   for (const std::string& p : ret.problems) page += "<p class=\"problem\">Not checked: " + html_text(p) + "</p>";
   if (!ret.files.empty()) {
     page += "<table class=\"files\"><thead><tr><th>File</th><th>Program</th><th>Format</th><th>Records</th>"
@@ -222,6 +252,7 @@ std::string html_report(const std::vector<Return>& returns) {
   page += "</style></head><body><h1>Return check</h1>";
   std::size_t files = 0;
   for (const Return& ret : returns) files += ret.files.size();
+  page += "<p class=\"summary\">" + html_text(summary_line(returns)) + "</p>";
   page += "<p class=\"label\">" + num(returns.size()) + (returns.size() == 1 ? " return, " : " returns, ") +
           num(files) + (files == 1 ? " data file" : " data files") +
           ". Errors and warnings are the programs' own; hints and notes are the checker's.</p>";

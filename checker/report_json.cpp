@@ -1,5 +1,7 @@
 // The JSON document, written by hand. Record values and the programs' texts
 // (Cp1252) become UTF-8 here; names and the checker's own texts are UTF-8.
+#include <algorithm>
+
 #include "checker/reports.hpp"
 
 #include "checker/text.hpp"
@@ -119,9 +121,20 @@ void write_file(Json& j, const DataFile& f) {
     j.member_number("level", r.level);
     j.member_number("count", r.count);
     j.member("text", r.text);
+    if (!r.cause.empty()) j.member("cause", r.cause);
     j.close('}');
   }
   j.close(']');
+  j.close('}');
+}
+
+void write_summary(Json& j, const std::vector<Return>& returns) {
+  j.key("summary");
+  j.open('{');
+  j.member_number("returns", returns.size());
+  for (Verdict v : {Verdict::ready, Verdict::ready_with_warnings, Verdict::not_ready, Verdict::not_checked})
+    j.member_number(verdict_text(v), static_cast<std::uint64_t>(std::count_if(
+                                         returns.begin(), returns.end(), [&](const Return& r) { return r.verdict == v; })));
   j.close('}');
 }
 
@@ -132,11 +145,25 @@ std::string json_report(const std::vector<Return>& returns) {
   j.open('{');
   // The first member tells a report of the checker from a data file.
   j.member("generator", "oske-check");
+  write_summary(j, returns);
   j.key("returns");
   j.open('[');
   for (const Return& ret : returns) {
     j.open_line('{');
     j.member("directory", name_text(ret.directory));
+    j.member("verdict", verdict_text(ret.verdict));
+    j.key("reasons");
+    j.open('[');
+    for (const Reason& r : ret.reasons) {
+      j.open('{');
+      j.member("code", r.code);
+      j.member("text", r.text);
+      j.member("verdict", verdict_text(r.verdict));
+      if (!r.file.empty()) j.member("file", r.file);
+      if (r.count != 0) j.member_number("count", r.count);
+      j.close('}');
+    }
+    j.close(']');
     j.key("files");
     j.open('[');
     for (const DataFile& f : ret.files) write_file(j, f);

@@ -23,6 +23,7 @@ constexpr std::size_t look_piece = 1 << 20;
 struct Job {
   Return* ret;
   DataFile* file;
+  std::size_t ret_index;
   bool explained = false;
   std::vector<fs::path> placed;      // links or copies put into the run folder
 };
@@ -199,11 +200,12 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
   std::vector<Job> jobs;
   std::vector<std::size_t> last_of_return;  // index of the last job of each return
   std::set<std::string> return_names;
-  for (Return& ret : returns) {
+  for (std::size_t r = 0; r < returns.size(); ++r) {
+    Return& ret = returns[r];
     std::set<std::string> file_names;
     const std::string ret_dir = unique_name(return_names, name_text(ret.directory.filename()), "return");
     for (DataFile& file : ret.files) {
-      Job job{&ret, &file, false, {}};
+      Job job{&ret, &file, r, false, {}};
       const std::string_view code = file.program->code;
       if (!program_paths.contains(code)) program_paths[code] = find_program(std::string(code), settings.programs_dir);
       prepare(job, settings.out / path_from_utf8(ret_dir) / path_from_utf8(unique_name(file_names, file.name, "file")),
@@ -215,23 +217,28 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
 
   Children children;
   std::size_t next_run = 0, next_scan = 0, next_return = 0;
-  IdsRoom room;
+  // The notes of a return are made once its files are looked at and its
+  // programs have ended: a structure stop leaves a file out of them.
+  std::vector<IdsRoom> rooms(returns.size());
+  std::vector<std::size_t> running(returns.size());
+  for (const Job& job : jobs) ++running[job.ret_index];
   auto finish = [&](std::size_t index, int status) {
     Job& job = jobs[index];
     read_results(*job.file, status, job.explained);
+    --running[job.ret_index];
   };
-  auto notes_when_scanned = [&] {
-    while (next_return < returns.size() && last_of_return[next_return] <= next_scan) {
-      Return& ret = returns[next_return++];
+  auto notes_when_ready = [&] {
+    while (next_return < returns.size() && last_of_return[next_return] <= next_scan && running[next_return] == 0) {
+      Return& ret = returns[next_return];
       // A data file the checker could not read to its end is a check not made in full.
       for (const DataFile& f : ret.files)
         if (f.look_failed) ret.problems.push_back("cannot read " + f.name + " to its end: " + f.not_read);
-      ret.notes = return_notes(ret, room);
+      ret.notes = return_notes(ret, rooms[next_return]);
       for (DataFile& file : ret.files) file.ids.clear();
-      room = IdsRoom{};
+      ++next_return;
     }
   };
-  notes_when_scanned();
+  notes_when_ready();
   while (!interrupted() && (next_run < jobs.size() || next_scan < jobs.size() || children.running() > 0)) {
     while (next_run < jobs.size() && children.running() < settings.jobs) {
       Job& job = jobs[next_run];
@@ -239,27 +246,33 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
       std::string why;
       if (f.problem.empty() &&
           !children.start(next_run, program_paths[f.program->code],
-                          run_arguments(f, settings.country_switch, job.explained), f.run_dir,
+                          run_arguments(f, job.ret->country_switch, job.explained), f.run_dir,
                           f.run_dir / "stdout.txt", f.run_dir / "stderr.txt", why))
         f.problem = why;
+      // A file that could not be run has ended as far as its return is concerned.
+      if (!f.problem.empty()) --running[job.ret_index];
       ++next_run;
     }
     std::size_t tag = 0;
     int status = 0;
-    if (next_scan < jobs.size()) {
-      look_at(*jobs[next_scan++].file, room);
-      notes_when_scanned();
+    // A file is looked at once its run has started, so that the identifiers
+    // held wait for no more returns than there are programs running.
+    if (next_scan < next_run) {
+      const Job& job = jobs[next_scan++];
+      look_at(*job.file, rooms[job.ret_index]);
       while (children.wait_one(false, tag, status)) finish(tag, status);
     } else if (children.wait_one(true, tag, status)) {
       finish(tag, status);
     } else {
       break;
     }
+    notes_when_ready();
   }
   if (interrupted()) {
     children.end_all();
     return false;
   }
+  notes_when_ready();
   // The links are taken out once every program has ended: on Windows one
   // link of a file taken out can stand in the way of a program opening another.
   std::string why;

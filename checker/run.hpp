@@ -19,7 +19,6 @@ inline constexpr std::uint64_t look_most_bytes = std::uint64_t{4} << 30;
 
 struct RunSettings {
   fs::path programs_dir;           // where oske-check itself lies
-  std::string country_switch;      // -g1 to -g4, or empty
   std::size_t jobs = 1;
   fs::path out;                    // the run's own folder: each run's folder goes below it
 };

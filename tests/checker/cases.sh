@@ -182,12 +182,9 @@ CASES
 }
 
 case_exit_status() {
-  refs_into "$root/clean"
-  generate person 30 > "$root/clean/p.csv"
-  generate contract 30 > "$root/clean/c.csv"
-  generate grade 30 > "$root/clean/g.csv"
+  ready_return "$root/clean"
   example_return "$root/faulty"
-  cp -R "$root/clean" "$root/stop" && echo >> "$root/stop/c.csv" && generate contract 2 2 >> "$root/stop/c.csv"
+  cp -R "$root/clean" "$root/stop" && echo >> "$root/stop/0001_014.csv" && generate contract 2 2 >> "$root/stop/0001_014.csv"
   mkdir "$root/nothing" && echo "no records here" > "$root/nothing/readme.txt"
   local row
   while IFS='|' read -r expected what args; do
@@ -196,11 +193,12 @@ case_exit_status() {
     oske_check "$@" > "$root/out.txt" 2>&1
     expect_status "$expected" $? "$what"
   done <<CASES
-0|a return without errors|"$root/clean"
+0|a return without errors|--country england "$root/clean"
+1|a return without errors, but no country|"$root/clean"
 0|the help text|--help
-1|a return with errors|"$root/faulty"
-1|a clean and a faulty return|"$root/clean" "$root/faulty"
-1|a structure stop|"$root/stop"
+1|a return with errors|--country england "$root/faulty"
+1|a clean and a faulty return|--country england "$root/clean" "$root/faulty"
+1|a structure stop|--country england "$root/stop"
 2|a return without data files|"$root/nothing"
 2|a return that is not there|"$root/none"
 2|no return|
@@ -209,7 +207,7 @@ case_exit_status() {
 2|both reports on standard output|--json - --html - "$root/clean"
 CASES
   oske_check "$root/stop" --json "$root/s.json" > /dev/null 2>&1
-  row=$(file_line "$root/s.json" c.csv)
+  row=$(file_line "$root/s.json" 0001_014.csv)
   grep -q '"records":null,"errors":null,"warnings":null,"exit_status":0,"structure_error":"Zero length line(ln= 00000031) in Data File.","status":"structure stop"' <<<"$row" ||
     fail "structure stop: $row"
   grep -q '"text":"Line 31 is empty;' <<<"$row" || fail "the empty line has no hint"
@@ -225,7 +223,7 @@ case_names_and_outputs() {
   mv "$odd/47014data.csv" "$odd/47014 data (1).csv"
   (cd "$root" && oske_check --country wales "$odd" --html "page one.html" --json - > "$root/stdout.json" 2> "$root/console.txt")
   expect_status 1 $? "odd names"
-  head -c 37 "$root/stdout.json" | grep -q '^{"generator":"oske-check","returns":\[' || fail "JSON not on the standard output"
+  head -c 37 "$root/stdout.json" | grep -q '^{"generator":"oske-check","summary":{' || fail "JSON not on the standard output"
   grep -q "^  47014 data (1).csv  *47014  *csv  *10  *17  *2  *errors$" "$root/console.txt" || fail "the odd file was not run"
   # The program runs in the file's own run folder, on the file under its bare name.
   local runs

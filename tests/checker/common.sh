@@ -92,6 +92,19 @@ generate() {
     "$build/generate_records" --kit "$1" --format csv --records "$2" --seed "${3:-1}" 2>/dev/null
   fi
 }
+# A return that is ready for England: N (default 30) generated records of
+# each kind for institution 0001, the contracts' STAFFIDs those of the staff
+# persons, the fields that English rules want X set so, in the agency's file
+# names. Check it with --country england.
+ready_return() {
+  local n=${2:-30}
+  refs_into "$1"
+  generate person "$n" | awk -F, -v OFS=, '{$2="0001"; if ($7=="13"||$7=="14") $7="10"; $8="X"; $9="X"; $18="X"; print}' \
+    > "$1/0001_013.csv"
+  generate contract "$n" | awk -F, -v OFS=, 'NR==FNR{id[FNR]=$3;next}{$2="0001"; $4=id[FNR]; $10="X"; print}' \
+    "$1/0001_013.csv" - > "$1/0001_014.csv"
+  generate grade "$n" | awk -F, -v OFS=, '{$2="0001"; print}' > "$1/0001_015.csv"
+}
 # The JSON line of a file, and one number of it.
 file_line() { grep -F "{\"file\":\"$2\"," "$1"; }
 json_number() { grep -o "\"$2\":[0-9a-z]*" <<<"$1" | head -1 | cut -d: -f2; }

@@ -689,10 +689,11 @@ case_console_escapes() {
     grep -q '^oske-check: .*47014\\n\\x1b\[2J  forged.csv' "$root/refused.txt" ||
       fail "the refusal does not name the file escaped: $(cat "$root/refused.txt")"
   fi
-  grep -qF 'duplicate-person: STAFFID \x1b[2J\x7f\u009dX is on 2 staff person records' "$console" ||
-    fail "the value is not shown escaped: $(grep duplicate-person "$console")"
-  json_true "$root/r.json" 'any(n["code"] == "duplicate-person" and "STAFFID \x1b[2J\x7f\x9dX is" in n["text"]
-                             for n in d["returns"][0]["notes"])' || fail "the JSON lost the value"
+  # The program stops at the value's first control byte, and says so in its own words.
+  grep -qF 'structure stop: Illegal character (\x1b) in Data File, Line 1 at position' "$console" ||
+    fail "the value is not shown escaped: $(grep 'structure stop' "$console")"
+  json_true "$root/r.json" 'any(f["structure_error"] and "Illegal character (\x1b)" in f["structure_error"]
+                             for f in d["returns"][0]["files"])' || fail "the JSON lost the value"
   if [ -z "$windows" ]; then
     ! grep -q '^  forged\.csv' "$console" || fail "a name forged a row of the table"
     grep -qF '  47014\n\x1b[2J  forged.csv  47014  csv  10  0  0  passed ' "$console" ||
@@ -725,13 +726,14 @@ case_utf8_names() {
   path=$(json_eval "$root/r.json" '[f["path"] for f in d["returns"][0]["files"] if f["file"] == "47014-café.csv"][0]')
   [ -f "$(unix_path "$path")" ] || fail "the JSON's path names no file: $path"
   [ "$(json_eval "$root/r.json" 'd["returns"][0]["directory"]')" = "$(shown_path "$ret")" ] || fail "the JSON's directory"
-  json_true "$root/r.json" 'any("STAFFID £123456789012 is on 2" in n["text"] for n in d["returns"][0]["notes"])' ||
+  # The pound sign stops the staff person file; the program's own words name it.
+  json_true "$root/r.json" 'any(f["structure_error"] and "Illegal character (£)" in f["structure_error"] for f in d["returns"][0]["files"])' ||
     fail "the pound sign of a record value is not U+00A3 in the JSON"
   grep -qE '^  47014-café\.csv +47014 +csv +10 +17 +2 +errors$' "$console" || fail "no console row for 47014-café.csv"
   grep -qxF "Return $ret" "$console" || fail "the return's name is not shown as given"
-  grep -qF 'STAFFID £123456789012 is on 2' "$console" || fail "the pound sign is not shown on the console"
+  grep -qF 'structure stop: Illegal character (£)' "$console" || fail "the pound sign is not shown on the console"
   grep -qF '47014-café.csv' "$root/r.html" || fail "the page lacks 47014-café.csv"
-  grep -qF '£123456789012' "$root/r.html" || fail "the page lacks the pound sign"
+  grep -qF 'Illegal character (£)' "$root/r.html" || fail "the page lacks the pound sign"
   local file
   for file in "$console" "$root/r.html" "$root/r.json"; do
     ! grep -qF 'cafÃ©' "$file" || fail "${file##*/}: a name taken as Windows-1252"
@@ -923,26 +925,23 @@ case_unread_person_file() {
   not_on_windows "rights on files"
   can_drop_rights || skip_case "run as the superuser without a way to drop its rights"
   local ret=$root/ret
-  refs_into "$ret"
-  generate person 4 | sed -E 's/^(47013),[^,]*,/\1,0001,/' > "$ret/47013data.csv"
-  generate contract 4 | sed -E 's/^(47014),[^,]*,/\1,0001,/' |
-    awk -F, -v OFS=, 'NR==FNR{id[FNR]=$3;next}{$4=id[FNR]; print}' "$ret/47013data.csv" - > "$ret/47014data.csv"
-  generate grade 3 | sed -E 's/^(47015),[^,]*,/\1,0001,/' > "$ret/47015data.csv"
+  ready_return "$ret" 4
   mkdir -m 777 "$root/out"
-  oske_check "$ret" --json "$root/read.json" --out "$root/read-runs" > /dev/null 2>&1
+  oske_check --country england "$ret" --json "$root/read.json" --out "$root/read-runs" > /dev/null 2>&1
   expect_status 0 $? "a consistent return"
   json_true "$root/read.json" 'd["returns"][0]["notes"] == []' || fail "notes on a consistent return"
-  chmod 000 "$ret/47013data.csv"
+  chmod 000 "$ret/0001_013.csv"
   guard "$ret"
-  unprivileged "$build/oske-check" "$ret" --json "$root/out/r.json" --out "$root/out/runs" > "$root/console.txt" 2>&1
-  expect_status 0 $? "the staff person file cannot be read"
+  unprivileged "$build/oske-check" --country england "$ret" --json "$root/out/r.json" --out "$root/out/runs" > "$root/console.txt" 2>&1
+  # The return then has no staff person file it could read: not ready, but checked.
+  expect_status 1 $? "the staff person file cannot be read"
   json_whole "$root/out/r.json" "the staff person file cannot be read"
   local notes
   notes=$(json_eval "$root/out/r.json" '[n["code"] for n in d["returns"][0]["notes"]]')
   [ "$notes" = '["notes-not-made"]' ] || fail "notes from a return whose staff person file cannot be read: $notes"
-  json_true "$root/out/r.json" '"47013data.csv" in d["returns"][0]["notes"][0]["text"]' ||
+  json_true "$root/out/r.json" '"0001_013.csv" in d["returns"][0]["notes"][0]["text"]' ||
     fail "the note does not name the file: $(json_eval "$root/out/r.json" 'd["returns"][0]["notes"]')"
-  grep -q '^    notes-not-made: .*47013data\.csv' "$root/console.txt" || fail "the note is not on the console"
+  grep -q '^    notes-not-made: .*0001_013\.csv' "$root/console.txt" || fail "the note is not on the console"
 }
 
 # --- Interrupts -------------------------------------------------------------------

@@ -468,7 +468,9 @@ class CheckerScenario:
         self.poll, self.always, self.leftover, self.refused = poll, always, leftover, refused
 
     def args(self):
-        args = ["--jobs", "1", "--refs", "refs"] + self.extra + ["ret"]
+        # The valid records are those of an English return.
+        country = ["--country", "england"] if self.data == "valid" else []
+        args = ["--jobs", "1", "--refs", "refs"] + country + self.extra + ["ret"]
         if self.reports:
             args += ["--json", "out/check.json", "--html", "out/check.html"]
         return args
@@ -506,7 +508,23 @@ def checker_scenarios():
     }
 
 
+def ready_return(records):
+    """Makes generated records one English institution's return that is ready: one INSTID, the
+    contracts' STAFFIDs those of the staff persons, the fields English rules want X set so."""
+    for program, lines in records.items():
+        for fields in lines:
+            fields[1] = b"0001"
+    for fields in records["47013"]:
+        if fields[6] in (b"13", b"14"):
+            fields[6] = b"10"
+        fields[7] = fields[8] = fields[17] = b"X"
+    for person, contract in zip(records["47013"], records["47014"]):
+        contract[3] = person[2]
+        contract[9] = b"X"
+
+
 def checker_template(build, source, sc, into):
+    records = {}
     refs, ret = os.path.join(into, "refs"), os.path.join(into, "ret")
     for d in (refs, ret, os.path.join(into, "tmp")):
         os.makedirs(d)
@@ -519,9 +537,15 @@ def checker_template(build, source, sc, into):
         if sc.data == "examples":
             shutil.copy(os.path.join(source, "examples", kit, program + "data.csv"), ret)
         else:
-            subprocess.run([os.path.join(build, "generate_records"), "--kit", kit, "--format", "csv", "--records", "30",
-                            "--seed", "1", "--out", os.path.join(ret, program + "data.csv")], check=True,
-                           stderr=subprocess.DEVNULL)
+            generated = subprocess.run([os.path.join(build, "generate_records"), "--kit", kit, "--format", "csv",
+                                        "--records", "30", "--seed", "1"], check=True, stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL).stdout
+            records[program] = [line.split(b",") for line in generated.splitlines()]
+    if sc.data == "valid":
+        ready_return(records)
+        for program, lines in records.items():
+            with open(os.path.join(ret, program + "data.csv"), "wb") as f:
+                f.write(b"".join(b",".join(fields) + b"\n" for fields in lines))
     if sc.reports:
         os.makedirs(os.path.join(into, "out"))
         for name, content in OLD_REPORT.items():
