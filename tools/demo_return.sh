@@ -17,6 +17,6 @@ for kit in person:47013 contract:47014 grade:47015; do
   cp "$build/examples/$dir/$code.bin" demo/reference/
 done
 echo "== oske-check on the demo return demo/return (reference files from demo/reference)"
-"$build/oske-check" --refs demo/reference --html demo/return-check.html demo/return
-echo "   (exit status $?: 0 no errors, 1 errors found, 2 not all checked)"
+"$build/oske-check" --refs demo/reference --country england --html demo/return-check.html demo/return
+echo "   (exit status $?: 0 ready, 1 not ready, 2 not all checked)"
 echo "   Open demo/return-check.html in a browser to see the page."
