@@ -1,9 +1,11 @@
 // Plain hints from looking at a data file's bytes before it is run: the usual
-// faults of a file saved from a spreadsheet, each with what to do. A hint never
-// changes the file; the file is run as it is.
+// faults of a file saved from a spreadsheet, each with what to do, so that
+// doing just that makes the hint go away. A hint never changes the file; the
+// file is run as it is.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,18 @@ namespace check {
 
 // The format that a file's name promises (.csv, .tab, .asc), if any.
 bool format_from_name(std::string_view file_name, Format& format);
+
+// The name the agency expects for a file of these records:
+// <INSTID of the first record>_<record type>.csv, or .asc for tab-separated
+// and fixed-length records; every character of the INSTID other than an
+// ASCII letter or digit becomes "_", as the programs make it. Empty when the
+// INSTID is.
+std::string agency_file_name(std::string_view instid, const Program& program, Format format);
+
+// Whether the first bytes of a file are those of a workbook, document,
+// archive, image or UTF-16 text rather than of a text file the programs
+// can read; `hint` (code "not-text") then says what it is and what to do.
+bool not_text_hint(std::string_view head, Hint& hint);
 
 // The checker's own look at one data file, a line at a time, so that a file
 // of any size costs the same memory: the hints and, with `ids`, each

@@ -29,7 +29,7 @@ constexpr NoteReason note_reasons[] = {
      "STAFFID and CONTID pairs are on more than one contract record"},
     {"contract-without-person", "STAFFID has contracts but no staff person record",
      "STAFFIDs have contracts but no staff person record"},
-    {"institution-mismatch", "INSTID differs from the others of the return", "INSTIDs differ between the records"},
+    {"institution-mismatch", nullptr, nullptr},
 };
 
 }  // namespace
@@ -91,7 +91,12 @@ void judge(Return& ret) {
     std::uint64_t count = 0;
     for (const Note& note : ret.notes)
       if (note.code == n.code) count += note.count;
-    if (count > 0)
+    if (count == 0) continue;
+    // One note tells every INSTID of the return: it has no count of its own.
+    if (n.one == nullptr)
+      add(std::string(n.code), "INSTID differs between the records of the return (see the notes across the files).",
+          Verdict::not_ready);
+    else
       add(std::string(n.code), counted(count, n.one, n.many) + " (see the notes across the files).",
           Verdict::not_ready, {}, count);
   }
