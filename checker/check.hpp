@@ -99,6 +99,8 @@ struct DataFile {
   std::string first_instid;          // the INSTID of its first record, Windows-1252
   std::string not_read;              // why the checker's own look did not read it to its end
   bool look_failed = false;          // ... because reading it failed
+  bool looked = false;               // the look read it to its end
+  std::uint64_t lines_with_text = 0; // lines that are not empty, as the look saw them
 
   // The run.
   fs::path run_dir;

@@ -188,10 +188,11 @@ std::string where_in_files(const std::vector<InFile>& files) {
 }  // namespace
 
 std::string_view unreliable_ids(const DataFile& file) {
-  if (!file.structure_error.empty()) return "structure-stop";
+  // The file's own fault first: a structure stop often follows from it.
   for (const Hint& h : file.hints)
     for (std::string_view cause : {"not-text", "semicolon", "scientific", "leading-zeros"})
       if (h.code == cause) return cause;
+  if (!file.structure_error.empty()) return "structure-stop";
   return {};
 }
 

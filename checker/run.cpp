@@ -138,6 +138,7 @@ void look_at(DataFile& file, IdsRoom& room) {
   bool dropped = room.dropped;
   if (dropped) look.drop_ids();
   auto visit = [&](const Line& line) {
+    if (!line.text.empty()) ++file.lines_with_text;
     look.look(line);
     if (!dropped && file.ids.size() > room.left) {
       look.drop_ids();
@@ -147,8 +148,20 @@ void look_at(DataFile& file, IdsRoom& room) {
   LinePieces lines(look_line_kept);
   std::vector<char> piece(look_piece);
   std::int64_t got = 0;
-  while (!interrupted() && (got = in.read(piece.data(), piece.size())) > 0)
-    lines.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), visit);
+  bool first = true;
+  while (!interrupted() && (got = in.read(piece.data(), piece.size())) > 0) {
+    const std::string_view bytes(piece.data(), static_cast<std::size_t>(got));
+    // A workbook, a picture or UTF-16 text says what it is and nothing else:
+    // its bytes are no records, so they give no hint and no identifier.
+    Hint not_text;
+    if (first && not_text_hint(bytes, not_text)) {
+      file.ids.clear();
+      file.hints = {not_text};
+      return;
+    }
+    first = false;
+    lines.feed(bytes, visit);
+  }
   if (got < 0) {
     file.not_read = in.failure();
     file.look_failed = true;
@@ -156,6 +169,7 @@ void look_at(DataFile& file, IdsRoom& room) {
     return;
   }
   lines.finish(visit);
+  file.looked = !interrupted();
   file.hints = look.hints();
   room.dropped = dropped;
   room.left = dropped ? 0 : room.left - file.ids.size();

@@ -80,9 +80,14 @@ void judge(Return& ret) {
       }
     }
   }
+  // A file that holds nothing but empty lines stops at the first: its
+  // emptiness is the cause, told before the stop that follows from it.
+  const auto empty = [](const DataFile& f) {
+    return status_of(f) != Status::not_checked &&
+           ((f.has_counts && f.records == 0) || (f.looked && f.lines_with_text == 0));
+  };
   for (const DataFile& f : ret.files)
-    if (f.has_counts && f.records == 0)
-      add("empty-file", f.name + " holds no record.", Verdict::not_ready, f.name);
+    if (empty(f)) add("empty-file", f.name + " holds no record.", Verdict::not_ready, f.name);
   for (const DataFile& f : ret.files)
     if (!f.structure_error.empty())
       add("structure-stop", f.name + " stopped at a fault in its structure: " + utf8_from(f.structure_error),

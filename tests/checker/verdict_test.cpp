@@ -66,6 +66,14 @@ TEST(Verdict, EachFindingGivesItsReasonAndVerdict) {
       {"two staff person files", [](Return& r) { r.files.push_back(checked("more.csv", "47013")); }, {"two-files"},
        Verdict::not_ready},
       {"an empty file", [](Return& r) { r.files[0].records = 0; }, {"empty-file"}, Verdict::not_ready},
+      {"a file of empty lines, stopped at the first",
+       [](Return& r) {
+         r.files[0].has_counts = false;
+         r.files[0].looked = true;
+         r.files[0].structure_error = Cp1252("Zero length line(ln= 00000001) in Data File.");
+       },
+       {"empty-file", "structure-stop"},
+       Verdict::not_ready},
       {"a structure stop",
        [](Return& r) {
          r.files[1].has_counts = false;
