@@ -200,9 +200,8 @@ void write_verdict(std::string& page, const Return& ret) {
 }
 
 void write_return(std::string& page, const Return& ret, const std::string& id) {
-  page += "<section class=\"return\" id=\"" + id + "\">";
+  page += "<section class=\"return\" id=\"" + id + "\"><h2>Return " + html_text(name_text(ret.directory)) + "</h2>";
   write_verdict(page, ret);
-  page += "<h2>Return " + html_text(name_text(ret.directory)) + "</h2>";
   for (const std::string& p : ret.problems) page += "<p class=\"problem\">Not checked: " + html_text(p) + "</p>";
   if (!ret.files.empty()) {
     page += "<table class=\"files\"><thead><tr><th>File</th><th>Program</th><th>Format</th><th>Records</th>"
@@ -258,14 +257,16 @@ std::string html_report(const std::vector<Return>& returns) {
           ". Errors and warnings are the programs' own; hints and notes are the checker's.</p>";
   if (returns.size() > 1) {
     page += "<table class=\"returns\"><thead><tr><th>Return</th><th>Files</th><th>Records</th><th>Errors</th>"
-            "<th>Warnings</th><th>Status</th></tr></thead><tbody>";
+            "<th>Warnings</th><th>Status</th><th>Verdict</th></tr></thead><tbody>";
     for (std::size_t i = 0; i < returns.size(); ++i) {
       const Totals t = totals_of(returns[i]);
       page += "<tr data-return=\"" + num(i + 1) + "\"><td><a href=\"#return-" + num(i + 1) + "\">" +
               html_text(returns[i].label) + "</a></td><td class=\"num\">" + num(returns[i].files.size()) +
               "</td><td class=\"num records\">" + num(t.records) + "</td><td class=\"num errors\">" + num(t.errors) +
               "</td><td class=\"num warnings\">" + num(t.warnings) + "</td><td class=\"" + status_class(t.worst) +
-              "\">" + std::string(status_text(t.worst)) + "</td></tr>";
+              "\">" + std::string(status_text(t.worst)) + "</td><td class=\"verdict-cell\" data-verdict=\"" +
+              std::string(verdict_text(returns[i].verdict)) + "\">" + std::string(verdict_text(returns[i].verdict)) +
+              "</td></tr>";
     }
     page += "</tbody></table>";
   }
