@@ -1,5 +1,7 @@
 #include "checker/hints.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +51,22 @@ bool all_digits(std::string_view v) {
   return !v.empty();
 }
 
+// A comma-separated line that ends in one empty field more than its kit has:
+// the comma after the last field, as some exports write it. The programs read
+// that comma as part of the last field.
+bool ends_in_extra_comma(std::string_view line, std::size_t field_count) {
+  if (line.empty() || line.back() != ',') return false;
+  if (line.find('"') == std::string_view::npos)
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) == field_count;
+  std::size_t separators = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) ++separators;
+  }
+  return !quoted && separators == field_count;
+}
+
 // A value as a hint quotes it: a long one is cut, so that the hint stays one readable line.
 std::string shown_value(std::string_view value) {
   constexpr std::size_t longest = 40;
@@ -58,6 +76,28 @@ std::string shown_value(std::string_view value) {
 std::string printf_text(const char* format, auto... values) {
   char text[512];
   std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+std::string capitalized(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// "a", "a and b", "a, b and c".
+std::string and_list(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// Steps to take, one after the other.
+std::string semicolon_list(const std::vector<std::string>& steps) {
+  std::string text;
+  for (const std::string& s : steps) text += (text.empty() ? "" : "; ") + s;
   return text;
 }
 
@@ -74,6 +114,27 @@ struct Seen {
     if (count++ == 0) {
       line = at_line;
       position = at;
+    }
+  }
+};
+
+// The first few distinct characters (or bytes) of one kind of fault, each
+// with the line it is first on; a few are named, so that memory stays the
+// same whatever the file holds.
+struct Kinds {
+  static constexpr std::size_t kept = 3;
+  std::array<char32_t, kept> what{};
+  std::array<std::uint32_t, kept> line{};
+  std::size_t size = 0;
+  bool others = false;
+  void note(char32_t c, std::uint32_t at_line) {
+    for (std::size_t i = 0; i < size; ++i)
+      if (what[i] == c) return;
+    if (size < kept) {
+      what[size] = c;
+      line[size++] = at_line;
+    } else {
+      others = true;
     }
   }
 };
@@ -102,6 +163,118 @@ std::string line_list(const std::vector<std::uint32_t>& lines, std::uint32_t tot
   return text;
 }
 
+// --- Characters that no line may hold, and what to type instead ---
+
+// Code points of the bytes 0x80 to 0x9F in Windows-1252; the five it leaves
+// undefined keep their own.
+constexpr std::array<char16_t, 32> cp1252_high{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t cp1252_code_point(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? cp1252_high[byte - 0x80] : byte;
+}
+
+// Whether Windows-1252 holds the character as a byte that a line may hold.
+bool legal_in_cp1252(char32_t c) {
+  if (c < 0x80) return true;
+  for (unsigned char b = 0x80; b <= highest_byte; ++b)
+    if (cp1252_high[b - 0x80] == c) return true;
+  return false;
+}
+
+// Whether Windows-1252 holds the character at all.
+bool in_cp1252(char32_t c) {
+  if (c < 0x100) return c < 0x80 || c >= 0xA0 || legal_in_cp1252(c);
+  return std::find(cp1252_high.begin(), cp1252_high.end(), static_cast<char16_t>(c)) != cp1252_high.end();
+}
+
+// What to type for a character that no line may hold: plain letters for the
+// letters of western European names, plain signs for a spreadsheet's
+// typographic ones.
+struct Plain {
+  char32_t first, last;
+  std::string_view with;
+};
+constexpr Plain plain_letters[] = {
+    {0x00A0, 0x00A0, " "},  {0x00C0, 0x00C5, "A"},  {0x00C6, 0x00C6, "AE"}, {0x00C7, 0x00C7, "C"},
+    {0x00C8, 0x00CB, "E"},  {0x00CC, 0x00CF, "I"},  {0x00D0, 0x00D0, "D"},  {0x00D1, 0x00D1, "N"},
+    {0x00D2, 0x00D6, "O"},  {0x00D8, 0x00D8, "O"},  {0x00D9, 0x00DC, "U"},  {0x00DD, 0x00DD, "Y"},
+    {0x00DE, 0x00DE, "TH"}, {0x00DF, 0x00DF, "ss"}, {0x00E0, 0x00E5, "a"},  {0x00E6, 0x00E6, "ae"},
+    {0x00E7, 0x00E7, "c"},  {0x00E8, 0x00EB, "e"},  {0x00EC, 0x00EF, "i"},  {0x00F0, 0x00F0, "d"},
+    {0x00F1, 0x00F1, "n"},  {0x00F2, 0x00F6, "o"},  {0x00F8, 0x00F8, "o"},  {0x00F9, 0x00FC, "u"},
+    {0x00FD, 0x00FD, "y"},  {0x00FE, 0x00FE, "th"}, {0x00FF, 0x00FF, "y"},  {0x0106, 0x0106, "C"},
+    {0x0107, 0x0107, "c"},  {0x010C, 0x010C, "C"},  {0x010D, 0x010D, "c"},  {0x0118, 0x0118, "E"},
+    {0x0119, 0x0119, "e"},  {0x011A, 0x011A, "E"},  {0x011B, 0x011B, "e"},  {0x0141, 0x0141, "L"},
+    {0x0142, 0x0142, "l"},  {0x0143, 0x0143, "N"},  {0x0144, 0x0144, "n"},  {0x0150, 0x0150, "O"},
+    {0x0151, 0x0151, "o"},  {0x0152, 0x0152, "OE"}, {0x0153, 0x0153, "oe"}, {0x0158, 0x0158, "R"},
+    {0x0159, 0x0159, "r"},  {0x015A, 0x015A, "S"},  {0x015B, 0x015B, "s"},  {0x0160, 0x0160, "S"},
+    {0x0161, 0x0161, "s"},  {0x0170, 0x0170, "U"},  {0x0171, 0x0171, "u"},  {0x0178, 0x0178, "Y"},
+    {0x0179, 0x0179, "Z"},  {0x017A, 0x017A, "z"},  {0x017B, 0x017B, "Z"},  {0x017C, 0x017C, "z"},
+    {0x017D, 0x017D, "Z"},  {0x017E, 0x017E, "z"},  {0x2013, 0x2014, "-"},  {0x2018, 0x2019, "'"},
+    {0x2026, 0x2026, "..."},
+};
+
+std::string_view plain_for(char32_t c) {
+  for (const Plain& p : plain_letters)
+    if (c >= p.first && c <= p.last) return p.with;
+  return {};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t decode_utf8(std::string_view c) {
+  const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(c[i])); };
+  switch (c.size()) {
+    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  }
+  return b(0);
+}
+
+// Characters that show as nothing or as a blank: named by their code point.
+bool invisible(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || (c >= 0x2000 && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0xFEFF;
+}
+
+// The character as a hint names it: itself, or its code point.
+std::string shown_character(char32_t c) {
+  if (c == 0xA0) return "the no-break space U+00A0";
+  if (invisible(c)) return printf_text("U+%04X", static_cast<unsigned>(c));
+  std::string text;
+  append_utf8(text, c);
+  return text;
+}
+
+// "é with e", "✓ with plain letters", "the no-break space U+00A0 with a blank";
+// empty for a character best removed.
+std::string replacement(char32_t c, std::string_view shown) {
+  const std::string_view with = plain_for(c);
+  if (with == " ") return std::string(shown) + " with a blank";
+  if (!with.empty()) return std::string(shown) + " with " + std::string(with);
+  if (invisible(c)) return {};
+  return std::string(shown) + " with plain letters";
+}
+
 }  // namespace
 
 bool format_from_name(std::string_view file_name, Format& format) {
@@ -116,21 +289,111 @@ bool format_from_name(std::string_view file_name, Format& format) {
   return true;
 }
 
+std::string agency_file_name(std::string_view instid, const Program& program, Format format) {
+  if (instid.empty()) return {};
+  std::string safe(instid);
+  for (char& c : safe) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alnum) c = '_';
+  }
+  return printf_text("%s_%03u.%s", safe.c_str(), static_cast<unsigned>(program.kit.constants.record_type),
+                     format == Format::csv ? "csv" : "asc");
+}
+
+namespace {
+
+// What a file that is no text file is, by its first bytes, and what to do.
+struct Signature {
+  std::string_view start;
+  const char* what;
+  const char* to_do;
+};
+
+constexpr const char* export_as_csv =
+    "The programs read text only: export the records from the system that holds them as CSV (comma "
+    "delimited), one record a line, and take this file out of the return's folder.";
+constexpr const char* save_workbook =
+    "Open it in Excel and save it as CSV (comma delimited) (*.csv), then take the workbook out of the "
+    "return's folder.";
+
+constexpr Signature signatures[] = {
+    {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "an older Excel workbook (.xls) or other Office file", save_workbook},
+    {"%PDF-", "a PDF document", export_as_csv},
+    {"\x89PNG\r\n\x1A\n", "a PNG image", export_as_csv},
+    {"\xFF\xD8\xFF", "a JPEG image", export_as_csv},
+    {"GIF87a", "a GIF image", export_as_csv},
+    {"GIF89a", "a GIF image", export_as_csv},
+    {"\x1F\x8B", "a gzip-compressed file",
+     "Unpack it, put the data file inside into the return's folder, and take the compressed file out."},
+};
+
+// Whether a zip entry whose local header lies within the head has a name that starts so.
+bool zip_holds(std::string_view head, std::string_view name_start) {
+  constexpr std::string_view local_header = "PK\x03\x04";
+  for (std::size_t at = head.find(local_header); at != std::string_view::npos; at = head.find(local_header, at + 4)) {
+    if (at + 30 > head.size()) break;
+    const std::size_t length = static_cast<unsigned char>(head[at + 26]) | static_cast<unsigned char>(head[at + 27]) << 8;
+    const std::string_view name = head.substr(at + 30, length);
+    if (name.starts_with(name_start)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool not_text_hint(std::string_view head, Hint& hint) {
+  std::string what, to_do;
+  if (head.starts_with("PK\x03\x04")) {
+    if (zip_holds(head, "xl/")) {
+      what = "an Excel workbook";
+      to_do = save_workbook;
+    } else if (zip_holds(head, "word/")) {
+      what = "a Word document";
+      to_do = export_as_csv;
+    } else if (zip_holds(head, "mimetype") && head.find("application/vnd.oasis.opendocument") != std::string_view::npos) {
+      what = "an OpenDocument file";
+      to_do = "Open it in its spreadsheet program and save it as CSV (Text CSV, comma as field delimiter), then "
+              "take the OpenDocument file out of the return's folder.";
+    } else {
+      what = "a zip archive";
+      to_do = "Unpack it, put the data files inside into the return's folder, and take the zip archive out.";
+    }
+  } else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+    hint = {"not-text",
+            "This is UTF-16 text (\"Unicode text\"). Save it again as CSV (comma delimited), not as Unicode text, "
+            "and keep only the saved file in the return's folder.",
+            0};
+    return true;
+  } else {
+    const auto found = std::find_if(std::begin(signatures), std::end(signatures),
+                                    [&](const Signature& s) { return head.starts_with(s.start); });
+    if (found == std::end(signatures)) return false;
+    what = found->what;
+    to_do = found->to_do;
+  }
+  hint = {"not-text", "This is " + what + ", not a text file. " + to_do, 0};
+  return true;
+}
+
 struct FileLook::State {
   std::string_view file_name;
   const Program& program;
   Format format;
   RecordIds* ids;
-  Seen utf8, odd, scientific, short_code, crlf, lf;
-  std::vector<std::uint32_t> empty;
-  std::uint32_t empty_total = 0;
-  bool bom = false, header = false, semicolons = false;
+  Seen utf8, odd, scientific, short_instid, short_staffid, crlf, lf, trailing;
+  Kinds utf8_kinds, odd_kinds;
+  std::vector<std::uint32_t> empty, scientific_lines;
+  std::vector<bool> scientific_fields;
+  std::uint32_t empty_total = 0, scientific_line_total = 0;
+  bool bom = false, header = false, semicolons = false, first_record = true;
+  std::string instid_of_first;  // Windows-1252, as the programs take it for the file's name
+  bool instid_padded = false;   // ... with the leading zeros a spreadsheet dropped
   int instid, staffid, contid;
   std::vector<std::string_view> fields;
 
   State(std::string_view name, const Program& p, Format f, RecordIds* i)
-      : file_name(name), program(p), format(f), ids(i), instid(field_index(p, "INSTID")),
-        staffid(field_index(p, "STAFFID")), contid(field_index(p, "CONTID")) {
+      : file_name(name), program(p), format(f), ids(i), scientific_fields(p.kit.fields.size()),
+        instid(field_index(p, "INSTID")), staffid(field_index(p, "STAFFID")), contid(field_index(p, "CONTID")) {
     if (ids) ids->clear();
   }
 
@@ -150,11 +413,48 @@ struct FileLook::State {
       if (byte == '\t' && format == Format::tab) continue;
       if (const std::size_t length = utf8_length(text, at)) {
         utf8.note(number, at + 1);
+        utf8_kinds.note(decode_utf8(text.substr(at, length)), number);
         at += length - 1;
         continue;
       }
       if (odd.count == 0) odd.byte = byte;
       odd.note(number, at + 1);
+      odd_kinds.note(byte, number);
+    }
+  }
+
+  void short_code(Seen& seen, int index, std::uint32_t number) {
+    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return;
+    const std::string_view v = fields[static_cast<std::size_t>(index)];
+    const rv::FieldDef& f = program.kit.fields[static_cast<std::size_t>(index)];
+    if (!all_digits(v) || v.size() >= f.length) return;
+    if (seen.count == 0) {
+      seen.value = v;
+      seen.field = f.name;
+      seen.width = f.length;
+    }
+    seen.note(number);
+  }
+
+  // The programs name the file after the INSTID of the first line, cut to its
+  // width: taken as it will be once the other hints are followed, so that
+  // the name the hint gives is the one for the mended file.
+  void name_instid(std::string_view record) {
+    if (instid < 0) return;
+    const auto index = static_cast<std::size_t>(instid);
+    const rv::FieldDef& f = program.kit.fields[index];
+    if (semicolons) {
+      std::string commas(record);
+      std::replace(commas.begin(), commas.end(), ';', ',');
+      std::vector<std::string_view> pieces;
+      split_fields(commas, format, program, pieces);
+      if (index < pieces.size()) instid_of_first = pieces[index].substr(0, f.length);
+    } else {
+      instid_of_first = field(instid).substr(0, f.length);
+    }
+    if (format != Format::fixed && all_digits(instid_of_first) && instid_of_first.size() < f.length) {
+      instid_of_first.insert(0, f.length - instid_of_first.size(), '0');
+      instid_padded = true;
     }
   }
 
@@ -179,7 +479,17 @@ struct FileLook::State {
                    text.find(';') != std::string_view::npos;
       if (header) return;
     }
-    split_fields(text.substr(skipped), format, program, fields);
+    std::string_view record = text.substr(skipped);
+    if (format == Format::csv && ends_in_extra_comma(record, program.kit.fields.size())) {
+      // Looked at without the comma, so that no other hint blames the last field for it.
+      trailing.note(line.number);
+      record.remove_suffix(1);
+    }
+    split_fields(record, format, program, fields);
+    if (first_record) {
+      first_record = false;
+      name_instid(record);
+    }
     if (ids) ids->add(line.number, field(instid), field(staffid), field(contid));
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (!is_scientific(fields[i])) continue;
@@ -187,99 +497,216 @@ struct FileLook::State {
         scientific.value = fields[i];
         scientific.field = program.kit.fields[i].name;
       }
+      if (scientific_lines.empty() || scientific_lines.back() != line.number) {
+        if (scientific_lines.size() < lines_listed) scientific_lines.push_back(line.number);
+        ++scientific_line_total;
+      }
+      scientific_fields[i] = true;
       scientific.note(line.number);
     }
     if (format != Format::fixed) {
       // Spreadsheets read these codes as numbers and drop their leading zeros.
-      for (int index : {instid, staffid}) {
-        if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) continue;
-        const std::string_view v = fields[static_cast<std::size_t>(index)];
-        const rv::FieldDef& f = program.kit.fields[static_cast<std::size_t>(index)];
-        if (!all_digits(v) || v.size() >= f.length) continue;
-        if (short_code.count == 0) {
-          short_code.value = v;
-          short_code.field = f.name;
-          short_code.width = f.length;
-        }
-        short_code.note(line.number);
-      }
+      short_code(short_instid, instid, line.number);
+      short_code(short_staffid, staffid, line.number);
     }
   }
 
   std::vector<Hint> hints() const;
+  std::string utf8_text() const;
+  std::string bytes_text() const;
+  std::string leading_zeros_text() const;
+  std::string scientific_text() const;
+  std::string name_differs(std::string_view agency_name) const;
 };
+
+// What a name in the agency's own form (0002_013.csv) says that the records do not.
+std::string FileLook::State::name_differs(std::string_view agency_name) const {
+  const std::string_view stem = file_name.substr(0, file_name.rfind('.'));
+  const std::size_t cut = stem.rfind('_');
+  if (cut == std::string_view::npos || stem.size() != cut + 4 || !all_digits(stem.substr(cut + 1))) return {};
+  const std::string_view institution = stem.substr(0, cut), type = stem.substr(cut + 1);
+  const std::string_view expected_institution = agency_name.substr(0, agency_name.size() - 8);
+  std::string text;
+  if (institution != expected_institution)
+    text += "Its name gives the institution " + std::string(institution) + ", not " + std::string(expected_institution) + ". ";
+  if (type != agency_name.substr(agency_name.size() - 7, 3))
+    text += "Its name gives the record type " + std::string(type) + ", but these are " + std::string(program.label) +
+            " records. ";
+  return text;
+}
+
+std::string FileLook::State::utf8_text() const {
+  std::vector<std::string> named, mends, removed, above, missing;
+  for (std::size_t i = 0; i < utf8_kinds.size; ++i) {
+    const char32_t c = utf8_kinds.what[i];
+    const std::string shown = shown_character(c);
+    named.push_back(shown + printf_text(" (line %u)", utf8_kinds.line[i]));
+    const std::string mend = replacement(c, shown);
+    (mend.empty() ? removed : mends).push_back(mend.empty() ? shown : mend);
+    if (!in_cp1252(c)) missing.push_back(shown);
+    else if (!legal_in_cp1252(c)) above.push_back(shown);
+  }
+  if (utf8_kinds.others) named.emplace_back("others");
+  std::string text = printf_text("The file holds %u UTF-8 character%s, the first on line %u at position %u: ", utf8.count,
+                                 utf8.count == 1 ? "" : "s", utf8.line, static_cast<unsigned>(utf8.position)) +
+                     and_list(named) +
+                     ". The programs read Windows-1252, one byte per character, and stop at the first. ";
+  std::vector<std::string> to_do;
+  if (!mends.empty()) to_do.push_back("replace " + and_list(mends));
+  if (!removed.empty()) to_do.push_back("remove " + and_list(removed));
+  if (utf8_kinds.others) to_do.emplace_back("put plain letters for the others too");
+  text += capitalized(semicolon_list(to_do)) + ".";
+  std::vector<std::string> why;
+  if (!above.empty()) why.push_back(and_list(above) + (above.size() == 1 ? " is" : " are") + " above 140 there too");
+  if (!missing.empty()) why.push_back(and_list(missing) + (missing.size() == 1 ? " is" : " are") + " not in it at all");
+  if (!why.empty()) text += " Saving the file as Windows-1252 (ANSI) is not enough: " + and_list(why) + ".";
+  return text;
+}
+
+std::string FileLook::State::bytes_text() const {
+  std::string text = printf_text("Line %u holds the byte 0x%02X at position %u, which no line may hold (%u %s in all); "
+                                 "the programs stop there. ",
+                                 odd.line, odd.byte, static_cast<unsigned>(odd.position), odd.count, such(odd.count, true));
+  std::vector<std::string> to_do;
+  for (std::size_t i = 0; i < odd_kinds.size; ++i) {
+    const auto byte = static_cast<unsigned char>(odd_kinds.what[i]);
+    const char32_t c = cp1252_code_point(byte);
+    const std::string hex = printf_text("0x%02X", byte), line = printf_text("line %u", odd_kinds.line[i]);
+    const std::string_view with = plain_for(c);
+    if (byte == '\t') {
+      to_do.push_back("remove the tab (" + line + ")");
+    } else if (invisible(c) && with.empty()) {
+      to_do.push_back("remove the byte " + hex + " (" + line + ")");
+    } else {
+      // The character as Windows-1252 shows the byte: "ÿ (0xFF, line 3) with y".
+      to_do.push_back("replace " + shown_character(c) + " (" + hex + ", " + line + ") with " +
+                      (with == " " ? std::string("a blank") : with.empty() ? std::string("plain letters") : std::string(with)));
+    }
+  }
+  if (odd_kinds.others) to_do.emplace_back("do the same for the other such bytes");
+  return text + capitalized(semicolon_list(to_do)) + ".";
+}
+
+std::string FileLook::State::scientific_text() const {
+  std::vector<std::string> columns;
+  for (std::size_t i = 0; i < scientific_fields.size(); ++i)
+    if (scientific_fields[i]) columns.emplace_back(program.kit.fields[i].name);
+  // The values below are digits and signs only: plain ASCII, so UTF-8 as well.
+  return printf_text("%.*s on line %u reads %s, a number in scientific notation (%u %s, on line%s %s): a "
+                     "spreadsheet took the code for a number and kept only its first digits. Format the %s "
+                     "column%s as text and enter the codes again in full from the original records.",
+                     static_cast<int>(scientific.field.size()), scientific.field.data(), scientific.line,
+                     shown_value(scientific.value).c_str(), scientific.count, such(scientific.count, false),
+                     scientific_line_total == 1 ? "" : "s", line_list(scientific_lines, scientific_line_total).c_str(),
+                     and_list(columns).c_str(), columns.size() == 1 ? "" : "s");
+}
+
+std::string FileLook::State::leading_zeros_text() const {
+  std::vector<std::string> found, widths, columns;
+  std::string example;
+  for (const Seen* s : {&short_instid, &short_staffid}) {
+    if (s->count == 0) continue;
+    found.push_back(printf_text("%.*s on line %u reads %s, fewer than its %u digits (%u %s)",
+                                static_cast<int>(s->field.size()), s->field.data(), s->line, shown_value(s->value).c_str(),
+                                static_cast<unsigned>(s->width), s->count, such(s->count, false)));
+    columns.emplace_back(s->field);
+    widths.push_back(printf_text("%u digits for %.*s", static_cast<unsigned>(s->width), static_cast<int>(s->field.size()),
+                                 s->field.data()));
+    if (example.empty())
+      example = printf_text("%s becomes %s%s", shown_value(s->value).c_str(), std::string(s->width - s->value.size(), '0').c_str(),
+                            shown_value(s->value).c_str());
+  }
+  std::string text;
+  for (const std::string& f : found) text += (text.empty() ? "" : "; ") + f;
+  return text + ": a spreadsheet dropped the leading zeros. Format the " + and_list(columns) + " column" +
+         (columns.size() == 1 ? "" : "s") + " as text and put the zeros back in front of each short code, to " +
+         and_list(widths) + " (" + example + ").";
+}
 
 std::vector<Hint> FileLook::State::hints() const {
   std::vector<Hint> hints;
   auto add = [&](std::string_view code, std::string text, std::uint32_t line) {
     hints.push_back({std::string(code), std::move(text), line});
   };
-  if (bom)
-    add("bom", "The file starts with a UTF-8 byte-order mark, which the programs read as an illegal "
-               "character on line 1. Save the file again as plain CSV (not \"CSV UTF-8\").",
+  const std::string agency_name = agency_file_name(instid_of_first, program, format);
+  if (bom) {
+    const char* save_as = format == Format::csv   ? "as CSV (comma delimited), not as \"CSV UTF-8\""
+                          : format == Format::tab ? "as Text (tab delimited), not as UTF-8 text"
+                                                  : "as plain text without a byte-order mark";
+    add("bom",
+        std::string("The file starts with a UTF-8 byte-order mark, which the programs read as an illegal "
+                    "character on line 1. Save the file again ") +
+            save_as + ", or remove the three bytes EF BB BF at its start.",
         1);
-  if (utf8.count)
-    add("utf8", printf_text("The file holds %u UTF-8 character%s, the first on line %u at position %u; "
-                            "the programs read Windows-1252, one byte per character, and stop at the first. "
-                            "Save the file in Windows-1252 (ANSI) or replace those characters.",
-                            utf8.count, utf8.count == 1 ? "" : "s", utf8.line, static_cast<unsigned>(utf8.position)),
-        utf8.line);
-  if (odd.count)
-    add("bytes", printf_text("Line %u holds the byte 0x%02X at position %u, which no line may hold "
-                             "(%u %s in all); the programs stop there. Remove it or type the "
-                             "character again as plain text.",
-                             odd.line, odd.byte, static_cast<unsigned>(odd.position), odd.count, such(odd.count, true)),
-        odd.line);
+  }
+  if (utf8.count) add("utf8", utf8_text(), utf8.line);
+  if (odd.count) add("bytes", bytes_text(), odd.line);
   if (semicolons)
-    add("semicolon", "The lines are separated by semicolons, as spreadsheets save in some locales; the programs "
-                     "need commas. Save the file as comma-separated values with a comma as list separator.",
+    add("semicolon",
+        "The fields are separated by semicolons, as spreadsheets save in some locales; the programs need commas. "
+        "Save the file again as CSV with a comma as the list separator (the system's region settings), or "
+        "replace each semicolon between fields with a comma.",
         1);
   Format named;
-  if (format_from_name(file_name, named) && named != format && format != Format::csv)
+  // .asc is the agency's name for tab-separated as for fixed-length records.
+  if (format != Format::csv && format_from_name(file_name, named) && named != format && named != Format::fixed) {
+    const std::string_view said = format_words(named), is = format_words(format);
+    const std::string to_do =
+        agency_name.empty()
+            ? "Give the file a name that ends in .asc, as the agency expects for tab-separated and fixed-length records."
+            : "Name the file " + agency_name + ", the name the agency expects for these records.";
     add("wrong-format",
-        printf_text("The file is named as %.*s but its lines are %.*s; it is checked as %.*s. Give it a "
-                    "name that says what it holds (.csv, .tab or .asc).",
-                    static_cast<int>(format_words(named).size()), format_words(named).data(),
-                    static_cast<int>(format_words(format).size()), format_words(format).data(),
-                    static_cast<int>(format_words(format).size()), format_words(format).data()),
+        printf_text("The file is named as %.*s but its lines are %.*s; it is checked as %.*s. ", static_cast<int>(said.size()),
+                    said.data(), static_cast<int>(is.size()), is.data(), static_cast<int>(is.size()), is.data()) +
+            to_do,
         1);
+  }
   if (header)
-    add("header", "Line 1 holds field names, not a record; the programs check it as a record. Delete the "
-                  "header row before the file is submitted.",
-        1);
+    add("header", "Line 1 holds field names, not a record; the programs check it as a record. Delete line 1.", 1);
   if (empty_total)
     add("empty-lines",
         printf_text("%s %s %s empty; the programs stop at the first empty line. Delete %s (an empty "
                     "line at the very end of the file counts too).",
                     empty_total == 1 ? "Line" : "Lines", line_list(empty, empty_total).c_str(),
-                    empty_total == 1 ? "is" : "are", empty_total == 1 ? "it" : "them"),
+                    empty_total == 1 ? "is" : "are",
+                    empty_total == 1 ? "it" : "them all"),
         empty.front());
+  if (trailing.count) {
+    const std::string_view last = program.kit.fields.back().name;
+    add("trailing-comma",
+        printf_text("%s with a comma after the last field (%.*s), which the programs read as part of that field. ",
+                    trailing.count == 1 ? printf_text("Line %u ends", trailing.line).c_str()
+                                        : printf_text("%u lines end", trailing.count).c_str(),
+                    static_cast<int>(last.size()), last.data()) +
+            (trailing.count == 1
+                 ? printf_text("Remove the comma at the end of line %u.", trailing.line)
+                 : printf_text("Remove the comma at the end of each line (%u lines, the first line %u).", trailing.count,
+                               trailing.line)),
+        trailing.line);
+  }
   if (crlf.count && lf.count) {
     const std::uint32_t first_other = crlf.line < lf.line ? lf.line : crlf.line;
-    add("line-ends", printf_text("%u lines end in CR LF and %u in LF alone, as when pieces from different "
-                                 "systems are put together; line %u is the first to end otherwise than line 1. "
-                                 "Check that no record was cut or joined, and save the file again as a whole.",
-                                 crlf.count, lf.count, first_other),
+    add("line-ends",
+        printf_text("%u lines end in CR LF and %u in LF alone, as when pieces from different systems are put "
+                    "together; line %u is the first to end otherwise than line 1. Check that no record was cut or "
+                    "joined there, then make every line end the same way: save the file again as a whole, or "
+                    "convert its line ends all to CR LF.",
+                    crlf.count, lf.count, first_other),
         first_other);
   }
-  // Both values below are digits and signs only: plain ASCII, so UTF-8 as well.
-  if (scientific.count)
-    add("scientific",
-        printf_text("%.*s on line %u reads %s, a number in scientific notation (%u %s): a "
-                    "spreadsheet took the code for a number. Format the column as text and enter the "
-                    "codes again in full.",
-                    static_cast<int>(scientific.field.size()), scientific.field.data(), scientific.line,
-                    shown_value(scientific.value).c_str(), scientific.count, such(scientific.count, false)),
-        scientific.line);
-  if (short_code.count)
-    add("leading-zeros",
-        printf_text("%.*s on line %u reads %s, fewer than its %u digits (%u %s): a spreadsheet "
-                    "dropped the leading zeros. Format the column as text and enter the codes with their "
-                    "zeros.",
-                    static_cast<int>(short_code.field.size()), short_code.field.data(), short_code.line,
-                    shown_value(short_code.value).c_str(), static_cast<unsigned>(short_code.width), short_code.count,
-                    such(short_code.count, false)),
-        short_code.line);
+  if (scientific.count) add("scientific", scientific_text(), scientific.line);
+  if (short_instid.count || short_staffid.count)
+    add("leading-zeros", leading_zeros_text(),
+        std::min(short_instid.count ? short_instid.line : UINT32_MAX, short_staffid.count ? short_staffid.line : UINT32_MAX));
+  if (!agency_name.empty() && file_name != agency_name)
+    add("file-name",
+        name_differs(agency_name) + "Name the file " + agency_name +
+            ", the name the agency expects for these records: the first record's INSTID (" +
+            utf8_from(Cp1252(instid_of_first)) + (instid_padded ? ", with its leading zeros" : "") +
+            printf_text("), the record type %03u and .%s for %s ones.",
+                        static_cast<unsigned>(program.kit.constants.record_type),
+                        format == Format::csv ? "csv" : "asc", std::string(format_words(format)).c_str()),
+        0);
   return hints;
 }
 

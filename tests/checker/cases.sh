@@ -58,7 +58,11 @@ case_hints() {
   { head -3 "$e" | sed 's/$/\r/'; tail -n +4 "$e"; } | make_hint line-ends 47014ends.csv
   sed '1s/0810011234567/8.10011E+12/' "$e" | make_hint scientific 47014sci.csv
   sed '1s/^47014,0001,/47014,1,/' "$e" | make_hint leading-zeros 47014zeros.csv
-  local hints="bom utf8 bytes semicolon wrong-format header empty-lines line-ends scientific leading-zeros" dirs=()
+  sed 's/$/,/' "$e" | make_hint trailing-comma 47014commas.csv
+  make_hint file-name 0001_013.csv < "$e"
+  iconv -f WINDOWS-1252 -t UTF-16 "$e" | make_hint not-text 47014unicode.csv
+  local hints="bom utf8 bytes semicolon wrong-format header empty-lines line-ends scientific leading-zeros trailing-comma
+               file-name not-text" dirs=()
   for h in $hints; do dirs+=("$root/$h"); done
   oske_check --refs "$root/refs" "${dirs[@]}" --json "$root/h.json" > "$root/console.txt" 2>&1
   for h in $hints; do
@@ -68,11 +72,13 @@ case_hints() {
     [ "$(json_number "$line" exit_status)" = 0 ] || fail "hint $h: the file was not run as it is"
     grep -q "hint $h: " "$root/console.txt" || fail "hint $h not on the console"
   done
-  # The shipped examples give one hint only: a staff identifier one digit short.
+  # The shipped examples give two hints only: a staff identifier one digit
+  # short, and each file's name is not the agency's.
   example_return "$root/examples"
   oske_check "$root/examples" --json "$root/e.json" > /dev/null 2>&1
-  [ "$(grep -o '"hints":\[[^]]*\]' "$root/e.json" | grep -o '"code":"[a-z-]*","text":"[A-Z]*' | tr '\n' ' ')" = \
-    '"code":"leading-zeros","text":"STAFFID ' ] || fail "other hints on the shipped examples"
+  [ "$(grep -o '"hints":\[[^]]*\]' "$root/e.json" | grep -o '"code":"[a-z-]*","text":"[A-Za-z]* [a-z]* [a-z]* [0-9_]*' | tr '\n' ' ')" = \
+    '"code":"leading-zeros","text":"STAFFID on line 7 "code":"file-name","text":"Name the file 0001_013 "code":"file-name","text":"Name the file 0001_014 "code":"file-name","text":"Name the file 0001_015 ' ] ||
+    fail "other hints on the shipped examples"
 }
 
 # Program from the record code (else the name), format from the lines.
