@@ -205,13 +205,15 @@ std::vector<Note> consistency_notes(const Return& ret) {
     const std::string_view cause = unreliable_ids(ret.files[f]);
     if (cause.empty()) continue;
     compared[f] = false;
+    const std::size_t records = ret.files[f].ids.size();
     notes.push_back({"notes-left-out",
                      ret.files[f].name + " is left out of the notes across the files: its identifiers cannot be "
-                         "trusted (" + std::string(cause) + "), so its " + std::to_string(ret.files[f].ids.size()) +
-                         " records are not compared. Mend the file first.",
+                         "trusted (" + std::string(cause) + "), so " +
+                         (records > 0 ? "its " + std::to_string(records) + " records are" : std::string("it is")) +
+                         " not compared. Mend the file first.",
                      ret.files[f].name,
                      {},
-                     ret.files[f].ids.size()});
+                     records});
   }
   const Records records(ret, compared);
   const auto by_staffid = [&](const Ref& r) { return records.staffid(r); };
