@@ -8,17 +8,13 @@
 
 #include "checker/options.hpp"
 #include "checker/programs.hpp"
+#include "tests/checker/fixture.hpp"
 #include "checker/verdict.hpp"
 
 namespace {
 
 using namespace check;
-
-const Program& program(std::string_view code) {
-  for (const Program& p : programs())
-    if (p.code == code) return p;
-  throw std::logic_error("no program");
-}
+using check::testing::program;
 
 DataFile checked(std::string name, std::string_view code, std::uint32_t errors = 0, std::uint32_t warnings = 0) {
   DataFile f;
