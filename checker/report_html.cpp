@@ -3,6 +3,7 @@
 // text is escaped; record values and the programs' texts (Cp1252) become UTF-8.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 #include "checker/reports.hpp"
@@ -152,7 +153,10 @@ void write_file(std::string& page, const DataFile& f, const std::string& id) {
   }
   if (!f.rules.empty()) {
     write_rule_rows(page, f, id);
-    write_charts(page, f);
+    // A chart of bars all of one length says nothing a table does not.
+    const bool varied = std::any_of(f.rules.begin(), f.rules.end(),
+                                    [&](const RuleFailures& r) { return r.count != f.rules.front().count; });
+    if (varied) write_charts(page, f);
     write_rule_tables(page, f, id);
   }
   page += "</section>";
@@ -202,6 +206,8 @@ void write_verdict(std::string& page, const Return& ret) {
 void write_return(std::string& page, const Return& ret, const std::string& id) {
   page += "<section class=\"return\" id=\"" + id + "\"><h2>Return " + html_text(name_text(ret.directory)) + "</h2>";
   write_verdict(page, ret);
+  page += "<p class=\"label details\">Reference files from <code>" + html_text(name_text(ret.refs)) +
+          "</code>; country switch " + (ret.country_switch.empty() ? std::string("none") : ret.country_switch) + "</p>";
   for (const std::string& p : ret.problems) page += "<p class=\"problem\">Not checked: " + html_text(p) + "</p>";
   if (!ret.files.empty()) {
     page += "<table class=\"files\"><thead><tr><th>File</th><th>Program</th><th>Format</th><th>Records</th>"
@@ -249,6 +255,19 @@ std::string html_report(const std::vector<Return>& returns) {
                      "<title>Return check</title><style>";
   page += style_sheet;
   page += "</style></head><body><h1>Return check</h1>";
+  {
+    // When the check was made: a page printed and filed says it.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char when[64];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    page += "<p class=\"label when\">Checked " + std::string(when) + "</p>";
+  }
   std::size_t files = 0;
   for (const Return& ret : returns) files += ret.files.size();
   page += "<p class=\"summary\">" + html_text(summary_line(returns)) + "</p>";
