@@ -195,16 +195,29 @@ void give_countries(std::vector<check::Return>& returns, const std::map<std::str
 
 // The outputs asked for, each refused when it would overwrite a file that
 // the run reads or the other output.
+enum class Kind { json, html, csv };
 struct Output {
   const char* option;
   std::string given;
   path target;
-  bool json;
+  Kind kind;
 };
 
-std::string report_of(const Output& out, const std::vector<check::Return>& returns) {
-  return out.json ? check::json_report(returns) : check::html_report(returns);
+// False with `why` when the report cannot be made (the CSV reads each run's report again).
+// The JSON or the page, for a file or the standard output.
+std::string report_text(const Output& out, const std::vector<check::Return>& returns) {
+  return out.kind == Kind::json ? check::json_report(returns) : check::html_report(returns);
 }
+
+// An output written whole; the spreadsheet a piece at a time, for it holds
+// every failure of every run.
+bool write_output(const Output& out, const std::vector<check::Return>& returns, std::string& why) {
+  if (out.kind != Kind::csv) return check::write_whole_file(out.target, report_text(out, returns), why);
+  check::NewFile file;
+  return file.open(out.target, why) && check::write_csv(returns, file, why) && file.commit(why);
+}
+
+const char* written_what(Kind kind) { return kind == Kind::json ? "JSON" : kind == Kind::html ? "Page" : "CSV"; }
 
 bool outputs_are_safe(const std::vector<Output>& outputs, const std::vector<check::Return>& returns) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -255,10 +268,11 @@ int check_returns(const check::Options& options, const char* argv0) {
   give_countries(returns, institutions, options.country_switch);
 
   std::vector<Output> outputs, to_stdout;
-  for (const auto& [option, given, json] : {std::tuple{"--json", options.json, true}, {"--html", options.html, false}}) {
-    if (given == "-") to_stdout.push_back({option, given, {}, json});
+  for (const auto& [option, given, kind] : {std::tuple{"--json", options.json, Kind::json},
+                                            {"--html", options.html, Kind::html}, {"--csv", options.csv, Kind::csv}}) {
+    if (given == "-") to_stdout.push_back({option, given, {}, kind});
     else if (!given.empty())
-      outputs.push_back({option, given, check::long_form(check::absolute_of(check::path_from_utf8(given))), json});
+      outputs.push_back({option, given, check::long_form(check::absolute_of(check::path_from_utf8(given))), kind});
   }
   if (!outputs_are_safe(outputs, returns)) return exit_unchecked;
 
@@ -296,15 +310,15 @@ int check_returns(const check::Options& options, const char* argv0) {
       say("interrupted: this run's files were removed");
       return exit_interrupted;
     }
-    if (check::write_whole_file(out.target, report_of(out, returns), why)) {
-      written.push_back(std::string(out.json ? "JSON" : "Page") + " written to " + check::name_text(out.target));
+    if (write_output(out, returns, why)) {
+      written.push_back(std::string(written_what(out.kind)) + " written to " + check::name_text(out.target));
     } else {
       say("cannot write " + out.given + ": " + why);
       status = exit_unchecked;
     }
   }
   for (const Output& out : to_stdout) {
-    const std::string text = report_of(out, returns);
+    const std::string text = report_text(out, returns);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
       say(std::string("cannot write ") + out.option + " to the standard output");
       status = exit_unchecked;
@@ -344,6 +358,10 @@ int main(int argc, char** argv) {
     if (options.help) {
       std::fputs(check::usage_text, stdout);
       return exit_clean;
+    }
+    if (options.version) {
+      const std::string line = check::version_line();
+      return std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? exit_unchecked : exit_clean;
     }
     return check_returns(options, argc > 0 ? argv[0] : nullptr);
   } catch (const std::bad_alloc&) {

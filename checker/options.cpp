@@ -28,6 +28,8 @@ const char* const usage_text =
     "                     or a temporary one removed at the end)\n"
     "  --json FILE        write the findings as JSON (- for standard output)\n"
     "  --html FILE        write the findings as one HTML page (- for standard output)\n"
+    "  --csv FILE         write every finding as a row of a spreadsheet (CSV)\n"
+    "  --version, -V      show the versions of oske-check and of its programs' rules\n"
     "  --help             show this text\n"
     "\n"
     "Exit status:\n"
@@ -110,6 +112,10 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       options.help = true;
       continue;
     }
+    if (arg == "--version" || arg == "-V") {
+      options.version = true;
+      continue;
+    }
     std::string name = arg, value;
     bool has_value = false;
     if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
@@ -121,6 +127,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
                           : name == "--out"     ? &options.out
                           : name == "--json"    ? &options.json
                           : name == "--html"    ? &options.html
+                          : name == "--csv"     ? &options.csv
                           : name == "--institutions" ? &options.institutions
                           : name == "--country" || name == "--jobs" ? &value
                                                 : nullptr;
@@ -157,9 +164,15 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       *target = value;
     }
   }
-  if (options.help) return true;
+  if (options.help || options.version) return true;
   if (options.returns.empty()) {
     why = "no RETURN given";
+    return false;
+  }
+  // A spreadsheet opens a file, and Windows's standard output would make its
+  // CR LF line ends CR CR LF.
+  if (options.csv == "-") {
+    why = "--csv needs a file, not the standard output";
     return false;
   }
   if (options.json == "-" && options.html == "-") {

@@ -16,7 +16,9 @@ struct Options {
   std::string institutions;         // a CSV of INSTID,country lines, or empty
   std::size_t jobs = 0;             // 0: the number of processors
   std::string out, json, html;      // empty: not asked for; "-": standard output
+  std::string csv;                  // empty: not asked for; always a file
   bool help = false;
+  bool version = false;             // --version: say the versions and stop
 };
 
 // The country switch (-g1 to -g4) of a country's name, in any case; empty
@@ -32,5 +34,10 @@ bool read_institutions(std::string_view csv, std::map<std::string, std::string>&
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& why);
 
 extern const char* const usage_text;
+
+// The packages' version, and the one line --version prints: it, each
+// program's rules version and the framework version.
+extern const char* const version;
+std::string version_line();
 
 }  // namespace check

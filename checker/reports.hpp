@@ -1,5 +1,6 @@
-// The three ways the checker says what it found: the console table, a JSON
-// document for tools, and one self-contained HTML page for people.
+// The ways the checker says what it found: the console table, a JSON
+// document for tools, one self-contained HTML page for people, and a
+// spreadsheet of every finding.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "checker/check.hpp"
+#include "checker/system.hpp"
 
 namespace check {
 
@@ -20,5 +22,9 @@ void write_console_line(std::FILE* out, std::string_view utf8);
 std::string console_failure(std::FILE* out);
 std::string json_report(const std::vector<Return>& returns);
 std::string html_report(const std::vector<Return>& returns);
+// Every finding as a row of a spreadsheet, each failure read again from its
+// run's error report, written into `file` a piece at a time; false with
+// `why` when a run's files cannot be read or the file cannot be written.
+bool write_csv(const std::vector<Return>& returns, NewFile& file, std::string& why);
 
 }  // namespace check

@@ -264,33 +264,51 @@ std::int64_t InputFile::read(char* into, std::size_t size) {
   return got;
 }
 
-bool write_whole_file(const fs::path& target_given, std::string_view bytes, std::string& why) {
-  const fs::path target = final_target(target_given);
+NewFile::~NewFile() {
+  if (handle_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  if (!temp_.empty()) DeleteFileW(temp_.c_str());
+}
+
+bool NewFile::open(const fs::path& target_given, std::string& why) {
+  target_ = final_target(target_given);
   static unsigned serial = 0;
   HANDLE h = INVALID_HANDLE_VALUE;
-  fs::path temp;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = temp_stem(target);
-    temp += std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
-    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    temp_ = temp_stem(target_);
+    temp_ += std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+    h = CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (h == INVALID_HANDLE_VALUE) {
     why = windows_error_text(GetLastError());
+    temp_.clear();
     return false;
   }
-  bool ok = write_all(h, bytes) && FlushFileBuffers(h);
-  if (!ok) why = windows_error_text(GetLastError());
-  if (!CloseHandle(h) && ok) {
-    why = windows_error_text(GetLastError());
-    ok = false;
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return true;
+}
+
+bool NewFile::write(std::string_view bytes, std::string& why) {
+  if (write_all(reinterpret_cast<HANDLE>(handle_), bytes)) return true;
+  why = windows_error_text(GetLastError());
+  return false;
+}
+
+bool NewFile::commit(std::string& why) {
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  handle_ = -1;
+  const bool flushed = FlushFileBuffers(h) != 0;
+  const DWORD flush_error = GetLastError();
+  if (!CloseHandle(h) || !flushed) {
+    why = windows_error_text(flushed ? GetLastError() : flush_error);
+    return false;
   }
-  if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     why = windows_error_text(GetLastError());
-    ok = false;
+    return false;
   }
-  if (!ok) DeleteFileW(temp.c_str());
-  return ok;
+  temp_.clear();
+  return true;
 }
 
 Made make_new_folder(const fs::path& path, std::string& why) {
@@ -516,74 +534,80 @@ std::int64_t InputFile::read(char* into, std::size_t size) {
   }
 }
 
-namespace {
+NewFile::~NewFile() {
+  if (handle_ >= 0) std::fclose(reinterpret_cast<std::FILE*>(handle_));
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
 
-// Writes into a FIFO or a device that the officer named as an output.
-bool write_into(const fs::path& target, std::string_view bytes, std::string& why) {
-  // Without a reader a FIFO would hold the run; with O_NONBLOCK it says so.
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    why = errno == ENXIO ? "it is a FIFO that no program reads" : error_text(errno);
-    return false;
+bool NewFile::open(const fs::path& target_given, std::string& why) {
+  target_ = final_target(target_given);
+  struct stat existing {};
+  const bool found = ::stat(target_.c_str(), &existing) == 0;
+  const int stat_error = found ? 0 : errno;
+  int fd = -1;
+  if (found && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+    // A FIFO or a device the officer named is written into. Without a
+    // reader a FIFO would hold the run; with O_NONBLOCK it says so.
+    fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      why = errno == ENXIO ? "it is a FIFO that no program reads" : error_text(errno);
+      return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  } else {
+    if (!found && stat_error != ENOENT) {
+      // What stands there cannot be told: it is not replaced blindly.
+      why = error_text(stat_error);
+      return false;
+    }
+    temp_ = temp_stem(target_).string() + "XXXXXX";
+    fd = ::mkstemp(temp_.data());
+    if (fd < 0) {
+      temp_.clear();
+      why = error_text(errno);
+      return false;
+    }
+    // mkstemp makes the file private; a report gets the rights of the one it
+    // replaces, or those of any new file.
+    if (found && S_ISREG(existing.st_mode)) {
+      ::fchmod(fd, existing.st_mode & 07777);
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0666 & ~mask);
+    }
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FilePtr out(::fdopen(fd, "wb"));
-  if (!out) {
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (out == nullptr) {
     why = error_text(errno);
     ::close(fd);
     return false;
   }
-  if (!write_all(out.get(), bytes) || std::fclose(out.release()) != 0) {
-    why = error_text(errno);
-    return false;
-  }
+  handle_ = reinterpret_cast<std::intptr_t>(out);
   return true;
 }
 
-}  // namespace
+bool NewFile::write(std::string_view bytes, std::string& why) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), reinterpret_cast<std::FILE*>(handle_)) == bytes.size()) return true;
+  why = error_text(errno);
+  return false;
+}
 
-bool write_whole_file(const fs::path& target_given, std::string_view bytes, std::string& why) {
-  const fs::path target = final_target(target_given);
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) return write_into(target, bytes, why);
-  } else if (errno != ENOENT) {
-    // What stands there cannot be told: it is not replaced blindly.
+bool NewFile::commit(std::string& why) {
+  std::FILE* out = reinterpret_cast<std::FILE*>(handle_);
+  handle_ = -1;
+  // A FIFO or a device takes no fsync; a new file must reach the disk before it replaces the old.
+  const bool flushed = std::fflush(out) == 0 && (temp_.empty() || ::fsync(::fileno(out)) == 0);
+  const int flush_error = errno;
+  if (std::fclose(out) != 0 || !flushed) {
+    why = error_text(flushed ? errno : flush_error);
+    return false;
+  }
+  if (!temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0) {
     why = error_text(errno);
     return false;
   }
-  TempFile temp(temp_stem(target).string() + "XXXXXX");
-  const int fd = ::mkstemp(temp.name.data());
-  if (fd < 0) {
-    why = error_text(errno);
-    temp.name.clear();
-    return false;
-  }
-  // mkstemp makes the file private; a report gets the rights of the one it
-  // replaces, or those of any new file.
-  const bool replaces = S_ISREG(existing.st_mode);
-  if (replaces) {
-    ::fchmod(fd, existing.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  FilePtr out(::fdopen(fd, "wb"));
-  if (!out) {
-    why = error_text(errno);
-    ::close(fd);
-    return false;
-  }
-  if (!write_all(out.get(), bytes) || ::fsync(fd) != 0) {
-    why = error_text(errno);
-    return false;
-  }
-  if (std::fclose(out.release()) != 0 || std::rename(temp.name.c_str(), target.c_str()) != 0) {
-    why = error_text(errno);
-    return false;
-  }
-  temp.name.clear();
+  temp_.clear();
   return true;
 }
 
@@ -766,5 +790,10 @@ void set_console_utf8() {}
 #endif
 
 bool interrupted() { return interrupt_seen != 0; }
+
+bool write_whole_file(const fs::path& target, std::string_view bytes, std::string& why) {
+  NewFile file;
+  return file.open(target, why) && file.write(bytes, why) && file.commit(why);
+}
 
 }  // namespace check

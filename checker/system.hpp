@@ -68,11 +68,37 @@ class InputFile {
 bool read_small_file(const fs::path& path, std::string& bytes, std::string& why,
                      std::size_t most = std::size_t{1} << 20);
 
-// Writes `bytes` as the file `target`: a new file beside it (beside the file a
-// link names, for a link), flushed and closed with every error checked, then
-// put in its place in one step. On a failure the target is as it was and
-// `why` says what failed. A FIFO or a device is written into, never
-// replaced; a FIFO that no one reads is refused rather than waited on.
+// An output written in pieces and put in place whole: a new file beside the
+// target (beside the file a link names, for a link), flushed and closed with
+// every error checked, then put in the target's place in one step. Until
+// then, and on any failure, the target is as it was; a new file not put in
+// place is removed. A FIFO or a device is written into, never replaced; a
+// FIFO that no one reads is refused rather than waited on.
+class NewFile {
+ public:
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile();
+
+  bool open(const fs::path& target, std::string& why);
+  bool write(std::string_view bytes, std::string& why);
+  bool commit(std::string& why);
+
+ private:
+  fs::path target_;
+  // The new file's name, empty when writing into a FIFO or device; made
+  // before the file, so that no failure can leave a file without its name.
+#ifdef _WIN32
+  fs::path temp_;
+#else
+  std::string temp_;
+#endif
+  std::intptr_t handle_ = -1;
+};
+
+// The whole of `bytes` as the file `target`, as NewFile writes it; false with
+// `why` on a failure, the target then as it was.
 bool write_whole_file(const fs::path& target, std::string_view bytes, std::string& why);
 
 // A folder made only if nothing of that name is there yet.
