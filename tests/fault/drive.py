@@ -634,8 +634,13 @@ def run_checker(build, work, sc, env_extra, binary=None, timeout=60):
     return status, stdout, stderr, reap_left(p.pid, timeout)
 
 
+CHECKED_AT = re.compile(rb"Checked \d{4}-\d\d-\d\d \d\d:\d\d")
+
+
 def masked_bytes(work, content):
-    """Output with the run's own folder and its name taken out: the rest is compared byte for byte."""
+    """Output with the run's own folder and its name, and the page's time of the check, taken out:
+    the rest is compared byte for byte."""
+    content = CHECKED_AT.sub(b"Checked <time>", content)
     return RUN_FOLDER.sub(b"oske-check-<run>", content.replace(work.encode(), b"<work>"))
 
 
