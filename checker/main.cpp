@@ -92,15 +92,7 @@ void remove_leftovers(const path& parent) {
 
 // A new folder name for this run: the date and time, and the first number free.
 bool make_run_folder(const path& parent, path& folder, std::string& why) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string stamp = check::local_time_text("%Y%m%d-%H%M%S");
   for (unsigned n = 1; n <= 10000; ++n) {
     folder = parent / check::path_from_utf8(std::string(run_folder_prefix) + stamp + "-" + std::to_string(n));
     switch (check::make_new_folder(folder, why)) {

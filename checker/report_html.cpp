@@ -8,6 +8,7 @@
 
 #include "checker/reports.hpp"
 #include "checker/results.hpp"
+#include "checker/system.hpp"
 #include "checker/text.hpp"
 #include "checker/verdict.hpp"
 
@@ -255,19 +256,8 @@ std::string html_report(const std::vector<Return>& returns) {
                      "<title>Return check</title><style>";
   page += style_sheet;
   page += "</style></head><body><h1>Return check</h1>";
-  {
-    // When the check was made: a page printed and filed says it.
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char when[64];
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-    page += "<p class=\"label when\">Checked " + std::string(when) + "</p>";
-  }
+  // When the check was made: a page printed and filed says it.
+  page += "<p class=\"label when\">Checked " + local_time_text("%Y-%m-%d %H:%M") + "</p>";
   std::size_t files = 0;
   for (const Return& ret : returns) files += ret.files.size();
   page += "<p class=\"summary\">" + html_text(summary_line(returns)) + "</p>";

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -790,6 +791,18 @@ void set_console_utf8() {}
 #endif
 
 bool interrupted() { return interrupt_seen != 0; }
+
+std::string local_time_text(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[64];
+  return std::strftime(text, sizeof text, format, &local) ? std::string(text) : std::string();
+}
 
 bool write_whole_file(const fs::path& target, std::string_view bytes, std::string& why) {
   NewFile file;

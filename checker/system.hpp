@@ -148,6 +148,9 @@ class RunMarker {
 void catch_interrupts();
 bool interrupted();
 
+// The local time now, in a strftime format.
+std::string local_time_text(const char* format);
+
 // Text for the console: UTF-8 where the console takes it.
 void set_console_utf8();
 
