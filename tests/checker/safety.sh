@@ -489,9 +489,15 @@ case_special_outputs() {
     status=$?
     [ "$status" = 124 ] && fail "$what: the run hung"
     if [ -n "$reader" ]; then
-      kill "$reader" 2> /dev/null
-      wait "$reader" 2> /dev/null
-      ! grep -q "^JSON written to" "$root/console.txt" || json_whole "$root/read.txt" "$what"
+      # A report written into the FIFO ends the reader at its end; one refused
+      # leaves the reader waiting for a writer, and it is ended.
+      if grep -q "^JSON written to" "$root/console.txt"; then
+        wait "$reader" 2> /dev/null
+        json_whole "$root/read.txt" "$what"
+      else
+        kill "$reader" 2> /dev/null
+        wait "$reader" 2> /dev/null
+      fi
     fi
     [ "$status" = 1 ] || [ "$status" = 2 ] || fail "$what: exit status $status"
   done
