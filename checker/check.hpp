@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ struct DataFile {
   std::uint32_t records = 0, errors = 0, warnings = 0;
   Cp1252 structure_error;            // as the INF file has it
   std::vector<RuleFailures> rules;   // most frequent first
+  std::map<std::uint32_t, std::string> short_texts;  // the run's short rule texts, with -x
 };
 
 // A consistency note across the files of one return.

@@ -100,35 +100,62 @@ std::map<std::uint32_t, std::string> read_message_file(std::string_view bytes) {
 ReportTally::ReportTally(const Program& program, const std::map<std::uint32_t, std::string>& short_texts)
     : program_(program), short_texts_(short_texts) {}
 
+bool read_error_line(std::string_view t, const std::map<std::uint32_t, std::string>& short_texts, ErrorLine& out) {
+  if (!is_error_line(t)) return false;
+  out.record = number_at(t, 0, 8);
+  out.rule = number_at(t, rule_at, 6);
+  out.field = number_at(t, field_at, 3);
+  out.level = number_at(t, level_at, 4);
+  out.id = trim_right(t.substr(id_at, field_at - 1 - id_at));
+  const auto text = short_texts.find(out.rule);
+  out.value = value_of(t, text == short_texts.end() ? "" : text->second);
+  return true;
+}
+
+RuleFailures describe_rule(const Program& program, const ErrorLine& line) {
+  RuleFailures r;
+  r.rule = line.rule;
+  r.field = line.field;
+  r.level = line.level;
+  const auto def = std::find_if(program.kit.rules.begin(), program.kit.rules.end(),
+                                [&](const rv::RULEDEF& d) { return d.rule == line.rule; });
+  if (def != program.kit.rules.end()) {
+    r.field = def->field;
+    r.level = def->level;
+    r.text = Cp1252(def->message);
+  } else {
+    r.text = Cp1252(unknown_rule_text(line.rule));
+  }
+  if (r.field >= 1 && r.field <= program.kit.fields.size()) r.name = program.kit.fields[r.field - 1].name;
+  return r;
+}
+
 void ReportTally::line(std::string_view t) {
-  if (!is_error_line(t)) return;
-  std::vector<RuleFailures>& rules = rules_;
-  const std::uint32_t rule = number_at(t, rule_at, 6);
-  auto found = std::find_if(rules.begin(), rules.end(), [&](const RuleFailures& r) { return r.rule == rule; });
-  if (found == rules.end()) {
-    RuleFailures r;
-    r.rule = rule;
-    r.level = number_at(t, level_at, 4);
-    const auto def = std::find_if(program_.kit.rules.begin(), program_.kit.rules.end(),
-                                  [&](const rv::RULEDEF& d) { return d.rule == rule; });
-    r.field = number_at(t, field_at, 3);
-    if (def != program_.kit.rules.end()) {
-      r.field = def->field;
-      r.level = def->level;
-      r.text = Cp1252(def->message);
-    } else {
-      r.text = Cp1252(unknown_rule_text(rule));
-    }
-    if (r.field >= 1 && r.field <= program_.kit.fields.size()) r.name = program_.kit.fields[r.field - 1].name;
-    rules.push_back(std::move(r));
-    found = rules.end() - 1;
+  ErrorLine e;
+  if (!read_error_line(t, short_texts_, e)) return;
+  auto found = std::find_if(rules_.begin(), rules_.end(), [&](const RuleFailures& r) { return r.rule == e.rule; });
+  if (found == rules_.end()) {
+    rules_.push_back(describe_rule(program_, e));
+    found = rules_.end() - 1;
   }
   ++found->count;
-  if (found->first.size() < failures_kept) {
-    const auto text = short_texts_.find(rule);
-    found->first.push_back({number_at(t, 0, 8), Cp1252(trim_right(t.substr(id_at, field_at - 1 - id_at))),
-                            Cp1252(value_of(t, text == short_texts_.end() ? "" : text->second))});
+  if (found->first.size() < failures_kept) found->first.push_back({e.record, Cp1252(e.id), Cp1252(e.value)});
+}
+
+bool for_each_report_line(const fs::path& report, const std::function<void(std::string_view)>& visit,
+                          std::string& why) {
+  InputFile in(report);
+  if (in.is_open()) {
+    LinePieces lines(report_line_kept);
+    std::vector<char> piece(std::size_t{1} << 20);
+    const auto each = [&](const Line& line) { visit(line.text); };
+    for (std::int64_t got; (got = in.read(piece.data(), piece.size())) > 0;)
+      lines.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), each);
+    lines.finish(each);
   }
+  if (in.is_open() && in.failure().empty()) return true;
+  why = in.failure().empty() ? std::string("not there") : in.failure();
+  return false;
 }
 
 std::vector<RuleFailures> ReportTally::take() {
@@ -217,24 +244,14 @@ void read_results(DataFile& file, int exit_status, bool explained) {
     }
     short_texts = read_message_file(message_file);
   }
-  // The report is read in pieces: a file with an error in every record has a
-  // report many times its size.
   ReportTally tally(*file.program, short_texts);
-  InputFile report(dir / std::string(k.error_file_name));
-  if (report.is_open()) {
-    LinePieces lines(report_line_kept);
-    std::vector<char> piece(std::size_t{1} << 20);
-    for (std::int64_t got; (got = report.read(piece.data(), piece.size())) > 0;)
-      lines.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)),
-                 [&](const Line& line) { tally.line(line.text); });
-    lines.finish([&](const Line& line) { tally.line(line.text); });
-  }
-  if (!report.is_open() || !report.failure().empty()) {
-    file.problem = "cannot read the error report of " + code + ": " +
-                   (report.failure().empty() ? std::string("not there") : report.failure());
+  if (!for_each_report_line(dir / std::string(k.error_file_name), [&](std::string_view line) { tally.line(line); },
+                            why)) {
+    file.problem = "cannot read the error report of " + code + ": " + why;
     return;
   }
   file.rules = tally.take();
+  file.short_texts = std::move(short_texts);
   file.checked = true;
 }
 

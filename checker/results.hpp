@@ -3,6 +3,7 @@
 // the kit's own catalogue.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +21,22 @@ std::map<std::string, std::string> read_inf(std::string_view text);
 
 // The short rule texts of a message file, by rule number.
 std::map<std::uint32_t, std::string> read_message_file(std::string_view bytes);
+
+// One failure as a line of the programs' normal report gives it.
+struct ErrorLine {
+  std::uint32_t record = 0, rule = 0, field = 0, level = 0;
+  std::string_view id, value;        // Windows-1252, views into the line
+};
+// False for a line that is no failure (a header, a structure stop).
+bool read_error_line(std::string_view line, const std::map<std::uint32_t, std::string>& short_texts, ErrorLine& out);
+// The rule of a failure with the kit's own field, level and text.
+RuleFailures describe_rule(const Program& program, const ErrorLine& line);
+
+// Calls `visit` for each line of a run's error report, read in pieces: a file
+// with an error in every record has a report many times its size. False with
+// `why` when it cannot be read to its end.
+bool for_each_report_line(const fs::path& report, const std::function<void(std::string_view)>& visit,
+                          std::string& why);
 
 // The failures of a report in the programs' normal report format, tallied by
 // rule a line at a time, most frequent first.

@@ -116,6 +116,12 @@ std::string utf8_from_program(std::string_view bytes) {
   return well_formed(bytes) ? std::string(bytes) : utf8_from(Cp1252(bytes));
 }
 
+void append_valid_utf8(std::string& out, std::string_view text) {
+  for_each_character(
+      text, [&](char c) { out += c; }, [&](std::string_view character) { out += character; },
+      [&](unsigned char) { out += replacement; });
+}
+
 std::string json_string(std::string_view utf8) {
   std::string out = "\"";
   for_each_character(

@@ -38,6 +38,10 @@ std::string utf8_from_program(std::string_view bytes);
 // The length of the well-formed UTF-8 character at `at`, or 0.
 std::size_t utf8_length(std::string_view text, std::size_t at);
 
+// Appends the text, with U+FFFD for each byte that is no UTF-8 (a name on a
+// system that allows any bytes), so that the output is UTF-8 throughout.
+void append_valid_utf8(std::string& out, std::string_view text);
+
 // A JSON string, quotes included. Bytes that are no UTF-8 become U+FFFD.
 std::string json_string(std::string_view utf8);
 std::string json_string(const Cp1252& text);
