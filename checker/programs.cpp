@@ -1,5 +1,7 @@
 #include "checker/programs.hpp"
 
+#include "checker/characters.hpp"
+
 #include <array>
 #include <cctype>
 
@@ -24,12 +26,6 @@ const std::array<Program, 3>& table() {
       {"47015", "grade structure", grade::kit(), record_length(grade::kit())},
   }};
   return rows;
-}
-
-bool all_digits(std::string_view text) {
-  for (char c : text)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return !text.empty();
 }
 
 const Program* by_last_two(std::string_view two) {

@@ -69,6 +69,19 @@ void split_fields(std::string_view line, Format format, const Program& program,
   }
 }
 
+bool ends_in_extra_comma(std::string_view line, std::size_t field_count) {
+  if (line.empty() || line.back() != ',') return false;
+  if (line.find('"') == std::string_view::npos)
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) == field_count;
+  std::size_t separators = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) ++separators;
+  }
+  return !quoted && separators == field_count;
+}
+
 bool is_header_line(std::string_view line, const Program& program) {
   if (line.starts_with(utf8_bom)) line.remove_prefix(utf8_bom.size());
   std::size_t names = 0, pieces = 0;

@@ -107,6 +107,11 @@ inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 void split_fields(std::string_view line, Format format, const Program& program,
                   std::vector<std::string_view>& fields);
 
+// A comma-separated line that ends in one empty field more than its kit has:
+// the comma after the last field, as some exports write it. The programs read
+// that comma as part of the last field.
+bool ends_in_extra_comma(std::string_view line, std::size_t field_count);
+
 // Whether the line is a row of field names rather than a record.
 bool is_header_line(std::string_view line, const Program& program);
 

@@ -3,35 +3,13 @@
 #include <array>
 #include <cstdio>
 
+#include "checker/characters.hpp"
+
 namespace check {
 
 namespace {
 
-// Code points of the bytes 0x80 to 0x9F.
-constexpr std::array<char16_t, 32> high_controls{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-std::uint32_t code_point(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) return high_controls[byte - 0x80];
-  return byte;
-}
 
 bool well_formed(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -97,7 +75,7 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
 std::string utf8_from(const Cp1252& text) {
   std::string out;
   out.reserve(text.bytes.size());
-  for (char c : text.bytes) append_utf8(out, code_point(static_cast<unsigned char>(c)));
+  for (char c : text.bytes) append_utf8(out, cp1252_code_point(static_cast<unsigned char>(c)));
   return out;
 }
 
