@@ -1,5 +1,7 @@
 #include "checker/check.hpp"
 
+#include <algorithm>
+
 namespace check {
 
 Status status_of(const DataFile& file) {
@@ -64,6 +66,12 @@ void RecordIds::add(std::uint32_t line, std::string_view instid, std::string_vie
 
 std::string_view RecordIds::institution_text(std::uint16_t index) const {
   return index < institutions_.size() ? std::string_view(institutions_[index]) : std::string_view();
+}
+
+std::size_t RecordIds::row_of_line(std::uint32_t line) const {
+  // Rows are added in line order.
+  const auto at = std::lower_bound(rows_.begin(), rows_.end(), line, [](const Row& r, std::uint32_t l) { return r.line < l; });
+  return at != rows_.end() && at->line == line ? static_cast<std::size_t>(at - rows_.begin()) : rows_.size();
 }
 
 void RecordIds::clear() {

@@ -53,6 +53,20 @@ struct RuleFailures {
   std::string cause;                 // the hint whose fault every failure follows from, when one
 };
 
+// A record with many failures, for the page's view of the worst records.
+struct RecordFailures {
+  struct Field {
+    std::string_view name;           // the field's name, from the kit
+    std::uint32_t rule = 0, level = 0;
+    Cp1252 value;
+  };
+  std::uint32_t record = 0;
+  Cp1252 key;                        // the record's identifier as its error report gives it
+  Cp1252 staffid, contid;            // as the record holds them, where it has them and they were kept
+  std::uint32_t count = 0;           // its failures
+  std::vector<Field> fields;         // the first few, in report order
+};
+
 // The identifiers of a file's records that the notes compare: INSTID,
 // STAFFID and CONTID as far as its kit has them. Kept compactly, one small
 // row a record and the texts side by side, so that a big file costs little.
@@ -71,6 +85,8 @@ class RecordIds {
   std::uint32_t line(std::size_t i) const { return rows_[i].line; }
   std::uint16_t institution(std::size_t i) const { return rows_[i].institution; }
   std::string_view institution_text(std::uint16_t index) const;
+  // The row of a line, or size() when no record of that line is kept.
+  std::size_t row_of_line(std::uint32_t line) const;
   std::string_view staffid(std::size_t i) const { return {texts_.data() + rows_[i].at, rows_[i].staffid_size}; }
   std::string_view contid(std::size_t i) const {
     return {texts_.data() + rows_[i].at + rows_[i].staffid_size, rows_[i].contid_size};
@@ -112,6 +128,7 @@ struct DataFile {
   std::uint32_t records = 0, errors = 0, warnings = 0;
   Cp1252 structure_error;            // as the INF file has it
   std::vector<RuleFailures> rules;   // most frequent first
+  std::vector<RecordFailures> worst_records;  // most failures first
   std::map<std::uint32_t, std::string> short_texts;  // the run's short rule texts, with -x
 };
 
@@ -137,6 +154,23 @@ struct Reason {
   std::uint64_t count = 0;           // what it counts, when it counts
 };
 
+// One kind of change a repair made to a file, or one it could not make.
+struct Change {
+  std::string code;                  // the hint it answers
+  std::string text;
+  std::uint64_t count = 0;
+};
+
+// What --fix did with one data file.
+struct FileRepair {
+  std::string file;                  // the original's name
+  std::string copy;                  // the copy's name, the agency's; empty when none was written
+  fs::path copy_path;
+  std::vector<Change> made;
+  std::vector<Change> left;          // what cannot be repaired: said, and left as it is
+  std::string not_repaired;          // why no copy was written although one was wanted
+};
+
 // An entry of a return's folder that is not checked, and why.
 struct LeftOut {
   std::string name;
@@ -157,6 +191,15 @@ struct Return {
   std::vector<Note> notes;
   Verdict verdict = Verdict::ready;
   std::vector<Reason> reasons;
+
+  // With --fix: what was done with each data file, and where the return of
+  // the repaired copies is among the returns. That return's verdict is what
+  // this one would get with the copies; it counts for no exit status.
+  fs::path repairs_folder;
+  std::vector<FileRepair> repairs;
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t with_repairs = none;
+  bool of_repaired_copies = false;
 };
 
 // The checker's own verdict on a file, for the console and the reports.

@@ -68,33 +68,65 @@ void write_file_details(std::FILE* out, const DataFile& f) {
     put(out, "    and " + number_text(listed.size() - console_rules) + " more rules\n");
 }
 
+void write_return(std::FILE* out, const Return& ret) {
+  for (const std::string& p : ret.problems) put(out, "  not checked: " + console_text(p) + "\n");
+  if (!ret.files.empty()) {
+    char head[128];
+    std::snprintf(head, sizeof head, "  %-24s %-7s %-6s %8s %7s %8s  %s\n", "File", "Program", "Format", "Records",
+                  "Errors", "Warnings", "Status");
+    put(out, head);
+  }
+  for (const DataFile& f : ret.files) write_file_row(out, f);
+  if (!ret.other_files.empty()) {
+    std::string line = "  Not data files of the return:";
+    for (const std::string& name : ret.other_files) line += " " + console_text(name);
+    put(out, line + "\n");
+  }
+  for (const LeftOut& l : ret.left_out)
+    put(out, "  Left out: " + console_text(l.name) + " (" + console_text(l.reason) + ")\n");
+  for (const DataFile& f : ret.files) write_file_details(out, f);
+  if (!ret.notes.empty()) {
+    put(out, "\n  Notes of the checker across the files (not coding rules):\n");
+    for (const Note& n : ret.notes) put(out, "    " + console_text(n.code) + ": " + console_text(n.text) + "\n");
+  }
+}
+
+void write_reasons(std::FILE* out, const Return& ret) {
+  for (const Reason& r : ret.reasons) put(out, "    " + console_text(r.code) + ": " + console_text(r.text) + "\n");
+}
+
+// What --fix did with each file: the changes made with their counts, what
+// was left, and why a file got no copy.
+void write_repairs(std::FILE* out, const Return& ret) {
+  put(out, "\n  Repairs (copies in " + console_text(name_text(ret.repairs_folder)) + "; the originals are unchanged):\n");
+  if (ret.repairs.empty()) put(out, "    nothing to repair\n");
+  for (const FileRepair& r : ret.repairs) {
+    put(out, "    " + console_text(r.file) + (r.copy.empty() ? ": no copy" : " -> " + console_text(r.copy)) + "\n");
+    for (const Change& c : r.made) put(out, "      repaired " + console_text(c.code) + ": " + console_text(c.text) + "\n");
+    for (const Change& c : r.left) put(out, "      left " + console_text(c.code) + ": " + console_text(c.text) + "\n");
+    if (!r.not_repaired.empty()) put(out, "      not repaired: " + console_text(r.not_repaired) + "\n");
+  }
+}
+
 }  // namespace
 
 void write_console(std::FILE* out, const std::vector<Return>& returns) {
   for (const Return& ret : returns) {
+    if (ret.of_repaired_copies) continue;
     put(out, "\nReturn " + console_text(ret.label) + "\n");
-    for (const std::string& p : ret.problems) put(out, "  not checked: " + console_text(p) + "\n");
-    if (!ret.files.empty()) {
-      char head[128];
-      std::snprintf(head, sizeof head, "  %-24s %-7s %-6s %8s %7s %8s  %s\n", "File", "Program", "Format", "Records",
-                    "Errors", "Warnings", "Status");
-      put(out, head);
-    }
-    for (const DataFile& f : ret.files) write_file_row(out, f);
-    if (!ret.other_files.empty()) {
-      std::string line = "  Not data files of the return:";
-      for (const std::string& name : ret.other_files) line += " " + console_text(name);
-      put(out, line + "\n");
-    }
-    for (const LeftOut& l : ret.left_out)
-      put(out, "  Left out: " + console_text(l.name) + " (" + console_text(l.reason) + ")\n");
-    for (const DataFile& f : ret.files) write_file_details(out, f);
-    if (!ret.notes.empty()) {
-      put(out, "\n  Notes of the checker across the files (not coding rules):\n");
-      for (const Note& n : ret.notes) put(out, "    " + console_text(n.code) + ": " + console_text(n.text) + "\n");
-    }
+    write_return(out, ret);
     put(out, "\n  Verdict: " + std::string(verdict_text(ret.verdict)) + "\n");
-    for (const Reason& r : ret.reasons) put(out, "    " + console_text(r.code) + ": " + console_text(r.text) + "\n");
+    write_reasons(out, ret);
+    if (ret.repairs_folder.empty()) continue;
+    write_repairs(out, ret);
+    if (ret.with_repairs == Return::none) continue;
+    const Return& copies = returns[ret.with_repairs];
+    put(out, "\n  With the repaired copies (files from " + console_text(name_text(copies.directory)) +
+                 " in place of their originals):\n");
+    write_return(out, copies);
+    put(out, "\n  Verdict with the repaired copies: " + std::string(verdict_text(copies.verdict)) +
+                 " (the return's own verdict stays " + std::string(verdict_text(ret.verdict)) + ")\n");
+    write_reasons(out, copies);
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include "checker/discover.hpp"
 #include "checker/options.hpp"
+#include "checker/repair.hpp"
 #include "checker/reports.hpp"
 #include "checker/run.hpp"
 #include "checker/spawn.hpp"
@@ -195,16 +196,19 @@ struct Output {
   Kind kind;
 };
 
-// False with `why` when the report cannot be made (the CSV reads each run's report again).
 // The JSON or the page, for a file or the standard output.
-std::string report_text(const Output& out, const std::vector<check::Return>& returns) {
-  return out.kind == Kind::json ? check::json_report(returns) : check::html_report(returns);
+std::string report_text(const Output& out, const std::vector<check::Return>& returns, check::PageFacts facts) {
+  if (out.kind == Kind::json) return check::json_report(returns);
+  // Links to the run files are relative to the page's folder, the current one for the standard output.
+  facts.page_folder = out.target.empty() ? check::long_form(check::absolute_of(".")) : out.target.parent_path();
+  return check::html_report(returns, facts);
 }
 
 // An output written whole; the spreadsheet a piece at a time, for it holds
 // every failure of every run.
-bool write_output(const Output& out, const std::vector<check::Return>& returns, std::string& why) {
-  if (out.kind != Kind::csv) return check::write_whole_file(out.target, report_text(out, returns), why);
+bool write_output(const Output& out, const std::vector<check::Return>& returns, const check::PageFacts& facts,
+                  std::string& why) {
+  if (out.kind != Kind::csv) return check::write_whole_file(out.target, report_text(out, returns, facts), why);
   check::NewFile file;
   return file.open(out.target, why) && check::write_csv(returns, file, why) && file.commit(why);
 }
@@ -230,7 +234,32 @@ bool outputs_are_safe(const std::vector<Output>& outputs, const std::vector<chec
   return true;
 }
 
-int check_returns(const check::Options& options, const char* argv0) {
+// The repaired copies of --fix, written before the programs run so that they
+// are checked with the originals; false when the folder is refused.
+bool repair(const std::string& given, const std::vector<Output>& outputs, std::vector<check::Return>& returns) {
+  check::RepairSettings settings;
+  settings.folder = check::long_form(check::absolute_of(check::path_from_utf8(given)));
+  for (const Output& out : outputs) settings.outputs.push_back(out.target);
+  if (const std::string clash = check::repair_folder_clash(settings.folder, returns); !clash.empty()) {
+    say("--fix " + given + " is refused: " + clash + "; give a folder of its own for the repaired copies");
+    return false;
+  }
+  std::string why;
+  if (!check::repair_returns(returns, settings, why)) {
+    say("--fix " + given + ": cannot make the folder for the repaired copies: " + why);
+    return false;
+  }
+  return true;
+}
+
+// The command line as the page shows it: each argument quoted when it holds a blank.
+std::string command_line(const std::vector<std::string>& args) {
+  std::string line = "oske-check";
+  for (const std::string& a : args) line += " " + (a.find_first_of(" \t\"'") == std::string::npos ? a : "\"" + a + "\"");
+  return line;
+}
+
+int check_returns(const check::Options& options, const std::vector<std::string>& args, const char* argv0) {
   std::error_code ec;
   path refs;
   if (!options.refs.empty()) {
@@ -267,6 +296,11 @@ int check_returns(const check::Options& options, const char* argv0) {
       outputs.push_back({option, given, check::long_form(check::absolute_of(check::path_from_utf8(given))), kind});
   }
   if (!outputs_are_safe(outputs, returns)) return exit_unchecked;
+  if (!options.fix.empty() && !repair(options.fix, outputs, returns)) return exit_unchecked;
+  if (check::interrupted()) {
+    say("interrupted before the programs ran");
+    return exit_interrupted;
+  }
 
   bool temporary = false;
   RunFolder run_folder;
@@ -295,6 +329,14 @@ int check_returns(const check::Options& options, const char* argv0) {
   check::write_console(console, returns);
 
   int status = check::exit_status(returns);
+  check::PageFacts facts;
+  facts.checked = check::local_time_text("%Y-%m-%d %H:%M");
+  facts.versions = check::version_line();
+  while (!facts.versions.empty() && facts.versions.back() == '\n') facts.versions.pop_back();
+  facts.arguments = command_line(args);
+  facts.runs_kept = !temporary;
+  for (const Output& out : outputs)
+    if (out.kind == Kind::csv) facts.csv = check::name_text(out.target);
   std::vector<std::string> written;
   std::string why;
   for (const Output& out : outputs) {
@@ -302,7 +344,7 @@ int check_returns(const check::Options& options, const char* argv0) {
       say("interrupted: this run's files were removed");
       return exit_interrupted;
     }
-    if (write_output(out, returns, why)) {
+    if (write_output(out, returns, facts, why)) {
       written.push_back(std::string(written_what(out.kind)) + " written to " + check::name_text(out.target));
     } else {
       say("cannot write " + out.given + ": " + why);
@@ -310,7 +352,7 @@ int check_returns(const check::Options& options, const char* argv0) {
     }
   }
   for (const Output& out : to_stdout) {
-    const std::string text = report_text(out, returns);
+    const std::string text = report_text(out, returns, facts);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
       say(std::string("cannot write ") + out.option + " to the standard output");
       status = exit_unchecked;
@@ -342,7 +384,8 @@ int main(int argc, char** argv) {
   try {
     check::Options options;
     std::string why;
-    if (!check::parse_options(arguments(argc, argv), options, why)) {
+    const std::vector<std::string> args = arguments(argc, argv);
+    if (!check::parse_options(args, options, why)) {
       say(why);
       std::fputs(check::usage_text, stderr);
       return exit_unchecked;
@@ -355,7 +398,7 @@ int main(int argc, char** argv) {
       const std::string line = check::version_line();
       return std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? exit_unchecked : exit_clean;
     }
-    return check_returns(options, argc > 0 ? argv[0] : nullptr);
+    return check_returns(options, args, argc > 0 ? argv[0] : nullptr);
   } catch (const std::bad_alloc&) {
     say("out of memory");
   } catch (const std::exception& e) {

@@ -29,6 +29,9 @@ const char* const usage_text =
     "  --json FILE        write the findings as JSON (- for standard output)\n"
     "  --html FILE        write the findings as one HTML page (- for standard output)\n"
     "  --csv FILE         write every finding as a row of a spreadsheet (CSV)\n"
+    "  --fix DIR          write a repaired copy of each data file whose damage is\n"
+    "                     mechanical into DIR, under the agency's file name, and\n"
+    "                     check the copies too; the originals are never changed\n"
     "  --version, -V      show the versions of oske-check and of its programs' rules\n"
     "  --help             show this text\n"
     "\n"
@@ -128,6 +131,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
                           : name == "--json"    ? &options.json
                           : name == "--html"    ? &options.html
                           : name == "--csv"     ? &options.csv
+                          : name == "--fix"     ? &options.fix
                           : name == "--institutions" ? &options.institutions
                           : name == "--country" || name == "--jobs" ? &value
                                                 : nullptr;
@@ -173,6 +177,10 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
   // CR LF line ends CR CR LF.
   if (options.csv == "-") {
     why = "--csv needs a file, not the standard output";
+    return false;
+  }
+  if (options.fix == "-") {
+    why = "--fix needs a folder, not the standard output";
     return false;
   }
   if (options.json == "-" && options.html == "-") {

@@ -17,6 +17,7 @@ struct Options {
   std::size_t jobs = 0;             // 0: the number of processors
   std::string out, json, html;      // empty: not asked for; "-": standard output
   std::string csv;                  // empty: not asked for; always a file
+  std::string fix;                  // the folder for the repaired copies, or empty
   bool help = false;
   bool version = false;             // --version: say the versions and stop
 };

@@ -18,6 +18,7 @@ struct Line {
   std::uint32_t number = 0;       // from 1
   bool crlf = false;              // ended in CR LF
   bool lf = false;                // ended in LF alone
+  bool cut = false;               // longer than the reader keeps: only its start is here
 };
 
 // Calls `visit(const Line&)` for every line. Carriage returns before the line
@@ -55,6 +56,7 @@ class LinePieces {
       const std::string_view part = piece.substr(0, lf);
       if (lf != std::string_view::npos && held_.empty() && !cut_) {
         // The usual case: the whole line lies in this piece.
+        cut_ = part.size() > longest_;
         emit(part.substr(0, longest_), true, visit);
       } else {
         keep(part);
@@ -88,6 +90,7 @@ class LinePieces {
     line.text = text.substr(0, end);
     line.lf = ended && end == text.size();
     line.crlf = ended && end < text.size();
+    line.cut = cut_;
     visit(line);
     held_.clear();
     cut_ = false;

@@ -29,7 +29,9 @@ code,.value{font-family:ui-monospace,Consolas,"Liberation Mono",monospace;font-s
 .status-warnings{color:#8a5a00;font-weight:600}.status-passed{color:#1e6b2e;font-weight:600}
 .hint,.note,.problem{margin:.25rem 0}.note code,.hint code{background:#f1f1f1;padding:0 .25rem}
 .label{color:#555}figure{margin:.5rem 0}figcaption{font-weight:600}svg{max-width:100%;height:auto}
-svg text{font-size:11px;fill:#1c1c1c}svg rect.error{fill:#b3261e}svg rect.warning{fill:#d08a00}
+svg text{font-size:11px;fill:#1c1c1c}span.error{color:#a50e0e}span.warning{color:#8a5a00}
+section.repairs,section.with-repairs{border-left:4px solid #bbb;padding-left:.8rem}li.left,li.problem{color:#8a5a00}
+.repaired-verdict .verdict-words{font-weight:600}svg rect.error{fill:#b3261e}svg rect.warning{fill:#d08a00}
 table.rule caption{text-align:left;font-weight:600;padding:.2rem 0}
 section.verdict{border:2px solid #444;padding:.4rem .8rem;margin:1rem 0}.verdict-words{font-size:1.2rem;font-weight:600;
 margin:.2rem 0}.verdict-ready .verdict-words{color:#1e6b2e}.verdict-ready-with-warnings .verdict-words{color:#8a5a00}
@@ -113,7 +115,7 @@ void write_rule_rows(std::string& page, const DataFile& f, const std::string& id
   page += "</tbody></table>";
 }
 
-void write_rule_tables(std::string& page, const DataFile& f, const std::string& id) {
+void write_rule_tables(std::string& page, const DataFile& f, const std::string& id, const PageFacts& facts) {
   for (const RuleFailures& r : f.rules) {
     page += "<table class=\"rule\" id=\"" + id + "-rule-" + num(r.rule) + "\"><caption>Rule " + num(r.rule) + ", " +
             html_text(r.name) + " (field " + num(r.field) + "), " + (is_error_level(r.level) ? "error" : "warning") +
@@ -124,13 +126,103 @@ void write_rule_tables(std::string& page, const DataFile& f, const std::string& 
       page += "<tr><td class=\"num\">" + num(fl.record) + "</td><td class=\"value\">" + html_text(fl.id) +
               "</td><td class=\"value\">" + html_text(fl.value) + "</td></tr>";
     if (r.count > r.first.size())
-      page += "<tr><td colspan=\"3\" class=\"label\">The first " + num(r.first.size()) + " of " + num(r.count) +
-              " records; the run's error report holds them all.</td></tr>";
+      page += "<tr><td colspan=\"3\" class=\"label cut\">First " + num(r.first.size()) + " of " + num(r.count) +
+              ". " +
+              (facts.csv.empty() ? std::string("Every one is in the run's error report; check again with --csv FILE "
+                                               "for a spreadsheet of them all.")
+                                 : "Every one is in the spreadsheet <code>" + html_text(facts.csv) + "</code>.") +
+              "</td></tr>";
     page += "</tbody></table>";
   }
 }
 
-void write_file(std::string& page, const DataFile& f, const std::string& id) {
+// A link to a file of the run: relative to the page's folder, so that the
+// two can be moved together; the name's bytes percent-encoded.
+std::string href(const fs::path& target, const PageFacts& facts) {
+  fs::path shown = target;
+  if (!facts.page_folder.empty()) {
+    const fs::path relative = target.lexically_relative(facts.page_folder);
+    if (!relative.empty()) shown = relative;
+  }
+  const std::u8string u8 = shown.generic_u8string();
+  std::string text(u8.begin(), u8.end());
+#ifdef _WIN32
+  if (text.starts_with("//?/")) text = text.substr(4);
+#endif
+  std::string link = shown.is_absolute() ? "file://" : "";
+  if (shown.is_absolute() && !text.starts_with('/')) link += '/';
+  for (unsigned char c : text) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       std::string_view("-._~/:").find(static_cast<char>(c)) != std::string_view::npos;
+    if (plain) {
+      link += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      link += escaped;
+    }
+  }
+  return html_text(link);
+}
+
+void write_run_files(std::string& page, const DataFile& f, const PageFacts& facts) {
+  if (f.run_dir.empty()) return;
+  if (!facts.runs_kept) {
+    page += "<p class=\"label run-files\">The run's own files were not kept (--out DIR keeps them).</p>";
+    return;
+  }
+  const rv::KitConstants& k = f.program->kit.constants;
+  page += "<p class=\"label run-files\">Run files: <a href=\"" + href(f.run_dir, facts) + "\">the run's folder</a>";
+  const std::pair<std::string, const char*> files[] = {{std::string(k.error_file_name), "error report"},
+                                                       {std::string(k.kit_code) + ".INF", "INF file"},
+                                                       {"stdout.txt", "console output"},
+                                                       {"stderr.txt", "messages"}};
+  for (const auto& [name, what] : files)
+    page += ", <a href=\"" + href(f.run_dir / name, facts) + "\">" + what + "</a>";
+  page += "</p>";
+}
+
+// The records with the most failures, each with its failing fields: a
+// record that fails many rules is often one to look at whole.
+void write_worst_records(std::string& page, const DataFile& f) {
+  if (f.worst_records.empty() || f.worst_records.front().count < 2) return;
+  const bool staffid = std::any_of(f.worst_records.begin(), f.worst_records.end(),
+                                   [](const RecordFailures& r) { return !r.staffid.empty(); });
+  const bool contid = std::any_of(f.worst_records.begin(), f.worst_records.end(),
+                                  [](const RecordFailures& r) { return !r.contid.empty(); });
+  page += "<h4>Records with the most failures</h4><table class=\"records\"><thead><tr><th>Record</th>";
+  page += staffid || contid ? std::string(staffid ? "<th>STAFFID</th>" : "") + (contid ? "<th>CONTID</th>" : "")
+                            : std::string("<th>Identifier</th>");
+  page += "<th>Failures</th><th>Fields (value, rule)</th></tr></thead><tbody>";
+  for (const RecordFailures& r : f.worst_records) {
+    page += "<tr data-record=\"" + num(r.record) + "\"><td class=\"num\">" + num(r.record) + "</td>";
+    if (staffid || contid) {
+      if (staffid) page += "<td class=\"value\">" + html_text(r.staffid) + "</td>";
+      if (contid) page += "<td class=\"value\">" + html_text(r.contid) + "</td>";
+    } else {
+      page += "<td class=\"value\">" + html_text(r.key) + "</td>";
+    }
+    page += "<td class=\"num\">" + num(r.count) + "</td><td>";
+    for (std::size_t i = 0; i < r.fields.size(); ++i) {
+      const RecordFailures::Field& fl = r.fields[i];
+      page += std::string(i ? "; " : "") + "<span class=\"" + (is_error_level(fl.level) ? "error" : "warning") +
+              "\">" + html_text(fl.name) + "</span> <span class=\"value\">" + html_text(fl.value) + "</span> (" +
+              num(fl.rule) + ")";
+    }
+    if (r.count > r.fields.size()) page += "; and " + num(r.count - r.fields.size()) + " more";
+    page += "</td></tr>";
+  }
+  page += "</tbody></table>";
+}
+
+void write_note(std::string& page, const Note& n) {
+  page += "<p class=\"note\" data-note=\"" + html_text(n.code) + "\"><code>" + html_text(n.code) + "</code> " +
+          html_text(n.text) + "</p>";
+}
+
+// One file: what it is, why it stopped, its hints, the notes about it, and its rules.
+void write_file(std::string& page, const Return& ret, const DataFile& f, const std::string& id,
+                const PageFacts& facts) {
   page += "<section class=\"file\" id=\"" + id + "\"><h3>" + html_text(f.name) + " <span class=\"label\">(" +
           std::string(f.program->code) + ", " + std::string(f.program->label) + " records, " +
           std::string(format_name(f.format)) + ")</span></h3>";
@@ -144,13 +236,18 @@ void write_file(std::string& page, const DataFile& f, const std::string& id) {
   if (!f.structure_error.empty())
     page += "<p class=\"problem\">The run stopped at a fault in the file's structure: <span class=\"value\">" +
             html_text(f.structure_error) + "</span></p>";
-  if (!f.run_dir.empty())
-    page += "<p class=\"label\">Run files: <code>" + html_text(name_text(f.run_dir)) + "</code></p>";
+  write_run_files(page, f, facts);
   if (!f.hints.empty()) {
     page += "<h4>Hints</h4>";
     for (const Hint& h : f.hints)
       page += "<p class=\"hint\" data-hint=\"" + html_text(h.code) + "\"><code>" + html_text(h.code) + "</code> " +
               html_text(h.text) + "</p>";
+  }
+  const bool noted = std::any_of(ret.notes.begin(), ret.notes.end(), [&](const Note& n) { return n.file == f.name; });
+  if (noted) {
+    page += "<h4>Notes about this file</h4>";
+    for (const Note& n : ret.notes)
+      if (n.file == f.name) write_note(page, n);
   }
   if (!f.rules.empty()) {
     write_rule_rows(page, f, id);
@@ -158,7 +255,8 @@ void write_file(std::string& page, const DataFile& f, const std::string& id) {
     const bool varied = std::any_of(f.rules.begin(), f.rules.end(),
                                     [&](const RuleFailures& r) { return r.count != f.rules.front().count; });
     if (varied) write_charts(page, f);
-    write_rule_tables(page, f, id);
+    write_worst_records(page, f);
+    write_rule_tables(page, f, id, facts);
   }
   page += "</section>";
 }
@@ -184,46 +282,108 @@ std::string verdict_words(Verdict v) {
   switch (v) {
     case Verdict::ready: return "Ready to submit";
     case Verdict::ready_with_warnings: return "Ready to submit, with warnings to look at";
-    case Verdict::not_ready: return "Not ready: mend what is listed, in this order";
+    case Verdict::not_ready: return "Not ready: fix first what is listed, in this order";
     case Verdict::not_checked: return "Not checked in full";
   }
   return "";
 }
 
-void write_verdict(std::string& page, const Return& ret) {
-  page += "<section class=\"verdict verdict-" + std::string(verdict_text(ret.verdict)) + "\" data-verdict=\"" +
-          std::string(verdict_text(ret.verdict)) + "\"><p class=\"verdict-words\">" + verdict_words(ret.verdict) +
+// Where on the page to look for a reason: its file's section, the notes,
+// the return's files, or the run's details.
+std::string place_of(const Reason& r, const Return& ret, const std::string& id) {
+  for (std::size_t i = 0; i < ret.files.size(); ++i)
+    if (!r.file.empty() && ret.files[i].name == r.file)
+      return "<a href=\"#" + id + "-file-" + num(i + 1) + "\">" + html_text(r.file) + "</a>";
+  if (std::any_of(ret.notes.begin(), ret.notes.end(), [&](const Note& n) { return n.code == r.code; }))
+    return "<a href=\"#" + id + "-notes\">the notes across the files</a>";
+  if (r.code == "missing-file" || r.code == "two-files" || r.code == "not-checked")
+    return "<a href=\"#" + id + "\">the return's files</a>";
+  return "<a href=\"#run-details\">the run's details</a>";
+}
+
+// The verdict and the "Fix first" list: one line per cause, in the order to
+// mend them, with its count and where to look.
+void write_verdict(std::string& page, const Return& ret, const std::string& id, const char* section_class,
+                   const std::string& words) {
+  page += "<section class=\"" + std::string(section_class) + " verdict-" + std::string(verdict_text(ret.verdict)) +
+          "\" data-verdict=\"" + std::string(verdict_text(ret.verdict)) + "\"><p class=\"verdict-words\">" + words +
           "</p>";
   if (!ret.reasons.empty()) {
-    page += "<ol class=\"reasons\">";
+    const bool copies = ret.of_repaired_copies;
+    page += std::string(copies ? "<p class=\"label\">What would be left:</p>" : "<h3 class=\"fix-first\">Fix first</h3>") +
+            "<ol class=\"reasons\">";
     for (const Reason& r : ret.reasons)
-      page += "<li data-reason=\"" + html_text(r.code) + "\"><code>" + html_text(r.code) + "</code> " +
-              html_text(r.text) + "</li>";
+      page += std::string("<li ") + (copies ? "data-repaired-reason" : "data-reason") + "=\"" + html_text(r.code) +
+              "\"><code>" + html_text(r.code) + "</code> " + html_text(r.text) +
+              (r.count ? " <span class=\"count\">(" + num(r.count) + ")</span>" : std::string()) +
+              " <span class=\"label\">Look at " + place_of(r, ret, id) + ".</span></li>";
     page += "</ol>";
   }
   page += "</section>";
 }
 
-void write_return(std::string& page, const Return& ret, const std::string& id) {
+void write_files_table(std::string& page, const Return& ret, const std::string& id) {
+  if (ret.files.empty()) return;
+  page += "<table class=\"files\"><thead><tr><th>File</th><th>Program</th><th>Format</th><th>Records</th>"
+          "<th>Errors</th><th>Warnings</th><th>Status</th></tr></thead><tbody>";
+  for (std::size_t i = 0; i < ret.files.size(); ++i) {
+    const DataFile& f = ret.files[i];
+    const Status s = status_of(f);
+    page += "<tr data-file=\"" + html_text(f.name) + "\"><td><a href=\"#" + id + "-file-" + num(i + 1) + "\">" +
+            html_text(f.name) + "</a></td><td>" + std::string(f.program->code) + "</td><td>" +
+            std::string(format_name(f.format)) + "</td>" + count_cell(f, "records", f.records) +
+            count_cell(f, "errors", f.errors) + count_cell(f, "warnings", f.warnings) + "<td class=\"" +
+            status_class(s) + "\">" + std::string(status_text(s)) + "</td></tr>";
+  }
+  page += "</tbody></table>";
+}
+
+void write_changes(std::string& page, const char* what, const std::vector<Change>& changes) {
+  for (const Change& c : changes)
+    page += "<li class=\"" + std::string(what) + "\" data-change=\"" + html_text(c.code) + "\"><code>" +
+            html_text(c.code) + "</code> " + html_text(c.text) + "</li>";
+}
+
+// What --fix did, file by file, and the return as it would be with the copies.
+void write_repairs(std::string& page, const Return& ret, const std::vector<Return>& returns, const std::string& id,
+                   const PageFacts& facts) {
+  page += "<section class=\"repairs\" id=\"" + id + "-repairs\"><h3>Repaired copies</h3><p class=\"label\">In <code>" +
+          html_text(name_text(ret.repairs_folder)) + "</code>; the original files are unchanged.</p>";
+  if (ret.repairs.empty()) page += "<p>Nothing to repair.</p>";
+  for (const FileRepair& r : ret.repairs) {
+    page += "<h4 data-repaired=\"" + html_text(r.file) + "\">" + html_text(r.file) +
+            (r.copy.empty() ? std::string(": no copy") : " &rarr; " + html_text(r.copy)) + "</h4><ul>";
+    write_changes(page, "made", r.made);
+    for (const Change& c : r.left)
+      page += "<li class=\"left\" data-left=\"" + html_text(c.code) + "\"><code>" + html_text(c.code) +
+              "</code> left: " + html_text(c.text) + "</li>";
+    if (!r.not_repaired.empty()) page += "<li class=\"problem\">Not repaired: " + html_text(r.not_repaired) + "</li>";
+    page += "</ul>";
+  }
+  if (ret.with_repairs != Return::none) {
+    const Return& copies = returns[ret.with_repairs];
+    const std::string copies_id = id + "-repaired";
+    page += "<section class=\"with-repairs\" id=\"" + copies_id + "\"><h3>With the repaired copies</h3>";
+    write_verdict(page, copies, copies_id, "repaired-verdict",
+                  "With the repaired copies: " + std::string(verdict_text(copies.verdict)) +
+                      " (the return's own verdict stays " + std::string(verdict_text(ret.verdict)) + ")");
+    write_files_table(page, copies, copies_id);
+    for (std::size_t i = 0; i < copies.files.size(); ++i)
+      if (!copies.files[i].hints.empty() || !copies.files[i].rules.empty() || !copies.files[i].problem.empty())
+        write_file(page, copies, copies.files[i], copies_id + "-file-" + num(i + 1), facts);
+    page += "</section>";
+  }
+  page += "</section>";
+}
+
+void write_return(std::string& page, const Return& ret, const std::vector<Return>& returns, const std::string& id,
+                  const PageFacts& facts) {
   page += "<section class=\"return\" id=\"" + id + "\"><h2>Return " + html_text(name_text(ret.directory)) + "</h2>";
-  write_verdict(page, ret);
+  write_verdict(page, ret, id, "verdict", verdict_words(ret.verdict));
   page += "<p class=\"label details\">Reference files from <code>" + html_text(name_text(ret.refs)) +
           "</code>; country switch " + (ret.country_switch.empty() ? std::string("none") : ret.country_switch) + "</p>";
   for (const std::string& p : ret.problems) page += "<p class=\"problem\">Not checked: " + html_text(p) + "</p>";
-  if (!ret.files.empty()) {
-    page += "<table class=\"files\"><thead><tr><th>File</th><th>Program</th><th>Format</th><th>Records</th>"
-            "<th>Errors</th><th>Warnings</th><th>Status</th></tr></thead><tbody>";
-    for (std::size_t i = 0; i < ret.files.size(); ++i) {
-      const DataFile& f = ret.files[i];
-      const Status s = status_of(f);
-      page += "<tr data-file=\"" + html_text(f.name) + "\"><td><a href=\"#" + id + "-file-" + num(i + 1) + "\">" +
-              html_text(f.name) + "</a></td><td>" + std::string(f.program->code) + "</td><td>" +
-              std::string(format_name(f.format)) + "</td>" + count_cell(f, "records", f.records) +
-              count_cell(f, "errors", f.errors) + count_cell(f, "warnings", f.warnings) + "<td class=\"" +
-              status_class(s) + "\">" + std::string(status_text(s)) + "</td></tr>";
-    }
-    page += "</tbody></table>";
-  }
+  write_files_table(page, ret, id);
   if (!ret.other_files.empty()) {
     page += "<p class=\"label\">Not data files of the return:";
     for (const std::string& name : ret.other_files) page += " <code>" + html_text(name) + "</code>";
@@ -236,50 +396,82 @@ void write_return(std::string& page, const Return& ret, const std::string& id) {
               html_text(l.reason) + ")";
     page += "</p>";
   }
+  if (!ret.repairs_folder.empty()) write_repairs(page, ret, returns, id, facts);
   if (!ret.notes.empty()) {
-    page += "<h3>Notes of the checker across the files</h3><p class=\"label\">These compare the files of the "
-            "return with each other; they are not coding rules.</p>";
-    for (const Note& n : ret.notes)
-      page += "<p class=\"note\" data-note=\"" + html_text(n.code) + "\"><code>" + html_text(n.code) + "</code> " +
-              html_text(n.text) + "</p>";
+    page += "<section class=\"notes\" id=\"" + id + "-notes\"><h3>Notes of the checker across the files</h3>"
+            "<p class=\"label\">These compare the files of the return with each other; they are not coding rules. "
+            "Those about one file stand in its section too.</p>";
+    for (const Note& n : ret.notes) write_note(page, n);
+    page += "</section>";
   }
-  for (std::size_t i = 0; i < ret.files.size(); ++i) write_file(page, ret.files[i], id + "-file-" + num(i + 1));
+  for (std::size_t i = 0; i < ret.files.size(); ++i)
+    write_file(page, ret, ret.files[i], id + "-file-" + num(i + 1), facts);
   page += "</section>";
+}
+
+void write_run_details(std::string& page, const std::vector<Return>& returns, const PageFacts& facts) {
+  page += "<table class=\"run-details\" id=\"run-details\"><tbody><tr><th>Checked</th><td class=\"when\">" +
+          html_text(facts.checked) + "</td></tr><tr><th>Versions</th><td>" + html_text(facts.versions) +
+          "</td></tr><tr><th>Options</th><td><code>" + html_text(facts.arguments) + "</code></td></tr>";
+  std::vector<std::string> refs, countries;
+  for (const Return& ret : returns) {
+    if (ret.of_repaired_copies) continue;
+    const std::string r = name_text(ret.refs);
+    const std::string c = ret.country_switch.empty() ? "none" : ret.country_switch;
+    if (std::find(refs.begin(), refs.end(), r) == refs.end()) refs.push_back(r);
+    if (std::find(countries.begin(), countries.end(), c) == countries.end()) countries.push_back(c);
+  }
+  auto joined = [](const std::vector<std::string>& items) {
+    std::string t;
+    for (const std::string& i : items) t += (t.empty() ? "" : ", ") + i;
+    return t;
+  };
+  page += "<tr><th>Reference files</th><td><code>" + html_text(joined(refs)) + "</code></td></tr><tr><th>Country "
+          "switch</th><td>" + html_text(joined(countries)) + "</td></tr>";
+  if (!facts.csv.empty())
+    page += "<tr><th>Spreadsheet</th><td><code>" + html_text(facts.csv) + "</code></td></tr>";
+  page += "</tbody></table>";
 }
 
 }  // namespace
 
-std::string html_report(const std::vector<Return>& returns) {
+std::string html_report(const std::vector<Return>& returns, const PageFacts& facts) {
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                      "<meta name=\"generator\" content=\"oske-check\">"
                      "<title>Return check</title><style>";
   page += style_sheet;
   page += "</style></head><body><h1>Return check</h1>";
-  // When the check was made: a page printed and filed says it.
-  page += "<p class=\"label when\">Checked " + local_time_text("%Y-%m-%d %H:%M") + "</p>";
+  std::vector<const Return*> originals;
   std::size_t files = 0;
-  for (const Return& ret : returns) files += ret.files.size();
+  for (const Return& ret : returns)
+    if (!ret.of_repaired_copies) {
+      originals.push_back(&ret);
+      files += ret.files.size();
+    }
   page += "<p class=\"summary\">" + html_text(summary_line(returns)) + "</p>";
-  page += "<p class=\"label\">" + num(returns.size()) + (returns.size() == 1 ? " return, " : " returns, ") +
+  page += "<p class=\"label\">" + num(originals.size()) + (originals.size() == 1 ? " return, " : " returns, ") +
           num(files) + (files == 1 ? " data file" : " data files") +
           ". Errors and warnings are the programs' own; hints and notes are the checker's.</p>";
-  if (returns.size() > 1) {
+  if (originals.size() > 1) {
     page += "<table class=\"returns\"><thead><tr><th>Return</th><th>Files</th><th>Records</th><th>Errors</th>"
             "<th>Warnings</th><th>Status</th><th>Verdict</th></tr></thead><tbody>";
-    for (std::size_t i = 0; i < returns.size(); ++i) {
-      const Totals t = totals_of(returns[i]);
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+      const Return& ret = *originals[i];
+      const Totals t = totals_of(ret);
       page += "<tr data-return=\"" + num(i + 1) + "\"><td><a href=\"#return-" + num(i + 1) + "\">" +
-              html_text(returns[i].label) + "</a></td><td class=\"num\">" + num(returns[i].files.size()) +
+              html_text(ret.label) + "</a></td><td class=\"num\">" + num(ret.files.size()) +
               "</td><td class=\"num records\">" + num(t.records) + "</td><td class=\"num errors\">" + num(t.errors) +
               "</td><td class=\"num warnings\">" + num(t.warnings) + "</td><td class=\"" + status_class(t.worst) +
               "\">" + std::string(status_text(t.worst)) + "</td><td class=\"verdict-cell\" data-verdict=\"" +
-              std::string(verdict_text(returns[i].verdict)) + "\">" + std::string(verdict_text(returns[i].verdict)) +
-              "</td></tr>";
+              std::string(verdict_text(ret.verdict)) + "\">" + std::string(verdict_text(ret.verdict)) + "</td></tr>";
     }
     page += "</tbody></table>";
   }
-  for (std::size_t i = 0; i < returns.size(); ++i) write_return(page, returns[i], "return-" + num(i + 1));
+  for (std::size_t i = 0; i < originals.size(); ++i)
+    write_return(page, *originals[i], returns, "return-" + num(i + 1), facts);
+  page += "<h2>Run details</h2>";
+  write_run_details(page, returns, facts);
   page += "</body></html>\n";
   return page;
 }

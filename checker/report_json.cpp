@@ -131,10 +131,113 @@ void write_file(Json& j, const DataFile& f) {
 void write_summary(Json& j, const std::vector<Return>& returns) {
   j.key("summary");
   j.open('{');
-  j.member_number("returns", returns.size());
+  // The returns of repaired copies are part of their originals.
+  const auto count = [&](auto&& which) {
+    return static_cast<std::uint64_t>(std::count_if(returns.begin(), returns.end(), [&](const Return& r) {
+      return !r.of_repaired_copies && which(r);
+    }));
+  };
+  j.member_number("returns", count([](const Return&) { return true; }));
   for (Verdict v : {Verdict::ready, Verdict::ready_with_warnings, Verdict::not_ready, Verdict::not_checked})
-    j.member_number(verdict_text(v), static_cast<std::uint64_t>(std::count_if(
-                                         returns.begin(), returns.end(), [&](const Return& r) { return r.verdict == v; })));
+    j.member_number(verdict_text(v), count([&](const Return& r) { return r.verdict == v; }));
+  j.close('}');
+}
+
+// The members of a return: where it is, its verdict and reasons, its files and notes.
+void write_return(Json& j, const Return& ret) {
+  j.member("directory", name_text(ret.directory));
+  j.member("verdict", verdict_text(ret.verdict));
+  j.key("reasons");
+  j.open('[');
+  for (const Reason& r : ret.reasons) {
+    j.open('{');
+    j.member("code", r.code);
+    j.member("text", r.text);
+    j.member("verdict", verdict_text(r.verdict));
+    if (!r.file.empty()) j.member("file", r.file);
+    if (r.count != 0) j.member_number("count", r.count);
+    j.close('}');
+  }
+  j.close(']');
+  j.key("files");
+  j.open('[');
+  for (const DataFile& f : ret.files) write_file(j, f);
+  j.close(']');
+  j.key("other_files");
+  j.open('[');
+  for (const std::string& name : ret.other_files) j.value(name);
+  j.close(']');
+  j.key("left_out");
+  j.open('[');
+  for (const LeftOut& l : ret.left_out) {
+    j.open('{');
+    j.member("name", l.name);
+    j.member("reason", l.reason);
+    j.close('}');
+  }
+  j.close(']');
+  j.key("problems");
+  j.open('[');
+  for (const std::string& p : ret.problems) j.value(p);
+  j.close(']');
+  j.key("notes");
+  j.open('[');
+  for (const Note& n : ret.notes) {
+    j.open_line('{');
+    j.member("code", n.code);
+    j.member("text", n.text);
+    if (!n.file.empty()) j.member("file", n.file);
+    if (!n.lines.empty()) {
+      j.key("lines");
+      j.open('[');
+      for (std::uint32_t line : n.lines) j.number(line);
+      j.close(']');
+    }
+    j.close('}');
+  }
+  j.close(']');
+}
+
+void write_changes(Json& j, std::string_view name, const std::vector<Change>& changes) {
+  j.key(name);
+  j.open('[');
+  for (const Change& c : changes) {
+    j.open('{');
+    j.member("code", c.code);
+    j.member("text", c.text);
+    if (c.count != 0) j.member_number("count", c.count);
+    j.close('}');
+  }
+  j.close(']');
+}
+
+// What --fix did, and the return as it would be with the repaired copies.
+void write_fixes(Json& j, const Return& ret, const std::vector<Return>& returns) {
+  j.key("fixes");
+  j.open('{');
+  j.member("folder", name_text(ret.repairs_folder));
+  j.key("files");
+  j.open('[');
+  for (const FileRepair& r : ret.repairs) {
+    j.open_line('{');
+    j.member("file", r.file);
+    j.key("copy");
+    r.copy.empty() ? j.null() : j.value(r.copy);
+    write_changes(j, "changes", r.made);
+    write_changes(j, "left", r.left);
+    j.key("not_repaired");
+    r.not_repaired.empty() ? j.null() : j.value(r.not_repaired);
+    j.close('}');
+  }
+  j.close(']');
+  j.key("with_repairs");
+  if (ret.with_repairs == Return::none) {
+    j.null();
+  } else {
+    j.open('{');
+    write_return(j, returns[ret.with_repairs]);
+    j.close('}');
+  }
   j.close('}');
 }
 
@@ -149,58 +252,10 @@ std::string json_report(const std::vector<Return>& returns) {
   j.key("returns");
   j.open('[');
   for (const Return& ret : returns) {
+    if (ret.of_repaired_copies) continue;
     j.open_line('{');
-    j.member("directory", name_text(ret.directory));
-    j.member("verdict", verdict_text(ret.verdict));
-    j.key("reasons");
-    j.open('[');
-    for (const Reason& r : ret.reasons) {
-      j.open('{');
-      j.member("code", r.code);
-      j.member("text", r.text);
-      j.member("verdict", verdict_text(r.verdict));
-      if (!r.file.empty()) j.member("file", r.file);
-      if (r.count != 0) j.member_number("count", r.count);
-      j.close('}');
-    }
-    j.close(']');
-    j.key("files");
-    j.open('[');
-    for (const DataFile& f : ret.files) write_file(j, f);
-    j.close(']');
-    j.key("other_files");
-    j.open('[');
-    for (const std::string& name : ret.other_files) j.value(name);
-    j.close(']');
-    j.key("left_out");
-    j.open('[');
-    for (const LeftOut& l : ret.left_out) {
-      j.open('{');
-      j.member("name", l.name);
-      j.member("reason", l.reason);
-      j.close('}');
-    }
-    j.close(']');
-    j.key("problems");
-    j.open('[');
-    for (const std::string& p : ret.problems) j.value(p);
-    j.close(']');
-    j.key("notes");
-    j.open('[');
-    for (const Note& n : ret.notes) {
-      j.open_line('{');
-      j.member("code", n.code);
-      j.member("text", n.text);
-      if (!n.file.empty()) j.member("file", n.file);
-      if (!n.lines.empty()) {
-        j.key("lines");
-        j.open('[');
-        for (std::uint32_t line : n.lines) j.number(line);
-        j.close(']');
-      }
-      j.close('}');
-    }
-    j.close(']');
+    write_return(j, ret);
+    if (!ret.repairs_folder.empty()) write_fixes(j, ret, returns);
     j.close('}');
   }
   j.close(']');

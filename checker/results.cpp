@@ -140,6 +140,30 @@ void ReportTally::line(std::string_view t) {
   }
   ++found->count;
   if (found->first.size() < failures_kept) found->first.push_back({e.record, Cp1252(e.id), Cp1252(e.value)});
+  if (e.record != record_.record || record_.count == 0) {
+    end_record();
+    record_ = {};
+    record_.record = e.record;
+    record_.key = Cp1252(e.id);
+  }
+  ++record_.count;
+  if (record_.fields.size() < record_fields_kept)
+    record_.fields.push_back({found->name, e.rule, found->level, Cp1252(e.value)});
+}
+
+void ReportTally::end_record() {
+  if (record_.count == 0) return;
+  const auto after = std::find_if(worst_.begin(), worst_.end(),
+                                  [&](const RecordFailures& r) { return r.count < record_.count; });
+  if (after == worst_.end() && worst_.size() >= worst_records_kept) return;
+  worst_.insert(after, std::move(record_));
+  if (worst_.size() > worst_records_kept) worst_.pop_back();
+  record_ = {};
+}
+
+std::vector<RecordFailures> ReportTally::take_worst_records() {
+  end_record();
+  return std::move(worst_);
 }
 
 bool for_each_report_line(const fs::path& report, const std::function<void(std::string_view)>& visit,
@@ -251,6 +275,7 @@ void read_results(DataFile& file, int exit_status, bool explained) {
     return;
   }
   file.rules = tally.take();
+  file.worst_records = tally.take_worst_records();
   file.short_texts = std::move(short_texts);
   file.checked = true;
 }

@@ -14,6 +14,9 @@ namespace check {
 
 // Failures of a rule kept for the page, in file order.
 inline constexpr std::size_t failures_kept = 20;
+// Records with the most failures kept for the page, and the failures shown of each.
+inline constexpr std::size_t worst_records_kept = 10;
+inline constexpr std::size_t record_fields_kept = 12;
 
 // Key values of an INF file by "section/key", both in lower case; of two
 // sections of one name the last in the file counts, as the programs read it.
@@ -45,11 +48,18 @@ class ReportTally {
   ReportTally(const Program& program, const std::map<std::uint32_t, std::string>& short_texts);
   void line(std::string_view text);
   std::vector<RuleFailures> take();
+  // The records with the most failures, most first (the earlier of two with as many).
+  std::vector<RecordFailures> take_worst_records();
 
  private:
+  void end_record();
+
   const Program& program_;
   const std::map<std::uint32_t, std::string>& short_texts_;
   std::vector<RuleFailures> rules_;
+  // A record's failures stand together in the report, in record order.
+  RecordFailures record_;
+  std::vector<RecordFailures> worst_;
 };
 std::vector<RuleFailures> read_report(std::string_view report, const Program& program,
                                       const std::map<std::uint32_t, std::string>& short_texts);

@@ -20,6 +20,17 @@ namespace {
 constexpr std::size_t look_line_kept = 1 << 16;
 constexpr std::size_t look_piece = 1 << 20;
 
+// The STAFFID and CONTID of the records with the most failures, from the
+// identifiers the look kept (the programs' record number is the line's).
+void name_worst_records(DataFile& file) {
+  for (RecordFailures& r : file.worst_records) {
+    const std::size_t row = file.ids.row_of_line(r.record);
+    if (row == file.ids.size()) continue;
+    r.staffid = Cp1252(file.ids.staffid(row));
+    r.contid = Cp1252(file.ids.contid(row));
+  }
+}
+
 struct Job {
   Return* ret;
   DataFile* file;
@@ -248,7 +259,10 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
       for (const DataFile& f : ret.files)
         if (f.look_failed) ret.problems.push_back("cannot read " + f.name + " to its end: " + f.not_read);
       ret.notes = return_notes(ret, rooms[next_return]);
-      for (DataFile& file : ret.files) file.ids.clear();
+      for (DataFile& file : ret.files) {
+        name_worst_records(file);
+        file.ids.clear();
+      }
       ++next_return;
     }
   };

@@ -177,4 +177,8 @@ std::string_view trim_right(std::string_view text) {
 
 std::string number_text(std::uint64_t n) { return std::to_string(n); }
 
+std::string counted(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace check

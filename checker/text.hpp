@@ -58,4 +58,7 @@ std::string_view trim_right(std::string_view text);
 
 std::string number_text(std::uint64_t n);
 
+// "1 error", "3 errors".
+std::string counted(std::uint64_t n, const char* one, const char* many);
+
 }  // namespace check

@@ -14,10 +14,6 @@ const Hint* hint_of(const DataFile& file, std::string_view code) {
   return nullptr;
 }
 
-std::string counted(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 struct NoteReason {
   std::string_view code;
   const char* one;
@@ -126,7 +122,8 @@ void judge(Return& ret) {
 
 int exit_status(const std::vector<Return>& returns) {
   Verdict worst = Verdict::ready;
-  for (const Return& ret : returns) worst = std::max(worst, ret.verdict);
+  for (const Return& ret : returns)
+    if (!ret.of_repaired_copies) worst = std::max(worst, ret.verdict);
   switch (worst) {
     case Verdict::not_checked: return 2;
     case Verdict::not_ready: return 1;
@@ -142,11 +139,14 @@ std::string summary_line(const std::vector<Return>& returns) {
                {Verdict::ready_with_warnings, "ready with warnings"},
                {Verdict::not_ready, "not ready"},
                {Verdict::not_checked, "not checked"}};
-  std::string line = counted(returns.size(), "return", "returns") + ":";
+  const auto originals = static_cast<std::size_t>(
+      std::count_if(returns.begin(), returns.end(), [](const Return& r) { return !r.of_repaired_copies; }));
+  std::string line = counted(originals, "return", "returns") + ":";
   bool first = true;
   for (const auto& kind : kinds) {
     const auto n = static_cast<std::size_t>(
-        std::count_if(returns.begin(), returns.end(), [&](const Return& r) { return r.verdict == kind.verdict; }));
+        std::count_if(returns.begin(), returns.end(),
+                      [&](const Return& r) { return !r.of_repaired_copies && r.verdict == kind.verdict; }));
     if (n == 0) continue;
     line += first ? " " : ", ";
     line += std::to_string(n);
