@@ -367,8 +367,8 @@ std::vector<Change> Mender::left() const {
                     counted(scientific_.count, "value", "values") + " in scientific notation (" +
                         std::string(scientific_field_) + " on line " + std::to_string(scientific_.line) + " reads " +
                         scientific_value_ +
-                        ") lost their digits and cannot be repaired: export the column as text from the source "
-                        "system",
+                        (scientific_.count == 1 ? ") lost its digits" : ") lost their digits") +
+                        " and cannot be repaired: export the column as text from the source system",
                     scientific_.count});
   return left;
 }

@@ -25,7 +25,8 @@ done
 # The second return lacks its grade structure file.
 rm "$root/two/47015data.csv"
 page=$artefacts/checker-page.html
-"$build/oske-check" "$root/one" "$root/two" --html "$page" --json "$root/r.json" > /dev/null 2>&1
+rm -rf "$artefacts/checker-page-runs"
+"$build/oske-check" "$root/one" "$root/two" --html "$page" --json "$root/r.json" --fix "$root/fixed" > /dev/null 2>&1
 [ -s "$page" ] || { echo "FAIL: no page"; exit 1; }
 
 flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
@@ -118,6 +119,58 @@ done <<<"$verdicts"
 python3 -c 'import json, sys; r = json.load(open(sys.argv[1]))["returns"][1]
 sys.exit(0 if r["verdict"] == "not-ready" and "missing-file" in [x["code"] for x in r["reasons"]] else 1)' \
   "$root/r.json" 2> /dev/null || fail "the second return is not told as missing its grade file"
+# The page to work from: a Fix first list per return, the records with the
+# most failures, the run's details, repairs, and links to each run's own
+# files that are relative to the page and lead to the files.
+python3 -c '
+import html.parser, os, sys, urllib.parse
+page_dir = os.path.dirname(sys.argv[2])
+class Page(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.seen, self.links, self.details = set(), [], []
+        self.in_details = False
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        classes = (a.get("class") or "").split()
+        for c in classes:
+            self.seen.add(tag + "." + c)
+        if tag == "tr" and "data-record" in a:
+            self.seen.add("record-row")
+        if tag == "table" and a.get("id") == "run-details":
+            self.in_details = True
+        if tag == "a" and self.run_files:
+            self.links.append(a.get("href", ""))
+        if tag == "p":
+            self.run_files = "run-files" in classes
+    run_files = False
+    def handle_endtag(self, tag):
+        if tag == "table":
+            self.in_details = False
+        if tag == "p":
+            self.run_files = False
+    def handle_data(self, data):
+        if self.in_details and data.strip():
+            self.details.append(data.strip())
+p = Page()
+p.feed(open(sys.argv[1], encoding="utf-8").read())
+for want in ["h3.fix-first", "table.records", "record-row", "table.run-details", "section.repairs", "section.with-repairs"]:
+    if want not in p.seen:
+        print("FAIL: the page has no %s" % want)
+for label in ["Checked", "Versions", "Options", "Reference files", "Country switch"]:
+    if label not in p.details:
+        print("FAIL: the run details do not give %s" % label)
+if not any(d.startswith("oske-check ") and "rules version" in d for d in p.details):
+    print("FAIL: the run details do not give the versions")
+if not p.links:
+    print("FAIL: no links to the run files")
+for href in p.links:
+    if href.startswith(("/", "file:")):
+        print("FAIL: a link to a run file is not relative: %s" % href)
+    elif not os.path.exists(os.path.join(page_dir, urllib.parse.unquote(href))):
+        print("FAIL: the link %s leads nowhere" % href)
+' "$root/dom.html" "$page" 2>&1 | while IFS= read -r line; do echo "$line"; done > "$root/work.txt"
+while IFS= read -r line; do fail "${line#FAIL: }"; done < "$root/work.txt"
 [ "$failures" -eq 0 ] &&
   echo "passed: the page renders (screenshots: $artefacts/checker-page.png, $artefacts/checker-verdict.png)"
 exit $((failures > 0))
