@@ -169,6 +169,7 @@ struct FileRepair {
   std::vector<Change> made;
   std::vector<Change> left;          // what cannot be repaired: said, and left as it is
   std::string not_repaired;          // why no copy was written although one was wanted
+  bool failed = false;               // ... because the copy could not be written
 };
 
 // An entry of a return's folder that is not checked, and why.

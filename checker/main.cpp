@@ -249,7 +249,16 @@ bool repair(const std::string& given, const std::vector<Output>& outputs, std::v
     say("--fix " + given + ": cannot make the folder for the repaired copies: " + why);
     return false;
   }
-  return true;
+  // A copy asked for and not written is an output that failed: nothing is
+  // checked, so that no report says less than was asked for.
+  bool written = true;
+  for (const check::Return& ret : returns)
+    for (const check::FileRepair& r : ret.repairs)
+      if (r.failed) {
+        say("--fix " + given + ": cannot repair " + r.file + ": " + r.not_repaired);
+        written = false;
+      }
+  return written;
 }
 
 // The command line as the page shows it: each argument quoted when it holds a blank.

@@ -436,6 +436,7 @@ void write_copy(Plan& plan, const fs::path& folder) {
   std::string why, text;
   if (!out.open(target, why)) {
     r.not_repaired = "the copy " + name_text(target) + " cannot be made: " + why;
+    r.failed = true;
     return;
   }
   bool written = true;
@@ -448,6 +449,7 @@ void write_copy(Plan& plan, const fs::path& folder) {
   };
   if (!read_lines(f.path, nullptr, visit, why)) {
     r.not_repaired = "it cannot be read: " + why;
+    r.failed = true;
     return;
   }
   if (interrupted()) return;
@@ -459,6 +461,7 @@ void write_copy(Plan& plan, const fs::path& folder) {
   if (!written || !out.write(text, why) || !out.commit(why)) {
     r.not_repaired = "the copy " + name_text(target) + " cannot be written: " + why;
     r.made.clear();
+    r.failed = true;
     return;
   }
   r.copy = plan.name;
@@ -471,7 +474,9 @@ std::string target_clash(const fs::path& target, const std::vector<Return>& retu
   if (!clash.empty()) return clash;
   for (const fs::path& out : settings.outputs) {
     std::string why;
-    if (same_file(target, out, why)) return "it is " + name_text(out) + ", a report asked for";
+    if (same_file(target, out, why))
+      return why.empty() ? "it is " + name_text(out) + ", a report asked for"
+                         : "it cannot be told from " + name_text(out) + ", a report asked for (" + why + ")";
   }
   return {};
 }
@@ -540,6 +545,7 @@ bool repair_returns(std::vector<Return>& returns, const RepairSettings& settings
     };
     if (!read_lines(f.path, &head, look, failure)) {
       p.repair.not_repaired = "it cannot be read: " + failure;
+      p.repair.failed = true;
       continue;
     }
     Hint hint;
@@ -573,8 +579,10 @@ bool repair_returns(std::vector<Return>& returns, const RepairSettings& settings
     if (interrupted()) return true;
     if (p.name.empty()) continue;
     const fs::path target = settings.folder / path_from_utf8(p.name);
+    // A copy refused is an output asked for and not made, as a report refused is.
     if (const std::string clash = target_clash(target, returns, settings); !clash.empty()) {
       p.repair.not_repaired = "its copy " + name_text(target) + " is refused: " + clash;
+      p.repair.failed = true;
       continue;
     }
     write_copy(p, settings.folder);

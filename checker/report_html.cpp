@@ -449,6 +449,9 @@ std::string html_report(const std::vector<Return>& returns, const PageFacts& fac
       originals.push_back(&ret);
       files += ret.files.size();
     }
+  // When the check was made: a page printed and filed says it.
+  page += "<p class=\"label when\">Checked " + html_text(facts.checked) +
+          " (<a href=\"#run-details\">the run's details</a> are at the end)</p>";
   page += "<p class=\"summary\">" + html_text(summary_line(returns)) + "</p>";
   page += "<p class=\"label\">" + num(originals.size()) + (originals.size() == 1 ? " return, " : " returns, ") +
           num(files) + (files == 1 ? " data file" : " data files") +

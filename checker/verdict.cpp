@@ -122,8 +122,10 @@ void judge(Return& ret) {
 
 int exit_status(const std::vector<Return>& returns) {
   Verdict worst = Verdict::ready;
+  // The copies' verdict is no verdict on the return, but copies that could
+  // not be checked are a check asked for and not made.
   for (const Return& ret : returns)
-    if (!ret.of_repaired_copies) worst = std::max(worst, ret.verdict);
+    if (!ret.of_repaired_copies || ret.verdict == Verdict::not_checked) worst = std::max(worst, ret.verdict);
   switch (worst) {
     case Verdict::not_checked: return 2;
     case Verdict::not_ready: return 1;

@@ -18,8 +18,8 @@ void judge(Return& ret);
 // field names of a header row), so that it is told under its cause.
 void mark_causes(DataFile& file);
 
-// The run's exit status from its verdicts: 2 when a return could not be
-// checked, else 1 when one is not ready, else 0.
+// The run's exit status from its verdicts: 2 when a return (or the repaired
+// copies of one) could not be checked, else 1 when one is not ready, else 0.
 int exit_status(const std::vector<Return>& returns);
 
 // "3 returns: 1 ready, 2 not ready".

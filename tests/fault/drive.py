@@ -448,9 +448,13 @@ def interrupted(build, source, programs, wanted, jobs, root):
 
 CHECKER = "oske-check"
 CHECKER_FAMILIES = FAMILIES + ["folder", "link", "process", "status"]
-CHECKER_SCENARIOS = ["clean", "faulty", "temporary", "stdout", "copies", "refused"]
+CHECKER_SCENARIOS = ["clean", "faulty", "temporary", "stdout", "copies", "refused", "repairs"]
 OLD_REPORT = {"check.json": b"an old report, kept until a new one is whole\n",
-              "check.html": b"<!-- an old page, kept until a new one is whole -->\n"}
+              "check.html": b"<!-- an old page, kept until a new one is whole -->\n",
+              "check.csv": b"an old spreadsheet,kept until a new one is whole\r\n"}
+WRITTEN = {"check.json": b"JSON written to ", "check.html": b"Page written to ", "check.csv": b"CSV written to "}
+# The folder of the repaired copies, beside the reports.
+FIXED = "fixed"
 RUN_FOLDER = re.compile(rb"oske-check-\d{8}-\d{6}-\d+")
 MARKER = "oske-check.run"
 # A folder that a killed run left: its marker says running, and nobody holds its lock.
@@ -463,16 +467,19 @@ class CheckerScenario:
     reports: --json and --html files over old ones, the runs kept beside the page; otherwise
     the runs go to a temporary folder removed at the end."""
 
-    def __init__(self, name, data, reports, extra=(), poll="ended", always=None, leftover=False, refused=None):
+    def __init__(self, name, data, reports, extra=(), poll="ended", always=None, leftover=False, refused=None,
+                 fix=False):
         self.name, self.data, self.reports, self.extra = name, data, reports, list(extra)
-        self.poll, self.always, self.leftover, self.refused = poll, always, leftover, refused
+        self.poll, self.always, self.leftover, self.refused, self.fix = poll, always, leftover, refused, fix
 
     def args(self):
         # The valid records are those of an English return.
         country = ["--country", "england"] if self.data == "valid" else []
         args = ["--jobs", "1", "--refs", "refs"] + country + self.extra + ["ret"]
         if self.reports:
-            args += ["--json", "out/check.json", "--html", "out/check.html"]
+            args += ["--json", "out/check.json", "--html", "out/check.html", "--csv", "out/check.csv"]
+        if self.fix:
+            args += ["--fix", "out/" + FIXED]
         return args
 
     def console_on_stderr(self):
@@ -505,6 +512,8 @@ def checker_scenarios():
         # made in the return either (the runs would go beside the JSON).
         "refused": CheckerScenario("refused", "examples", False, extra=["--json", "ret/47014data.csv"],
                                    refused=b"oske-check: --json ret/47014data.csv is refused: it is the data file "),
+        # Repaired copies of the examples (leading zeros, the agency's names), checked with them.
+        "repairs": CheckerScenario("repairs", "examples", True, fix=True),
     }
 
 
@@ -634,13 +643,13 @@ def run_checker(build, work, sc, env_extra, binary=None, timeout=60):
     return status, stdout, stderr, reap_left(p.pid, timeout)
 
 
-CHECKED_AT = re.compile(rb"Checked \d{4}-\d\d-\d\d \d\d:\d\d")
+CHECKED_AT = re.compile(rb"(Checked |<td class=\"when\">)\d{4}-\d\d-\d\d \d\d:\d\d")
 
 
 def masked_bytes(work, content):
     """Output with the run's own folder and its name, and the page's time of the check, taken out:
     the rest is compared byte for byte."""
-    content = CHECKED_AT.sub(b"Checked <time>", content)
+    content = CHECKED_AT.sub(rb"\1<time>", content)
     return RUN_FOLDER.sub(b"oske-check-<run>", content.replace(work.encode(), b"<work>"))
 
 
@@ -757,6 +766,8 @@ def report_whole(name, content):
             return True
         except ValueError:
             return False
+    if name.endswith(".csv"):
+        return content.startswith(b"\xef\xbb\xbfreturn,file,line,") and content.endswith(b"\r\n")
     return content.startswith(b"<!DOCTYPE html>") and content.rstrip().endswith(b"</html>")
 
 
@@ -803,21 +814,31 @@ def check_checker_run(baseline, run, log, after_next):
             reports_new[name] = "other"
         else:
             problems.append("%s neither old nor whole" % name)
-        word = b"JSON written to " if name.endswith(".json") else b"Page written to "
+        word = WRITTEN[name]
         listed = any(l.startswith(word) and l.endswith(name.encode()) for l in run.stdout.split(b"\n"))
         if listed and reports_new.get(name) is False:
             problems.append("%s listed as written, but it is the old file" % name)
         if not listed and reports_new.get(name) and run.status != 2:
             problems.append("%s written, but not listed" % name)
-    stray = [k for k in run.out if os.sep not in k and k not in OLD_REPORT and k != "check-runs"]
+    stray = [k for k in run.out if os.sep not in k and k not in OLD_REPORT and k not in ("check-runs", FIXED)]
     if stray:
         problems.append("%s left beside the reports" % stray[0])
+    # A repaired copy is there whole, as the clean run wrote it, or not at all; nothing else is left with them.
+    for k, entry in run.out.items():
+        if not k.startswith(FIXED + os.sep):
+            continue
+        if k not in clean.out:
+            problems.append("%s left among the repaired copies" % k)
+        elif entry[2:] != clean.out[k][2:] or (entry[:2] != clean.out[k][:2] and call != "fchmod"):
+            problems.append("the repaired copy %s is unlike the clean run's" % k)
     stray = [k for k in run.top if k not in before.top]
     if stray:
         problems.append("%s left in the folder it was started in" % stray[0])
     # The outcome.
+    copies = {k for k in run.out if k.startswith(FIXED + os.sep)}
     as_clean = (run.status == clean.status and run.stdout == clean.stdout and
-                all(v is True for v in reports_new.values()) and len(reports_new) == len(clean.reports))
+                all(v is True for v in reports_new.values()) and len(reports_new) == len(clean.reports) and
+                copies == {k for k in clean.out if k.startswith(FIXED + os.sep)})
     refusal = sc.refused and sc.refused[:sc.refused.index(b"refused: ") + 9]
     if as_clean and run.stderr == clean.stderr:
         outcome = "as clean"
