@@ -507,14 +507,21 @@ Return repaired_return(const Return& ret, const std::vector<Plan>& plans, const 
 }  // namespace
 
 std::string repair_folder_clash(const fs::path& folder, const std::vector<Return>& returns) {
+  const auto told = [](const std::string& why) {
+    return why.empty() ? std::string() : " (or cannot be told from it: " + why + ")";
+  };
   for (const Return& ret : returns) {
-    for (fs::path at = folder.lexically_normal();; at = at.parent_path()) {
-      if (!ret.single_file && same_entry(at, ret.directory) == Same::yes)
-        return at == folder.lexically_normal() ? "it is the return " + ret.label + " being checked"
-                                               : "it lies inside the return " + ret.label + " being checked";
-      if (same_entry(at, ret.refs) == Same::yes && at == folder.lexically_normal())
-        return "it is the reference folder " + name_text(ret.refs);
-      if (at == at.parent_path() || at.empty()) break;
+    std::string why;
+    // A folder that cannot be told from the return's or the reference folder is taken for it.
+    if (!ret.single_file && same_file(folder, ret.directory, why))
+      return "it is the return " + ret.label + " being checked" + told(why);
+    if (same_file(folder, ret.refs, why)) return "it is the reference folder " + name_text(ret.refs) + told(why);
+    // The folder is absolute already, in its long form, which lexical
+    // normalising would spoil on Windows; its parents up to the root.
+    if (ret.single_file) continue;
+    for (fs::path at = folder.parent_path(); !at.relative_path().empty(); at = at.parent_path()) {
+      if (same_entry(at, ret.directory) == Same::yes) return "it lies inside the return " + ret.label + " being checked";
+      if (at == at.parent_path()) break;
     }
   }
   return {};

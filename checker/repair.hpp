@@ -17,9 +17,7 @@ namespace check {
 // A line is repaired only up to this length; a longer one is no record.
 inline constexpr std::size_t repair_longest_line = std::size_t{1} << 20;
 
-// The repairs of one file: a copy per file of every return is planned and
-// written by repair_returns, and the copies are then checked as a return of
-// their own.
+// Where the repaired copies go, and what they may never be.
 struct RepairSettings {
   fs::path folder;                   // where the copies go (--fix)
   std::vector<fs::path> outputs;     // the reports asked for, which no copy may be
@@ -35,8 +33,8 @@ std::string repair_folder_clash(const fs::path& folder, const std::vector<Return
 // needed none. False with `why` when the folder cannot be made.
 bool repair_returns(std::vector<Return>& returns, const RepairSettings& settings, std::string& why);
 
-// The mended bytes of a file held in memory, with what was done; for tests.
-// `copy_name` is the agency's name for the copy, empty when it has none.
+// The mended bytes of a file held in memory, with what was done and the
+// agency's name for the copy (empty when the first record has no INSTID).
 struct MendedFile {
   std::string bytes;
   FileRepair repair;

@@ -205,13 +205,38 @@ BOOL WINAPI on_console_break(DWORD event) {
 
 std::string error_text(int error) { return lower_first(std::strerror(error)); }
 
+// The volume and file index of an entry, a folder as well as a file; false
+// with the system's error when it cannot be opened. A device or pipe has no
+// index: `disk` is then false.
+bool file_identity(const fs::path& path, BY_HANDLE_FILE_INFORMATION& info, bool& disk, DWORD& error) {
+  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return false;
+  }
+  disk = GetFileType(h) == FILE_TYPE_DISK;
+  const bool got = !disk || GetFileInformationByHandle(h, &info) != 0;
+  error = got ? 0 : GetLastError();
+  CloseHandle(h);
+  return got;
+}
+
 Same same_entry(const fs::path& a, const fs::path& b, std::string* why) {
-  std::error_code ec;
-  const bool same = fs::equivalent(a, b, ec);
-  if (!ec) return same ? Same::yes : Same::no;
-  if (ec == std::errc::no_such_file_or_directory) return Same::no;
-  if (why) *why = error_text(ec);
-  return Same::unknown;
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  bool disk_a = false, disk_b = false;
+  DWORD error = 0;
+  if (!file_identity(a, ia, disk_a, error) || !file_identity(b, ib, disk_b, error)) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) return Same::no;
+    if (why) *why = windows_error_text(error);
+    return Same::unknown;
+  }
+  // Devices are told apart by their names.
+  if (!disk_a || !disk_b) return !disk_a && !disk_b && a.lexically_normal() == b.lexically_normal() ? Same::yes : Same::no;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+                 ia.nFileIndexLow == ib.nFileIndexLow
+             ? Same::yes
+             : Same::no;
 }
 
 EntryKind entry_kind(const fs::path& path, std::string* why) {
