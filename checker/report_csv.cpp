@@ -4,8 +4,10 @@
 // ends, the form a spreadsheet on Windows opens without asking how.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "checker/programs.hpp"
 #include "checker/records.hpp"
 #include "checker/reports.hpp"
 #include "checker/results.hpp"
@@ -38,11 +40,11 @@ void cell(std::string& row, std::string_view utf8, bool last = false) {
 constexpr std::string_view header = "return,file,line,STAFFID,CONTID,field,value,rule,level,text\r\n";
 
 struct Row {
-  std::string_view ret, file, line, staffid, field, value, rule, level, text;
+  std::string_view ret, file, line, staffid, contid, field, value, rule, level, text;
 };
 
 void row(std::string& out, const Row& r) {
-  for (std::string_view c : {r.ret, r.file, r.line, r.staffid, std::string_view(), r.field, r.value, r.rule, r.level})
+  for (std::string_view c : {r.ret, r.file, r.line, r.staffid, r.contid, r.field, r.value, r.rule, r.level})
     cell(out, c);
   cell(out, r.text, true);
 }
@@ -67,14 +69,87 @@ struct Sheet {
   }
 };
 
+// The lines of a data file one at a time, as the failures of its report ask
+// for them (in record order): the file is read once, in pieces, alongside.
+class LineCursor {
+ public:
+  explicit LineCursor(const fs::path& path) : path_(path) {}
+
+  // The line of this number, its line end left out; false once the file
+  // holds no such line (or cannot be read, or the number lies behind).
+  bool seek(std::uint32_t number, std::string_view& text) {
+    if (!in_) in_ = std::make_unique<InputFile>(path_);
+    while (number_ < number) {
+      if (!next()) return false;
+    }
+    if (number_ != number) return false;
+    text = line_;
+    return true;
+  }
+
+  // Why the file could not be read to the line asked for; empty when it could.
+  std::string failure() const { return in_ ? in_->failure() : std::string(); }
+
+ private:
+  bool next() {
+    for (;;) {
+      const std::size_t lf = held_.find('\n', at_);
+      if (lf != std::string::npos) {
+        line_ = std::string_view(held_).substr(at_, lf - at_);
+        while (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
+        at_ = lf + 1;
+        ++number_;
+        return true;
+      }
+      if (!in_->is_open() || ended_) {
+        if (at_ >= held_.size()) return false;
+        line_ = std::string_view(held_).substr(at_);
+        at_ = held_.size();
+        ++number_;
+        return true;
+      }
+      held_.erase(0, at_);
+      at_ = 0;
+      const std::size_t had = held_.size();
+      held_.resize(had + piece);
+      const std::int64_t got = in_->read(held_.data() + had, piece);
+      held_.resize(had + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+      ended_ = got <= 0;
+    }
+  }
+
+  static constexpr std::size_t piece = std::size_t{1} << 16;
+  fs::path path_;
+  std::unique_ptr<InputFile> in_;
+  std::string held_;
+  std::size_t at_ = 0;
+  std::string_view line_;
+  std::uint32_t number_ = 0;
+  bool ended_ = false;
+};
+
 bool failure_rows(Sheet& sheet, const std::string& ret_name, const DataFile& f, std::string& why) {
   std::string& out = sheet.text;
-  const rv::Kit& kit = f.program->kit;
-  // The identifier column is a STAFFID only for the records keyed by one. The
-  // normal report the programs are run for has no contract-id column, so
-  // CONTID stays empty.
-  const std::uint32_t key = kit.constants.key_field;
-  const bool keyed_by_staffid = key >= 1 && key <= kit.fields.size() && kit.fields[key - 1].name == "STAFFID";
+  const Program& program = *f.program;
+  // The STAFFID and CONTID of each failing record, as its line in the data
+  // file holds them (the programs' record number is the line's).
+  const int staffid_at = field_index(program, "STAFFID"), contid_at = field_index(program, "CONTID");
+  LineCursor data(f.path);
+  std::vector<std::string_view> fields;
+  std::string staffid, contid;
+  const auto identify = [&](std::uint32_t record) {
+    staffid.clear();
+    contid.clear();
+    std::string_view line;
+    if ((staffid_at < 0 && contid_at < 0) || !data.seek(record, line)) return;
+    split_fields(line, f.format, program, fields);
+    const auto take = [&](int index, std::string& into) {
+      if (index >= 0 && static_cast<std::size_t>(index) < fields.size())
+        into = utf8_from(Cp1252(fields[static_cast<std::size_t>(index)]));
+    };
+    take(staffid_at, staffid);
+    take(contid_at, contid);
+  };
   // Each rule's field, level and text, looked up once a rule.
   std::map<std::uint32_t, RuleFailures> rules;
   auto visit = [&](std::string_view text) {
@@ -84,13 +159,18 @@ bool failure_rows(Sheet& sheet, const std::string& ret_name, const DataFile& f, 
     if (at == rules.end()) at = rules.emplace(e.rule, describe_rule(*f.program, e)).first;
     const RuleFailures& r = at->second;
     const std::string field = !r.name.empty() ? std::string(r.name) : r.field ? std::to_string(r.field) : std::string();
-    row(out, {ret_name, f.name, line_text(e.record), keyed_by_staffid ? utf8_from(Cp1252(e.id)) : std::string(),
-              field, utf8_from(Cp1252(e.value)), std::to_string(r.rule), is_error_level(r.level) ? "error" : "warning",
-              utf8_from(r.text)});
+    identify(e.record);
+    row(out, {ret_name, f.name, line_text(e.record), staffid, contid, field, utf8_from(Cp1252(e.value)),
+              std::to_string(r.rule), is_error_level(r.level) ? "error" : "warning", utf8_from(r.text)});
     sheet.spill_if_full();
   };
-  if (!for_each_report_line(f.run_dir / std::string(kit.constants.error_file_name), visit, why)) {
+  if (!for_each_report_line(f.run_dir / std::string(program.kit.constants.error_file_name), visit, why)) {
     why = "cannot read the error report of " + f.name + ": " + why;
+    return false;
+  }
+  // Rows without the identifiers their records hold are no sheet of the findings.
+  if (!data.failure().empty()) {
+    why = "cannot read " + f.name + " for the identifiers of its failures: " + data.failure();
     return false;
   }
   return true;
@@ -106,7 +186,7 @@ bool write_csv(const std::vector<Return>& returns, NewFile& file, std::string& w
   for (const Return& ret : returns) {
     const std::string name = name_text(ret.directory);
     for (const DataFile& f : ret.files) {
-      for (const Hint& h : f.hints) row(out, {name, f.name, line_text(h.line), {}, {}, {}, {}, "hint", h.text});
+      for (const Hint& h : f.hints) row(out, {name, f.name, line_text(h.line), {}, {}, {}, {}, {}, "hint", h.text});
       if (f.checked && !f.run_dir.empty() && !failure_rows(sheet, name, f, why)) return false;
       if (sheet.failed) {
         why = sheet.why;
@@ -114,9 +194,10 @@ bool write_csv(const std::vector<Return>& returns, NewFile& file, std::string& w
       }
     }
     for (const Note& n : ret.notes)
-      row(out, {name, n.file, n.lines.size() == 1 ? line_text(n.lines.front()) : std::string(), {}, {}, {}, {},
+      row(out, {name, n.file, n.lines.size() == 1 ? line_text(n.lines.front()) : std::string(), {}, {}, {}, {}, {},
                 "note", n.text});
-    for (const Reason& r : ret.reasons) row(out, {name, r.file, {}, {}, {}, {}, {}, verdict_text(r.verdict), r.text});
+    for (const Reason& r : ret.reasons)
+      row(out, {name, r.file, {}, {}, {}, {}, {}, {}, verdict_text(r.verdict), r.text});
   }
   return file.write(out, why);
 }

@@ -4,7 +4,7 @@
 # return with many faults are checked with --json and --csv; the CSV is read
 # back as a spreadsheet reads it and held to the runs' own files (a row for
 # every failure in each error report, as many as the INF file counts, each
-# with its record's STAFFID) and to the JSON (hints, notes, reasons, counts
+# with its record's STAFFID and CONTID) and to the JSON (hints, notes, reasons, counts
 # per rule). Then the outputs --csv must refuse.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 command -v python3 > /dev/null || { echo "FAIL: this case reads the CSV with python3"; exit 1; }
@@ -33,7 +33,8 @@ for r in rows:
             say("%s %r would be read as a formula" % (k, v))
 with open(report, encoding="utf-8") as f:
     d = json.load(f)
-KEY = {"47013": 3, "47014": 4}  # the STAFFID field of the records keyed by one
+KEY = {"47013": 3, "47014": 4}  # the STAFFID field of the records that have one
+CONT = {"47014": 5}              # ... and the CONTID field
 formulas = 0
 for ret in d["returns"]:
     mine = [r for r in rows if r["return"] == ret["directory"]]
@@ -59,19 +60,20 @@ for ret in d["returns"]:
                                                for r in of):
                 say("%s: rule %d has %d rows, the JSON counts %d: %r" % (f["file"], rule["rule"], len(of),
                                                                       rule["count"], of[:1]))
-        # Each failure names its record: the line, its STAFFID and the value
+        # Each failure names its record: the line, its STAFFID and CONTID and the value
         # of the field that failed, as the data file holds them.
         with open(os.path.join(returns_dir, name, f["file"]), encoding="cp1252", newline="") as g:
             lines = [l.rstrip("\r\n") for l in g]
         fields = {rule["name"]: rule["field"] for rule in f["rules"]}
         for r in failures:
             record = lines[int(r["line"]) - 1].split(",") if r["line"].isdigit() else []
-            staffid = record[KEY[f["program"]] - 1] if f["program"] in KEY else ""
+            staffid = record[KEY[f["program"]] - 1] if f["program"] in KEY and record else ""
+            contid = record[CONT[f["program"]] - 1] if f["program"] in CONT and record else ""
             value = record[fields[r["field"]] - 1] if fields.get(r["field"], 0) <= len(record) else None
             if r["value"].startswith("\x27") and value and value[0] in "=+-@":
                 formulas += 1
                 value = "\x27" + value
-            if r["STAFFID"] != staffid or r["CONTID"] != "" or (value is not None and r["value"] != value):
+            if r["STAFFID"] != staffid or r["CONTID"] != contid or (value is not None and r["value"] != value):
                 say("%s: row %r, the record %r" % (f["file"], r, record))
     notes = [(r["text"], r["file"]) for r in mine if r["level"] == "note"]
     if notes != [(n["text"], n.get("file", "")) for n in ret["notes"]]:
