@@ -24,15 +24,12 @@ std::FILE* null_stream() {
   return f;
 }
 
-[[noreturn]] void throw_stop(int code) { throw Stopped{code}; }
-
 }  // namespace
 
 void prepare_process() {
   static bool done = false;
   if (done) return;
   done = true;
-  rv::process_end = throw_stop;
   // The engine reports on the standard error stream, so only the standard
   // output is silenced here; run the engine with -close_fd_mask=3.
   std::freopen("/dev/null", "w", stdout);
@@ -144,7 +141,7 @@ void run_records(const rv::Kit& kit, std::string_view kit_dir, const std::uint8_
   rv::files.data = in;
   try {
     rv::record_loop();
-  } catch (const Stopped&) {
+  } catch (const rv::RunStopped&) {
     // A structure stop of database mode ends the run as it would the process.
   }
   rv::files.data = nullptr;

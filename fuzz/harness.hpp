@@ -13,12 +13,8 @@
 
 namespace fuzz {
 
-// Thrown in place of ending the process.
-struct Stopped {
-  int code;
-};
-
-// Makes stops throw Stopped and sends the standard output to the null device.
+// Sends the standard output to the null device; a stop of the framework
+// (rv::RunStopped) ends the input.
 void prepare_process();
 
 // Binds the kit afresh with default settings, output streams on the null device

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/driver/stops.hpp"
 #include "framework/validation/reference.hpp"
 #include "framework/validation/tables.hpp"
 #include "fuzz/harness.hpp"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_file("47014.bin", parts[2], length(2));
   try {
     rv::load_reference_data();
-  } catch (const fuzz::Stopped&) {
+  } catch (const rv::RunStopped&) {
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/driver/stops.hpp"
 #include "framework/driver/switches.hpp"
 #include "framework/validation/tables.hpp"
 #include "fuzz/harness.hpp"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rv::run.program_name = "47014";
   try {
     rv::parse_switches(static_cast<int>(args.size()), argv.data());
-  } catch (const fuzz::Stopped&) {
+  } catch (const rv::RunStopped&) {
   }
   return 0;
 }

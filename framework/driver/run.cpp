@@ -211,6 +211,7 @@ void record_loop() {
 
 namespace {
 
+// The run to its end, which it reaches only by end_run.
 [[noreturn]] void run_validation(const Kit& kit, int argc, char** argv) {
   bind_kit(kit);
   reset_reference_data();
@@ -250,19 +251,25 @@ namespace {
   run.end_time = now();
   write_run_summary(argc, argv);
   if (settings.wait_for_key) wait_for_keypress();
-  end_process(counters.error_count == 0 ? 1 : 0);
+  end_run({counters.error_count == 0 ? 1 : 0, RunEnd::Kind::finished, {}});
 }
 
 }  // namespace
 
-void run_program(const Kit& kit, int argc, char** argv) {
-  // Memory the run cannot do without ends it as memory for the reference
-  // data does.
+RunEnd run_kit(const Kit& kit, int argc, char** argv) {
   try {
-    run_validation(kit, argc, argv);
-  } catch (const std::bad_alloc&) {
-    internal_error(IERR_MEMORY);
+    // Memory the run cannot do without ends it as memory for the reference
+    // data does.
+    try {
+      run_validation(kit, argc, argv);
+    } catch (const std::bad_alloc&) {
+      internal_error(IERR_MEMORY);
+    }
+  } catch (RunStopped& stopped) {
+    return std::move(stopped.end);
   }
 }
+
+int run_program(const Kit& kit, int argc, char** argv) { return run_kit(kit, argc, argv).exit_code; }
 
 }  // namespace rv

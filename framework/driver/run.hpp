@@ -3,13 +3,17 @@
 
 #include <cstddef>
 
+#include "framework/driver/stops.hpp"
 #include "framework/validation/kit.hpp"
 
 namespace rv {
 
-// Binds the kit, runs start-up, the record loop and the end of the run, and ends
-// the process with the run's exit code.
-[[noreturn]] void run_program(const Kit& kit, int argc, char** argv);
+// Binds the kit, runs start-up, the record loop and the end of the run, and
+// says how the run ended; it never ends the process.
+RunEnd run_kit(const Kit& kit, int argc, char** argv);
+
+// The same, with only the exit code that the program's main returns.
+int run_program(const Kit& kit, int argc, char** argv);
 
 // Reads the data file (`files.data`) from where it stands line by line through
 // process_line, until its end or the error limit.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "framework/driver/file_system.hpp"
 #include "framework/driver/inf.hpp"
@@ -122,10 +123,9 @@ const char* internal_error_name(std::uint32_t code) {
   }
 }
 
-void end_process(int code) {
+void end_run(RunEnd end) {
   std::fflush(nullptr);
-  process_end(code);
-  std::abort();  // a process end that returned
+  throw RunStopped{std::move(end)};
 }
 
 void wait_for_keypress() {
@@ -138,12 +138,12 @@ void wait_for_keypress() {
     std::fprintf(stderr, "%08llu #############    ### ######## %u      ####   #\n",
                  static_cast<unsigned long long>(run.line_number), code);
     if (note == StopNote::in_inf) inf_set("Flags", "InternalError", internal_error_name(code), run.inf_file_name);
-    end_process(static_cast<int>(code));
+    end_run({static_cast<int>(code), RunEnd::Kind::internal_error, internal_error_name(code)});
   }
   if (code != IERR_USAGE) std::fprintf(stderr, "%s- Internal Error: #%u\n", run.program_name.c_str(), code);
   std::fflush(stderr);
   if (settings.wait_for_key) wait_for_keypress();
-  end_process(-1);
+  end_run({-1, code == IERR_USAGE ? RunEnd::Kind::usage : RunEnd::Kind::internal_error, internal_error_name(code)});
 }
 
 void data_structure_error() {
@@ -157,7 +157,7 @@ void data_structure_error() {
     inf_set("Flags", "DataStructureError", message, run.inf_file_name);
     inf_set("Main", "ExitCode", "0", run.inf_file_name);
     check_inf_writes();
-    end_process(0);
+    end_run({0, RunEnd::Kind::structure_stop, message});
   }
   const char* name = settings.data_file_name.c_str();
   const auto line = static_cast<unsigned long long>(run.line_number);
@@ -168,7 +168,7 @@ void data_structure_error() {
   if (settings.allow_structure_errors) return;
   check_report_writes();
   check_inf_writes();
-  end_process(0);
+  end_run({0, RunEnd::Kind::structure_stop, message});
 }
 
 void open_run_files() {

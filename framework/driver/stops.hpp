@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace rv {
 
@@ -18,13 +18,23 @@ enum InternalErrorCode : std::uint32_t {
 
 const char* internal_error_name(std::uint32_t code);
 
-// How the process ends: std::exit, unless a test harness that must survive a
-// stop puts its own function here (one that does not return).
-using ProcessEnd = void (*)(int);
-inline ProcessEnd process_end = std::exit;
+// How a run ended: the exit code its program ends with and, for a run that
+// stopped before its end, why.
+struct RunEnd {
+  enum class Kind { finished, usage, internal_error, structure_stop };
+  int exit_code = 0;
+  Kind kind = Kind::finished;
+  std::string message;  // the internal error's name, or the structure message
+};
 
-// Flushes every stream and ends the process with the exit code.
-[[noreturn]] void end_process(int code);
+// Carries a run's end from where it stops to where it began (run_program,
+// or a caller of the framework's pieces); nothing else ends a run early.
+struct RunStopped {
+  RunEnd end;
+};
+
+// Flushes every stream and ends the run so.
+[[noreturn]] void end_run(RunEnd end);
 
 // Whether a stop in database mode notes its code in the batch's INF file.
 enum class StopNote {
@@ -32,7 +42,7 @@ enum class StopNote {
   none,  // the INF file is another run's: that run holds the batch's files
 };
 
-// Ends the process: exit -1 in normal mode, the code itself in database mode.
+// Ends the run: exit -1 in normal mode, the code itself in database mode.
 [[noreturn]] void internal_error(std::uint32_t code, StopNote note = StopNote::in_inf);
 
 // Reports the structure message in `run_message`; returns only under -y.

@@ -157,7 +157,7 @@ void print_usage() {
       "\t-y\tAllows Data Structure Errors in data\n",
   };
   for (const char* line : lines) std::fputs(line, stderr);
-  end_process(-1);
+  end_run({-1, RunEnd::Kind::usage, internal_error_name(IERR_USAGE)});
 }
 
 void parse_switches(int argc, char** argv) {

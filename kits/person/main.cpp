@@ -2,4 +2,4 @@
 #include "framework/driver/run.hpp"
 #include "kits/person/person.hpp"
 
-int main(int argc, char** argv) { rv::run_program(person::kit(), argc, argv); }
+int main(int argc, char** argv) { return rv::run_program(person::kit(), argc, argv); }

@@ -99,8 +99,7 @@ class FailedRun : public ::testing::Test {
     argv.push_back(nullptr);
     rv::inf_tally = {};  // the keys the tests before wrote
     rv_fault_fail(family, nth, error, match);
-    rv::run_program(contract::kit(), static_cast<int>(args.size()), argv.data());
-    _exit(98);
+    std::exit(rv::run_program(contract::kit(), static_cast<int>(args.size()), argv.data()));
   }
 
   rvtest::ScratchDir dir;

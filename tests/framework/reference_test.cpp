@@ -96,20 +96,20 @@ TEST_F(Reference, SharedListsAreLookedForBesideTheProgramThenInTheReferenceDirec
 TEST_F(Reference, MissingFilesStopTheRun) {
   usual_files();
   std::filesystem::rename("postcode.csv", "../elsewhere.csv");
-  EXPECT_EXIT(load(), ExitedWithCode(rvtest::internal_error_status), "^Can't open: postcode\\.csv\n47014- Internal Error: #4\n$");
+  EXPECT_EXIT(rvtest::as_program([&] { load(); }), ExitedWithCode(rvtest::internal_error_status), "^Can't open: postcode\\.csv\n47014- Internal Error: #4\n$");
   rv::settings.database_mode = true;
-  EXPECT_EXIT(load(), ExitedWithCode(4), "^00000000 #############    ### ######## 4      ####   #\n$");
+  EXPECT_EXIT(rvtest::as_program([&] { load(); }), ExitedWithCode(4), "^00000000 #############    ### ######## 4      ####   #\n$");
   rv::settings.database_mode = false;
 
   // The valid entries are read from the working directory only.
   usual_files();
   std::filesystem::rename("47014va.csv", "../47014va.csv");
-  EXPECT_EXIT(load(), ExitedWithCode(rvtest::internal_error_status), "^Can't open: 47014va\\.csv\n47014- Internal Error: #4\n$");
+  EXPECT_EXIT(rvtest::as_program([&] { load(); }), ExitedWithCode(rvtest::internal_error_status), "^Can't open: 47014va\\.csv\n47014- Internal Error: #4\n$");
 
   // The message file matters only under -x.
   usual_files();
   rv::settings.explain_errors = true;
-  EXPECT_EXIT(load(), ExitedWithCode(rvtest::internal_error_status), "^Can't open: 47014\\.bin\n47014- Internal Error: #4\n$");
+  EXPECT_EXIT(rvtest::as_program([&] { load(); }), ExitedWithCode(rvtest::internal_error_status), "^Can't open: 47014\\.bin\n47014- Internal Error: #4\n$");
 }
 
 TEST_F(Reference, ListGrowsInStepsAndIsCutToItsEntries) {

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
+
+#include "framework/driver/stops.hpp"
 
 namespace rvtest {
 
@@ -86,5 +89,16 @@ inline constexpr int internal_error_status = -1;
 #else
 inline constexpr int internal_error_status = 255;
 #endif
+
+// Runs a piece of a run as the program's main would: a stop of the run ends
+// the process with the run's exit code, for a death test to see.
+template <class Piece>
+void as_program(Piece&& piece) {
+  try {
+    piece();
+  } catch (const rv::RunStopped& stopped) {
+    std::exit(stopped.end.exit_code);
+  }
+}
 
 }  // namespace rvtest

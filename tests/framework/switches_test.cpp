@@ -152,9 +152,9 @@ TEST_F(Switches, FieldSelection) {
   EXPECT_TRUE(rv::tables.fields[0].selected);
   EXPECT_FALSE(rv::tables.fields[1].selected);
 
-  EXPECT_EXIT(parse({"-i0"}), ExitedWithCode(rvtest::internal_error_status), std::string("^Field number out of range 0\n") + stop_line);
-  EXPECT_EXIT(parse({"-i36"}), ExitedWithCode(rvtest::internal_error_status), "^Field number out of range 36\n");
-  EXPECT_EXIT(parse({"-i-1"}), ExitedWithCode(rvtest::internal_error_status), "^Field number out of range 4294967295\n");
+  EXPECT_EXIT(rvtest::as_program([&] { parse({"-i0"}); }), ExitedWithCode(rvtest::internal_error_status), std::string("^Field number out of range 0\n") + stop_line);
+  EXPECT_EXIT(rvtest::as_program([&] { parse({"-i36"}); }), ExitedWithCode(rvtest::internal_error_status), "^Field number out of range 36\n");
+  EXPECT_EXIT(rvtest::as_program([&] { parse({"-i-1"}); }), ExitedWithCode(rvtest::internal_error_status), "^Field number out of range 4294967295\n");
 }
 
 TEST_F(Switches, SixtyFourRulesToIgnore) {
@@ -169,14 +169,14 @@ TEST_F(Switches, SixtyFourRulesToIgnore) {
 
   args.push_back("-j464");
   fresh();
-  EXPECT_EXIT(parse(args), ExitedWithCode(rvtest::internal_error_status), std::string("^Too many rules to ignore\\.") + stop_line);
+  EXPECT_EXIT(rvtest::as_program([&] { parse(args); }), ExitedWithCode(rvtest::internal_error_status), std::string("^Too many rules to ignore\\.") + stop_line);
 }
 
 TEST_F(Switches, UnknownSwitchesStopTheRun) {
   for (const char* arg : {"-tx", "-t", "-ux", "-u", "-k", "-M", "-", "-5", "-[", "-_x", "-g7", "-g", "-l0"}) {
     SCOPED_TRACE(arg);
     const std::string escaped = arg[1] == '[' ? "-\\[" : arg;
-    EXPECT_EXIT(parse({"data.csv", arg}), ExitedWithCode(rvtest::internal_error_status),
+    EXPECT_EXIT(rvtest::as_program([&] { parse({"data.csv", arg}); }), ExitedWithCode(rvtest::internal_error_status),
                 "^Unknown command line switch: " + escaped + "\n" + stop_line);
   }
 }
@@ -187,13 +187,13 @@ TEST_F(Switches, DatabaseModeSilencesTheMessagesAfterIt) {
   EXPECT_EQ(rv::settings.batch_number, 12u);
 
   fresh();
-  EXPECT_EXIT(parse({"-f12", "-k"}), ExitedWithCode(3), "^00000000 #############    ### ######## 3      ####   #\n$");
-  EXPECT_EXIT(parse({"-f12", "a.csv", "b.csv"}), ExitedWithCode(2), "^00000000 #+    ### #+ 2      ####   #\n$");
-  EXPECT_EXIT(parse({"-k", "-f12"}), ExitedWithCode(rvtest::internal_error_status), std::string("^Unknown command line switch: -k\n") + stop_line);
+  EXPECT_EXIT(rvtest::as_program([&] { parse({"-f12", "-k"}); }), ExitedWithCode(3), "^00000000 #############    ### ######## 3      ####   #\n$");
+  EXPECT_EXIT(rvtest::as_program([&] { parse({"-f12", "a.csv", "b.csv"}); }), ExitedWithCode(2), "^00000000 #+    ### #+ 2      ####   #\n$");
+  EXPECT_EXIT(rvtest::as_program([&] { parse({"-k", "-f12"}); }), ExitedWithCode(rvtest::internal_error_status), std::string("^Unknown command line switch: -k\n") + stop_line);
 }
 
 TEST_F(Switches, OneDataFileName) {
-  EXPECT_EXIT(parse({"a.csv", "-q", "b.csv"}), ExitedWithCode(rvtest::internal_error_status),
+  EXPECT_EXIT(rvtest::as_program([&] { parse({"a.csv", "-q", "b.csv"}); }), ExitedWithCode(rvtest::internal_error_status),
               "^Too many input files: b\\.csv\n47014- Internal Error: #2\n$");
 }
 
@@ -201,7 +201,7 @@ TEST_F(Switches, OverlongNamesAreRefused) {
   const std::string name254(254, 'd');
   parse({name254});
   EXPECT_EQ(rv::settings.data_file_name, name254);
-  EXPECT_EXIT(parse({name254 + "d"}), ExitedWithCode(rvtest::internal_error_status),
+  EXPECT_EXIT(rvtest::as_program([&] { parse({name254 + "d"}); }), ExitedWithCode(rvtest::internal_error_status),
               "^Data file name too long \\(at most 254 characters\\): d+\n47014- Internal Error: #4\n$");
 
   const std::string text255(255, 'o');
@@ -209,18 +209,18 @@ TEST_F(Switches, OverlongNamesAreRefused) {
   EXPECT_EQ(rv::settings.export_file_name, text255);
   EXPECT_EQ(rv::settings.reference_dir, text255);
   for (const char* letter : {"-o", "-p"}) {
-    EXPECT_EXIT(parse({letter + text255 + "o"}), ExitedWithCode(rvtest::internal_error_status),
+    EXPECT_EXIT(rvtest::as_program([&] { parse({letter + text255 + "o"}); }), ExitedWithCode(rvtest::internal_error_status),
                 std::string("^Switch text too long \\(at most 255 characters\\): ") + letter + "o+\n" + stop_line);
   }
 }
 
 TEST_F(Switches, NoArgumentsPrintTheUsage) {
   // The head and the end of the usage text (a pattern cannot span lines everywhere).
-  EXPECT_EXIT(parse({}), ExitedWithCode(rvtest::internal_error_status),
+  EXPECT_EXIT(rvtest::as_program([&] { parse({}); }), ExitedWithCode(rvtest::internal_error_status),
               "^OSKE Record Validation Program\\. \nValidation Rules Version 1\\.5\nDate written: 2009-08-25 "
               "11:05:03\nUsage: 47014 <filename> \\[switches\\]\n\nSwitches are:\n\t-b\tWait for keypress "
               "before exiting\n");
-  EXPECT_EXIT(parse({}), ExitedWithCode(rvtest::internal_error_status),
+  EXPECT_EXIT(rvtest::as_program([&] { parse({}); }), ExitedWithCode(rvtest::internal_error_status),
               "\n\t-y\tAllows Data Structure Errors in data\n$");
 }
 
