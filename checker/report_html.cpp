@@ -315,7 +315,10 @@ void write_verdict(std::string& page, const Return& ret, const std::string& id, 
     for (const Reason& r : ret.reasons)
       page += std::string("<li ") + (copies ? "data-repaired-reason" : "data-reason") + "=\"" + html_text(r.code) +
               "\"><code>" + html_text(r.code) + "</code> " + html_text(r.text) +
-              (r.count ? " <span class=\"count\">(" + num(r.count) + ")</span>" : std::string()) +
+              // The count, where the text does not give it already.
+              (r.count && r.text.find(num(r.count)) == std::string::npos
+                   ? " <span class=\"count\">(" + num(r.count) + ")</span>"
+                   : std::string()) +
               " <span class=\"label\">Look at " + place_of(r, ret, id) + ".</span></li>";
     page += "</ol>";
   }
