@@ -256,11 +256,13 @@ struct FileLook::State {
   std::string instid_of_first;  // Windows-1252, as the programs take it for the file's name
   bool instid_padded = false;   // ... with the leading zeros a spreadsheet dropped
   int instid, staffid, contid;
+  std::size_t identifiers;           // the fields up to the last identifier
   std::vector<std::string_view> fields;
 
   State(std::string_view name, const Program& p, Format f, RecordIds* i)
       : file_name(name), program(p), format(f), ids(i), scientific_fields(p.kit.fields.size()),
-        instid(field_index(p, "INSTID")), staffid(field_index(p, "STAFFID")), contid(field_index(p, "CONTID")) {
+        instid(field_index(p, "INSTID")), staffid(field_index(p, "STAFFID")), contid(field_index(p, "CONTID")),
+        identifiers(static_cast<std::size_t>(std::max({instid, staffid, contid}) + 1)) {
     if (ids) ids->clear();
   }
 
@@ -352,13 +354,16 @@ struct FileLook::State {
       trailing.note(line.number);
       record.remove_suffix(1);
     }
-    split_fields(record, format, program, fields);
+    // A number in scientific notation has its "E+": a line without a plus
+    // is cut only as far as its identifiers.
+    const bool plus = record.find('+') != std::string_view::npos;
+    split_fields(record, format, program, fields, plus ? rv::max_fields : identifiers);
     if (first_record) {
       first_record = false;
       name_instid(record);
     }
     if (ids) ids->add(line.number, field(instid), field(staffid), field(contid));
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    for (std::size_t i = 0; plus && i < fields.size(); ++i) {
       if (!is_scientific(fields[i])) continue;
       if (scientific.count == 0) {
         scientific.value = fields[i];

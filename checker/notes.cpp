@@ -1,6 +1,8 @@
 #include "checker/notes.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -26,6 +28,32 @@ struct Place {
   const DataFile* file;
   std::uint32_t line;
 };
+
+// A hash of a record's identifiers: records are sorted by it first, so that
+// sorting a return compares two numbers but where the hashes are equal.
+// Grouping needs equal identifiers together, in no order of their own: the
+// groups are put in the order they were met after.
+std::uint64_t key_hash(std::string_view first, std::string_view second = {}) {
+  std::uint64_t h = 0x9E3779B97F4A7C15u;
+  const auto mix = [&](std::uint64_t word) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 31;
+  };
+  // Eight bytes at a time, the last few and the length of each text, so
+  // that "ab","c" is not "a","bc".
+  for (std::string_view text : {first, second}) {
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      mix(word);
+    }
+    std::uint64_t tail = text.size();
+    for (; at < text.size(); ++at) tail = tail << 8 | static_cast<unsigned char>(text[at]);
+    mix(tail);
+  }
+  return h;
+}
 
 // A record value in a note: Windows-1252 made UTF-8.
 std::string shown(std::string_view value) { return utf8_from(Cp1252(value)); }
@@ -65,8 +93,11 @@ Note note_at(std::string code, std::string text, const std::vector<Place>& place
   return note;
 }
 
-void add_capped(std::vector<Note>& notes, std::size_t& added, Note note) {
-  if (added++ < notes_per_code) notes.push_back(std::move(note));
+// A note made by `make`, unless the code has its fill of notes: those after
+// are only counted, for the one note that tells how many more.
+template <class Make>
+void add_capped(std::vector<Note>& notes, std::size_t& added, Make&& make) {
+  if (added++ < notes_per_code) notes.push_back(make());
 }
 
 void close_code(std::vector<Note>& notes, std::size_t added, const std::string& code, const char* what) {
@@ -97,32 +128,46 @@ class Records {
     return refs;
   }
 
-  // Sorts by `key`, then in file order, so that equal keys stand together.
-  template <class Key>
-  void sort(std::vector<Ref>& refs, Key key) const {
-    std::sort(refs.begin(), refs.end(), [&](const Ref& a, const Ref& b) {
-      const auto ka = key(a), kb = key(b);
-      return ka != kb ? ka < kb : a < b;
+  // Sorts by the hash of `key`, the key, then in file order, so that equal
+  // keys stand together; `hash` gives each record's once, and `hashes`
+  // (when given) gets them in the sorted order.
+  template <class Key, class Hash>
+  void sort(std::vector<Ref>& refs, Key key, Hash hash, std::vector<std::uint64_t>* hashes = nullptr) const {
+    std::vector<std::pair<std::uint64_t, Ref>> hashed;
+    hashed.reserve(refs.size());
+    for (const Ref& r : refs) hashed.emplace_back(hash(r), r);
+    std::sort(hashed.begin(), hashed.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      const auto ka = key(a.second), kb = key(b.second);
+      return ka != kb ? ka < kb : a.second < b.second;
     });
+    for (std::size_t i = 0; i < refs.size(); ++i) refs[i] = hashed[i].second;
+    if (hashes) {
+      hashes->clear();
+      for (const auto& h : hashed) hashes->push_back(h.first);
+    }
   }
 
-  // The runs of equal keys in sorted refs, in the order each key was first
-  // met in the files; with `repeated` only those of more than one record.
+  // The runs of equal keys in sorted refs, the first notes_per_code of them
+  // in the order each key was first met in the files; with `repeated` only
+  // those of more than one record.
   template <class Key>
-  std::vector<std::vector<Ref>> groups(const std::vector<Ref>& sorted, Key key, bool repeated) const {
-    std::vector<std::vector<Ref>> out;
+  std::vector<std::span<const Ref>> groups(const std::vector<Ref>& sorted, Key key, bool repeated) const {
+    std::vector<std::span<const Ref>> out;
     for (std::size_t i = 0; i < sorted.size();) {
       std::size_t end = i + 1;
       while (end < sorted.size() && key(sorted[end]) == key(sorted[i])) ++end;
-      if (!repeated || end - i > 1) out.emplace_back(sorted.begin() + static_cast<std::ptrdiff_t>(i),
-                                                     sorted.begin() + static_cast<std::ptrdiff_t>(end));
+      if (!repeated || end - i > 1) out.emplace_back(sorted.data() + i, end - i);
       i = end;
     }
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
+    // Only the first groups make notes of their own; the others are counted.
+    const auto first_met = [](const auto& a, const auto& b) { return a.front() < b.front(); };
+    const std::size_t ordered = std::min(out.size(), notes_per_code);
+    std::partial_sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(ordered), out.end(), first_met);
     return out;
   }
 
-  std::vector<Place> places(const std::vector<Ref>& refs) const {
+  std::vector<Place> places(std::span<const Ref> refs) const {
     std::vector<Place> out;
     for (const Ref& r : refs) out.push_back(place(r));
     return out;
@@ -218,33 +263,37 @@ std::vector<Note> consistency_notes(const Return& ret) {
   const Records records(ret, compared);
   const auto by_staffid = [&](const Ref& r) { return records.staffid(r); };
   const auto by_contract = [&](const Ref& r) { return std::pair{records.staffid(r), records.contid(r)}; };
+  const auto staffid_hash = [&](const Ref& r) { return key_hash(records.staffid(r)); };
+  const auto contract_hash = [&](const Ref& r) { return key_hash(records.staffid(r), records.contid(r)); };
 
   std::vector<Ref> persons = records.with_staffid("47013");
-  records.sort(persons, by_staffid);
+  std::vector<std::uint64_t> person_hashes;
+  records.sort(persons, by_staffid, staffid_hash, &person_hashes);
   std::size_t added = 0;
-  for (const std::vector<Ref>& g : records.groups(persons, by_staffid, true)) {
-    const std::vector<Place> places = records.places(g);
-    add_capped(notes, added,
-               note_at("duplicate-person",
-                       "STAFFID " + shown(records.staffid(g.front())) + " is on " + std::to_string(g.size()) +
-                           " staff person records (" + where(places, places.size()) +
-                           "); a member of staff has one staff person record. Keep one and remove the others.",
-                       places));
+  for (const std::span<const Ref> g : records.groups(persons, by_staffid, true)) {
+    add_capped(notes, added, [&] {
+      const std::vector<Place> places = records.places(g);
+      return note_at("duplicate-person",
+                     "STAFFID " + shown(records.staffid(g.front())) + " is on " + std::to_string(g.size()) +
+                         " staff person records (" + where(places, places.size()) +
+                         "); a member of staff has one staff person record. Keep one and remove the others.",
+                     places);
+    });
   }
   close_code(notes, added, "duplicate-person", "STAFFIDs on more than one staff person record");
 
   std::vector<Ref> contracts = records.with_staffid("47014");
-  records.sort(contracts, by_contract);
+  records.sort(contracts, by_contract, contract_hash);
   added = 0;
-  for (const std::vector<Ref>& g : records.groups(contracts, by_contract, true)) {
-    const std::vector<Place> places = records.places(g);
-    add_capped(notes, added,
-               note_at("duplicate-contract",
-                       "STAFFID " + shown(records.staffid(g.front())) + " with CONTID " +
-                           shown(records.contid(g.front())) + " is on " + std::to_string(g.size()) +
-                           " contract records (" + where(places, places.size()) +
-                           "); each contract needs its own CONTID.",
-                       places));
+  for (const std::span<const Ref> g : records.groups(contracts, by_contract, true)) {
+    add_capped(notes, added, [&] {
+      const std::vector<Place> places = records.places(g);
+      return note_at("duplicate-contract",
+                     "STAFFID " + shown(records.staffid(g.front())) + " with CONTID " +
+                         shown(records.contid(g.front())) + " is on " + std::to_string(g.size()) +
+                         " contract records (" + where(places, places.size()) + "); each contract needs its own CONTID.",
+                     places);
+    });
   }
   close_code(notes, added, "duplicate-contract", "STAFFID and CONTID pairs on more than one contract record");
 
@@ -255,19 +304,25 @@ std::vector<Note> consistency_notes(const Return& ret) {
   if (has_persons) {
     std::vector<Ref> without;
     for (const Ref& c : contracts) {
-      const auto at = std::lower_bound(persons.begin(), persons.end(), records.staffid(c),
-                                       [&](const Ref& p, std::string_view id) { return records.staffid(p) < id; });
-      if (at == persons.end() || records.staffid(*at) != records.staffid(c)) without.push_back(c);
+      // The persons stand in the order of their hashes, then their STAFFIDs.
+      const std::uint64_t hash = staffid_hash(c);
+      const std::string_view id = records.staffid(c);
+      auto at = std::lower_bound(person_hashes.begin(), person_hashes.end(), hash);
+      bool found = false;
+      for (; at != person_hashes.end() && *at == hash && !found; ++at)
+        found = records.staffid(persons[static_cast<std::size_t>(at - person_hashes.begin())]) == id;
+      if (!found) without.push_back(c);
     }
-    records.sort(without, by_staffid);
-    for (const std::vector<Ref>& g : records.groups(without, by_staffid, false)) {
-      const std::vector<Place> places = records.places(g);
-      add_capped(notes, added,
-                 note_at("contract-without-person",
-                         "STAFFID " + shown(records.staffid(g.front())) + " has a contract (" +
-                             where(places, places.size()) +
-                             ") but no staff person record. Add the person's record or correct the STAFFID.",
-                         places));
+    records.sort(without, by_staffid, staffid_hash);
+    for (const std::span<const Ref> g : records.groups(without, by_staffid, false)) {
+      add_capped(notes, added, [&] {
+        const std::vector<Place> places = records.places(g);
+        return note_at("contract-without-person",
+                       "STAFFID " + shown(records.staffid(g.front())) + " has a contract (" +
+                           where(places, places.size()) +
+                           ") but no staff person record. Add the person's record or correct the STAFFID.",
+                       places);
+      });
     }
   }
   close_code(notes, added, "contract-without-person", "STAFFIDs with contracts but no staff person record");

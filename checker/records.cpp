@@ -7,13 +7,13 @@ namespace check {
 
 namespace {
 
-void split_csv(std::string_view line, std::size_t count, std::vector<std::string_view>& fields) {
+void split_csv(std::string_view line, std::size_t count, std::size_t most, std::vector<std::string_view>& fields) {
   if (line.find('"') == std::string_view::npos) {
     // Most lines quote nothing: cut them at each comma, the last field taking the rest.
     for (std::size_t start = 0;;) {
       const std::size_t comma = fields.size() + 1 == count ? std::string_view::npos : line.find(',', start);
       fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-      if (comma == std::string_view::npos) return;
+      if (comma == std::string_view::npos || fields.size() == most) return;
       start = comma + 1;
     }
   }
@@ -29,6 +29,7 @@ void split_csv(std::string_view line, std::size_t count, std::vector<std::string
       std::string_view field = line.substr(start, at - start);
       if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
       fields.push_back(field);
+      if (fields.size() == most) return;
       start = at + 1;
     }
   }
@@ -43,24 +44,26 @@ bool same_name(std::string_view a, std::string_view b) {
 }  // namespace
 
 void split_fields(std::string_view line, Format format, const Program& program,
-                  std::vector<std::string_view>& fields) {
+                  std::vector<std::string_view>& fields, std::size_t most) {
   fields.clear();
   const std::size_t count = program.kit.fields.size();
+  most = std::min(most, count);
+  if (most == 0) return;
   switch (format) {
     case Format::csv:
-      split_csv(line, count, fields);
+      split_csv(line, count, most, fields);
       break;
     case Format::tab:
       for (std::size_t start = 0;;) {
         const std::size_t tab = line.find('\t', start);
         fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-        if (tab == std::string_view::npos || fields.size() == count) break;
+        if (tab == std::string_view::npos || fields.size() == most) break;
         start = tab + 1;
       }
       break;
     case Format::fixed:
       for (const rv::FieldDef& f : program.kit.fields) {
-        if (f.offset >= line.size()) break;
+        if (f.offset >= line.size() || fields.size() == most) break;
         std::string_view field = line.substr(f.offset, f.length);
         while (!field.empty() && std::isspace(static_cast<unsigned char>(field.back()))) field.remove_suffix(1);
         fields.push_back(field);

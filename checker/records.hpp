@@ -106,9 +106,10 @@ inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 
 // Cuts a line into the program's fields: at commas outside double quotes
 // (enclosing quotes removed), at tabs, or at the fixed-length positions (with
-// trailing blanks removed). Missing fields are left out.
+// trailing blanks removed). Missing fields are left out, and so are those
+// after the first `most`.
 void split_fields(std::string_view line, Format format, const Program& program,
-                  std::vector<std::string_view>& fields);
+                  std::vector<std::string_view>& fields, std::size_t most = rv::max_fields);
 
 // A comma-separated line that ends in one empty field more than its kit has:
 // the comma after the last field, as some exports write it. The programs read
