@@ -50,10 +50,17 @@ namespace check {
 void RecordIds::add(std::uint32_t line, std::string_view instid, std::string_view staffid, std::string_view contid) {
   staffid = staffid.substr(0, widest);
   contid = contid.substr(0, widest);
-  std::uint16_t institution = other_institution;
   instid = instid.substr(0, widest);
-  for (std::size_t i = 0; i < institutions_.size(); ++i)
-    if (institutions_[i] == instid) institution = static_cast<std::uint16_t>(i);
+  // Nearly every record has the INSTID of the one before it.
+  std::uint16_t institution = rows_.empty() ? other_institution : rows_.back().institution;
+  if (institution >= institutions_.size() || institutions_[institution] != instid) {
+    institution = other_institution;
+    for (std::size_t i = 0; i < institutions_.size(); ++i)
+      if (institutions_[i] == instid) {
+        institution = static_cast<std::uint16_t>(i);
+        break;
+      }
+  }
   if (institution == other_institution && institutions_.size() < institutions_kept) {
     institution = static_cast<std::uint16_t>(institutions_.size());
     institutions_.emplace_back(instid);
