@@ -565,6 +565,8 @@ bool repair_returns(std::vector<Return>& returns, const RepairSettings& settings
                               " is longer than any record can be: it is not repaired";
       continue;
     }
+    // A file without a line of text has nothing to repair; its emptiness is the verdict's to tell.
+    if (p.survey.head.empty()) continue;
     p.name = copy_name(f, p.survey);
     if (p.name.empty()) {
       p.repair.not_repaired = "its first record has no INSTID to name the copy by";
