@@ -1,8 +1,14 @@
 #include "checker/run.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "checker/hints.hpp"
 #include "checker/notes.hpp"
@@ -30,6 +36,105 @@ void name_worst_records(DataFile& file) {
     r.contid = Cp1252(file.ids.contid(row));
   }
 }
+
+// The checker's own work on the files, beside the thread that runs the
+// programs: each return's looks at its files (hints and identifiers) and,
+// once its programs have ended too, its notes. On threads of their own when
+// the run has more than one job, else on the calling thread when a return is
+// handed over. A return's files are looked at by one thread in order, for
+// they share its room for identifiers.
+class Looks {
+ public:
+  enum class Task { look, notes };
+
+  Looks(std::vector<Return>& returns, std::function<void(std::size_t, Task)> work, std::size_t threads)
+      : work_(std::move(work)), done_(returns.size(), 0) {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+  }
+  Looks(const Looks&) = delete;
+  Looks& operator=(const Looks&) = delete;
+  ~Looks() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // The return's task may be done: for its looks, all its programs have
+  // started; for its notes, they have ended and its looks are done.
+  void hand_over(std::size_t ret, Task task) {
+    if (threads_.empty()) {
+      work_(ret, task);
+      done_[ret] = task == Task::look ? 1 : 2;
+      return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      queue_.emplace_back(ret, task);
+    }
+    wake_.notify_one();
+  }
+
+  bool looked(std::size_t ret) { return state(ret) >= 1; }
+  bool noted(std::size_t ret) { return state(ret) >= 2; }
+
+  // Whether a task waits or is being done.
+  bool working() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return !queue_.empty() || busy_ > 0;
+  }
+
+  // Waits until some task ends (or none is left to end).
+  void wait_for_one() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::size_t seen = ended_;
+    finished_.wait(lock, [&] { return ended_ != seen || (queue_.empty() && busy_ == 0); });
+  }
+
+ private:
+  int state(std::size_t ret) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return done_[ret];
+  }
+
+  void serve() {
+    for (;;) {
+      std::pair<std::size_t, Task> task;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+        // Closing before the queue is empty: the run was interrupted.
+        if (closing_) return;
+        task = queue_.front();
+        queue_.pop_front();
+        ++busy_;
+      }
+      work_(task.first, task.second);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        done_[task.first] = task.second == Task::look ? 1 : 2;
+        --busy_;
+        ++ended_;
+      }
+      finished_.notify_all();
+    }
+  }
+
+  std::function<void(std::size_t, Task)> work_;
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  std::deque<std::pair<std::size_t, Task>> queue_;
+  std::vector<int> done_;               // 0, looked at (1), noted (2)
+  std::size_t busy_ = 0, ended_ = 0;
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Threads that look at files when the programs run more than one at a time:
+// the looks, not the programs, bound a run of many returns.
+std::size_t look_threads(std::size_t jobs) { return std::min<std::size_t>(4, jobs - 1); }
 
 struct Job {
   Return* ret;
@@ -241,33 +346,48 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
   }
 
   Children children;
-  std::size_t next_run = 0, next_scan = 0, next_return = 0;
+  std::size_t next_run = 0, next_hand_over = 0;
   // The notes of a return are made once its files are looked at and its
   // programs have ended: a structure stop leaves a file out of them.
   std::vector<IdsRoom> rooms(returns.size());
   std::vector<std::size_t> running(returns.size());
+  std::vector<char> notes_handed(returns.size(), 0);
   for (const Job& job : jobs) ++running[job.ret_index];
+  auto work = [&](std::size_t index, Looks::Task task) {
+    Return& ret = returns[index];
+    if (task == Looks::Task::look) {
+      for (DataFile& file : ret.files) look_at(file, rooms[index]);
+      return;
+    }
+    // A data file the checker could not read to its end is a check not made in full.
+    for (const DataFile& f : ret.files)
+      if (f.look_failed) ret.problems.push_back("cannot read " + f.name + " to its end: " + f.not_read);
+    ret.notes = return_notes(ret, rooms[index]);
+    for (DataFile& file : ret.files) {
+      name_worst_records(file);
+      file.ids.clear();
+    }
+  };
+  Looks looks(returns, work, look_threads(settings.jobs));
   auto finish = [&](std::size_t index, int status) {
     Job& job = jobs[index];
     read_results(*job.file, status, job.explained);
     --running[job.ret_index];
   };
+  // Hands over the notes of each return whose programs have ended and whose
+  // files are looked at; true once every return's notes are made.
   auto notes_when_ready = [&] {
-    while (next_return < returns.size() && last_of_return[next_return] <= next_scan && running[next_return] == 0) {
-      Return& ret = returns[next_return];
-      // A data file the checker could not read to its end is a check not made in full.
-      for (const DataFile& f : ret.files)
-        if (f.look_failed) ret.problems.push_back("cannot read " + f.name + " to its end: " + f.not_read);
-      ret.notes = return_notes(ret, rooms[next_return]);
-      for (DataFile& file : ret.files) {
-        name_worst_records(file);
-        file.ids.clear();
+    bool all = true;
+    for (std::size_t r = 0; r < returns.size(); ++r) {
+      if (!notes_handed[r] && r < next_hand_over && running[r] == 0 && looks.looked(r)) {
+        notes_handed[r] = 1;
+        looks.hand_over(r, Looks::Task::notes);
       }
-      ++next_return;
+      all = all && looks.noted(r);
     }
+    return all;
   };
-  notes_when_ready();
-  while (!interrupted() && (next_run < jobs.size() || next_scan < jobs.size() || children.running() > 0)) {
+  while (!interrupted()) {
     while (next_run < jobs.size() && children.running() < settings.jobs) {
       Job& job = jobs[next_run];
       DataFile& f = *job.file;
@@ -281,26 +401,30 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
       if (!f.problem.empty()) --running[job.ret_index];
       ++next_run;
     }
+    // A return is looked at once all its programs have started, so that the
+    // identifiers held wait for no more returns than there are programs running.
+    while (next_hand_over < returns.size() && last_of_return[next_hand_over] <= next_run) {
+      looks.hand_over(next_hand_over++, Looks::Task::look);
+      std::size_t tag = 0;
+      int status = 0;
+      while (children.wait_one(false, tag, status)) finish(tag, status);
+    }
+    if (notes_when_ready() && next_run >= jobs.size() && children.running() == 0) break;
     std::size_t tag = 0;
     int status = 0;
-    // A file is looked at once its run has started, so that the identifiers
-    // held wait for no more returns than there are programs running.
-    if (next_scan < next_run) {
-      const Job& job = jobs[next_scan++];
-      look_at(*job.file, rooms[job.ret_index]);
-      while (children.wait_one(false, tag, status)) finish(tag, status);
-    } else if (children.wait_one(true, tag, status)) {
+    if (children.running() > 0) {
+      if (!children.wait_one(true, tag, status)) break;
       finish(tag, status);
-    } else {
-      break;
+    } else if (next_run >= jobs.size()) {
+      looks.wait_for_one();
     }
-    notes_when_ready();
   }
   if (interrupted()) {
     children.end_all();
     return false;
   }
-  notes_when_ready();
+  // The notes still being made, of returns whose programs have all ended.
+  while (!notes_when_ready() && looks.working()) looks.wait_for_one();
   // The links are taken out once every program has ended: on Windows one
   // link of a file taken out can stand in the way of a program opening another.
   std::string why;

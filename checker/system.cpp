@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -64,7 +65,10 @@ fs::path temp_stem(const fs::path& target) {
   return target.parent_path() / name;
 }
 
-volatile std::sig_atomic_t interrupt_seen = 0;
+// Set by a signal handler (or, on Windows, the console's own thread) and read
+// by the threads that look at files: a lock-free atomic is safe for both.
+std::atomic<int> interrupt_seen{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 }  // namespace
 
@@ -195,7 +199,7 @@ namespace {
 
 BOOL WINAPI on_console_break(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    interrupt_seen = 1;
+    interrupt_seen.store(1, std::memory_order_relaxed);
     return TRUE;
   }
   return FALSE;
@@ -428,7 +432,7 @@ bool write_all(std::FILE* out, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
 }
 
-void on_signal(int) { interrupt_seen = 1; }
+void on_signal(int) { interrupt_seen.store(1, std::memory_order_relaxed); }
 
 // A stream the checker opened, closed however its use ends; where the close
 // matters, it is made by hand and checked.
@@ -815,7 +819,7 @@ void set_console_utf8() {}
 
 #endif
 
-bool interrupted() { return interrupt_seen != 0; }
+bool interrupted() { return interrupt_seen.load(std::memory_order_relaxed) != 0; }
 
 std::string local_time_text(const char* format) {
   const std::time_t now = std::time(nullptr);
