@@ -134,7 +134,7 @@ class Looks {
 
 // Threads that look at files when the programs run more than one at a time:
 // the looks, not the programs, bound a run of many returns.
-std::size_t look_threads(std::size_t jobs) { return std::min<std::size_t>(4, jobs - 1); }
+std::size_t look_threads(std::size_t jobs) { return std::min<std::size_t>(8, jobs - 1); }
 
 struct Job {
   Return* ret;
