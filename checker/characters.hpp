@@ -35,6 +35,11 @@ bool invisible(char32_t c);
 
 void append_utf8(std::string& out, char32_t c);
 
+// A character by its code point, "U+00A0", and a byte by its value, "0x1B":
+// for those that show as nothing.
+std::string code_point_text(char32_t c);
+std::string byte_text(unsigned char byte);
+
 // The code point of the well-formed UTF-8 character that `c` holds whole.
 char32_t decode_utf8(std::string_view c);
 

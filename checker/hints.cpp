@@ -126,7 +126,7 @@ std::string line_list(const std::vector<std::uint32_t>& lines, std::uint32_t tot
 // The character as a hint names it: itself, or its code point.
 std::string shown_character(char32_t c) {
   if (c == 0xA0) return "the no-break space U+00A0";
-  if (invisible(c)) return printf_text("U+%04X", static_cast<unsigned>(c));
+  if (invisible(c)) return code_point_text(c);
   std::string text;
   append_utf8(text, c);
   return text;
@@ -443,7 +443,7 @@ std::string FileLook::State::bytes_text() const {
   for (std::size_t i = 0; i < odd_kinds.size; ++i) {
     const auto byte = static_cast<unsigned char>(odd_kinds.what[i]);
     const char32_t c = cp1252_code_point(byte);
-    const std::string hex = printf_text("0x%02X", byte), line = printf_text("line %u", odd_kinds.line[i]);
+    const std::string hex = byte_text(byte), line = printf_text("line %u", odd_kinds.line[i]);
     const std::string_view with = plain_for(c);
     if (byte == '\t') {
       to_do.push_back("remove the tab (" + line + ")");

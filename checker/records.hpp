@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checker/check.hpp"
+#include "checker/system.hpp"
 
 namespace check {
 
@@ -103,6 +104,36 @@ class LinePieces {
 };
 
 inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+
+
+// Calls `visit(const Line&)` for every line of a file, read a piece at a
+// time, each line kept to `longest` bytes; `head`, when given, gets the
+// file's first bytes (up to 4 KiB). Reading ends early once `stop`, when
+// given, says so. False with `why` when the file cannot be opened or read to
+// its end.
+template <class Visit>
+bool for_each_file_line(const fs::path& path, std::size_t longest, Visit&& visit, std::string& why,
+                        std::string* head = nullptr, bool (*stop)() = nullptr) {
+  InputFile in(path);
+  if (!in.is_open()) {
+    why = in.failure().empty() ? std::string("not there") : in.failure();
+    return false;
+  }
+  LinePieces lines(longest);
+  std::vector<char> piece(std::size_t{1} << 20);
+  std::int64_t got = 0;
+  while (!(stop && stop()) && (got = in.read(piece.data(), piece.size())) > 0) {
+    const std::string_view bytes(piece.data(), static_cast<std::size_t>(got));
+    if (head && head->empty()) *head = bytes.substr(0, 4096);
+    lines.feed(bytes, visit);
+  }
+  if (got < 0) {
+    why = in.failure();
+    return false;
+  }
+  lines.finish(visit);
+  return true;
+}
 
 // Cuts a line into the program's fields: at commas outside double quotes
 // (enclosing quotes removed), at tabs, or at the fixed-length positions (with

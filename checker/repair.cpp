@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 
 #include "checker/characters.hpp"
@@ -17,7 +16,8 @@ namespace check {
 
 namespace {
 
-constexpr std::size_t read_piece = std::size_t{1} << 20;
+// A copy is handed to its file in pieces of about this size.
+constexpr std::size_t write_piece = std::size_t{1} << 20;
 
 // The codes a spreadsheet takes for numbers and drops the leading zeros of:
 // fields of one fixed width that hold digits only.
@@ -136,7 +136,7 @@ class Mender {
     unsigned char byte = 0;
     if (c != 0xA0 && invisible(c)) {
       removed_.note(line);
-      removed_kinds_.note(c < 0x20 || c == 0x7F ? printf_byte(c) : code_point_text(c));
+      removed_kinds_.note(c < 0x20 || c == 0x7F ? byte_text(static_cast<unsigned char>(c)) : code_point_text(c));
       return;
     }
     if (legal_in_cp1252(c) && cp1252_byte(c, byte)) {
@@ -262,16 +262,6 @@ class Mender {
                                   : std::string();
   }
 
-  static std::string code_point_text(char32_t c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
-    return text;
-  }
-  static std::string printf_byte(char32_t c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(c));
-    return text;
-  }
   static std::string shown(char32_t c) {
     if (invisible(c)) return code_point_text(c);
     std::string text;
@@ -373,34 +363,10 @@ std::vector<Change> Mender::left() const {
   return left;
 }
 
-// Calls `visit(const Line&)` for every line of the file, read in pieces;
-// false with `why` when it cannot be read. `head` gets its first bytes.
+// The lines of a data file, as far as a repair keeps them, until an interrupt.
 template <class Visit>
 bool read_lines(const fs::path& path, std::string* head, Visit&& visit, std::string& why) {
-  InputFile in(path);
-  if (!in.is_open()) {
-    why = in.failure();
-    return false;
-  }
-  LinePieces lines(repair_longest_line);
-  std::vector<char> piece(read_piece);
-  std::int64_t got = 0;
-  while (!interrupted() && (got = in.read(piece.data(), piece.size())) > 0) {
-    const std::string_view bytes(piece.data(), static_cast<std::size_t>(got));
-    if (head && head->empty()) *head = bytes.substr(0, 4096);
-    lines.feed(bytes, visit);
-  }
-  if (got < 0) {
-    why = in.failure();
-    return false;
-  }
-  lines.finish(visit);
-  return true;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+  return for_each_file_line(path, repair_longest_line, visit, why, head, interrupted);
 }
 
 // The copy's name: the agency's, from the INSTID of the first record once mended.
@@ -442,10 +408,10 @@ void write_copy(Plan& plan, const fs::path& folder) {
   bool written = true;
   auto visit = [&](const Line& line) {
     mender.mend(line, text);
-    if (text.size() >= read_piece && written) {
-      written = out.write(text, why);
-      text.clear();
-    }
+    if (text.size() < write_piece) return;
+    // After a failed write the rest is mended only to be dropped.
+    written = written && out.write(text, why);
+    text.clear();
   };
   if (!read_lines(f.path, nullptr, visit, why)) {
     r.not_repaired = "it cannot be read: " + why;
@@ -572,7 +538,7 @@ bool repair_returns(std::vector<Return>& returns, const RepairSettings& settings
       p.repair.not_repaired = "its first record has no INSTID to name the copy by";
       continue;
     }
-    by_name[lower(p.name)].push_back(&p);
+    by_name[lower_ascii(p.name)].push_back(&p);
   }
   for (auto& [name, same] : by_name) {
     if (same.size() < 2) continue;

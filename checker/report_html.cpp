@@ -341,10 +341,13 @@ void write_files_table(std::string& page, const Return& ret, const std::string& 
   page += "</tbody></table>";
 }
 
-void write_changes(std::string& page, const char* what, const std::vector<Change>& changes) {
+// The changes made (`made`, data-change) or left (`left`, data-left), an item each.
+void write_changes(std::string& page, std::string_view what, const std::vector<Change>& changes) {
+  const bool left = what == "left";
   for (const Change& c : changes)
-    page += "<li class=\"" + std::string(what) + "\" data-change=\"" + html_text(c.code) + "\"><code>" +
-            html_text(c.code) + "</code> " + html_text(c.text) + "</li>";
+    page += "<li class=\"" + std::string(what) + "\" " + (left ? "data-left" : "data-change") + "=\"" +
+            html_text(c.code) + "\"><code>" + html_text(c.code) + "</code> " + (left ? "left: " : "") +
+            html_text(c.text) + "</li>";
 }
 
 // What --fix did, file by file, and the return as it would be with the copies.
@@ -357,9 +360,7 @@ void write_repairs(std::string& page, const Return& ret, const std::vector<Retur
     page += "<h4 data-repaired=\"" + html_text(r.file) + "\">" + html_text(r.file) +
             (r.copy.empty() ? std::string(": no copy") : " &rarr; " + html_text(r.copy)) + "</h4><ul>";
     write_changes(page, "made", r.made);
-    for (const Change& c : r.left)
-      page += "<li class=\"left\" data-left=\"" + html_text(c.code) + "\"><code>" + html_text(c.code) +
-              "</code> left: " + html_text(c.text) + "</li>";
+    write_changes(page, "left", r.left);
     if (!r.not_repaired.empty()) page += "<li class=\"problem\">Not repaired: " + html_text(r.not_repaired) + "</li>";
     page += "</ul>";
   }

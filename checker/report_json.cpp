@@ -72,6 +72,20 @@ class Json {
     key(name);
     number(n);
   }
+  // A text member that is null when the text is empty.
+  template <class Text>
+  void member_or_null(std::string_view name, const Text& text) {
+    key(name);
+    text.empty() ? null() : value(text);
+  }
+  // An array member: `each` writes the element of each item.
+  template <class Items, class Each>
+  void array(std::string_view name, const Items& items, Each&& each) {
+    key(name);
+    open('[');
+    for (const auto& item : items) each(item);
+    close(']');
+  }
   std::string take() { return std::move(out_) + "\n"; }
 
  private:
@@ -95,25 +109,18 @@ void write_file(Json& j, const DataFile& f) {
   }
   j.key("exit_status");
   f.exit_status >= 0 ? j.integer(f.exit_status) : j.null();
-  j.key("structure_error");
-  f.structure_error.empty() ? j.null() : j.value(f.structure_error);
+  j.member_or_null("structure_error", f.structure_error);
   j.member("status", status_text(status_of(f)));
-  j.key("problem");
-  f.problem.empty() ? j.null() : j.value(f.problem);
-  j.key("hints");
-  j.open('[');
-  for (const Hint& h : f.hints) {
+  j.member_or_null("problem", f.problem);
+  j.array("hints", f.hints, [&](const Hint& h) {
     j.open('{');
     j.member("code", h.code);
     j.member("text", h.text);
     j.key("line");
     h.line ? j.number(h.line) : j.null();
     j.close('}');
-  }
-  j.close(']');
-  j.key("rules");
-  j.open('[');
-  for (const RuleFailures& r : f.rules) {
+  });
+  j.array("rules", f.rules, [&](const RuleFailures& r) {
     j.open('{');
     j.member_number("rule", r.rule);
     j.member_number("field", r.field);
@@ -123,8 +130,7 @@ void write_file(Json& j, const DataFile& f) {
     j.member("text", r.text);
     if (!r.cause.empty()) j.member("cause", r.cause);
     j.close('}');
-  }
-  j.close(']');
+  });
   j.close('}');
 }
 
@@ -147,9 +153,7 @@ void write_summary(Json& j, const std::vector<Return>& returns) {
 void write_return(Json& j, const Return& ret) {
   j.member("directory", name_text(ret.directory));
   j.member("verdict", verdict_text(ret.verdict));
-  j.key("reasons");
-  j.open('[');
-  for (const Reason& r : ret.reasons) {
+  j.array("reasons", ret.reasons, [&](const Reason& r) {
     j.open('{');
     j.member("code", r.code);
     j.member("text", r.text);
@@ -157,58 +161,34 @@ void write_return(Json& j, const Return& ret) {
     if (!r.file.empty()) j.member("file", r.file);
     if (r.count != 0) j.member_number("count", r.count);
     j.close('}');
-  }
-  j.close(']');
-  j.key("files");
-  j.open('[');
-  for (const DataFile& f : ret.files) write_file(j, f);
-  j.close(']');
-  j.key("other_files");
-  j.open('[');
-  for (const std::string& name : ret.other_files) j.value(name);
-  j.close(']');
-  j.key("left_out");
-  j.open('[');
-  for (const LeftOut& l : ret.left_out) {
+  });
+  j.array("files", ret.files, [&](const DataFile& f) { write_file(j, f); });
+  j.array("other_files", ret.other_files, [&](const std::string& name) { j.value(name); });
+  j.array("left_out", ret.left_out, [&](const LeftOut& l) {
     j.open('{');
     j.member("name", l.name);
     j.member("reason", l.reason);
     j.close('}');
-  }
-  j.close(']');
-  j.key("problems");
-  j.open('[');
-  for (const std::string& p : ret.problems) j.value(p);
-  j.close(']');
-  j.key("notes");
-  j.open('[');
-  for (const Note& n : ret.notes) {
+  });
+  j.array("problems", ret.problems, [&](const std::string& p) { j.value(p); });
+  j.array("notes", ret.notes, [&](const Note& n) {
     j.open_line('{');
     j.member("code", n.code);
     j.member("text", n.text);
     if (!n.file.empty()) j.member("file", n.file);
-    if (!n.lines.empty()) {
-      j.key("lines");
-      j.open('[');
-      for (std::uint32_t line : n.lines) j.number(line);
-      j.close(']');
-    }
+    if (!n.lines.empty()) j.array("lines", n.lines, [&](std::uint32_t line) { j.number(line); });
     j.close('}');
-  }
-  j.close(']');
+  });
 }
 
 void write_changes(Json& j, std::string_view name, const std::vector<Change>& changes) {
-  j.key(name);
-  j.open('[');
-  for (const Change& c : changes) {
+  j.array(name, changes, [&](const Change& c) {
     j.open('{');
     j.member("code", c.code);
     j.member("text", c.text);
     if (c.count != 0) j.member_number("count", c.count);
     j.close('}');
-  }
-  j.close(']');
+  });
 }
 
 // What --fix did, and the return as it would be with the repaired copies.
@@ -216,20 +196,15 @@ void write_fixes(Json& j, const Return& ret, const std::vector<Return>& returns)
   j.key("fixes");
   j.open('{');
   j.member("folder", name_text(ret.repairs_folder));
-  j.key("files");
-  j.open('[');
-  for (const FileRepair& r : ret.repairs) {
+  j.array("files", ret.repairs, [&](const FileRepair& r) {
     j.open_line('{');
     j.member("file", r.file);
-    j.key("copy");
-    r.copy.empty() ? j.null() : j.value(r.copy);
+    j.member_or_null("copy", r.copy);
     write_changes(j, "changes", r.made);
     write_changes(j, "left", r.left);
-    j.key("not_repaired");
-    r.not_repaired.empty() ? j.null() : j.value(r.not_repaired);
+    j.member_or_null("not_repaired", r.not_repaired);
     j.close('}');
-  }
-  j.close(']');
+  });
   j.key("with_repairs");
   if (ret.with_repairs == Return::none) {
     j.null();

@@ -12,12 +12,6 @@ namespace check {
 
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool digits_at(std::string_view line, std::size_t at, std::size_t count) {
   for (std::size_t i = at; i < at + count; ++i)
     if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
@@ -69,12 +63,12 @@ std::map<std::string, std::string> read_inf(std::string_view text) {
     const std::string_view t = line.text;
     const std::size_t close = t.find(']');
     if (t.starts_with('[') && close != std::string_view::npos) {
-      section = lower(t.substr(1, close - 1));
+      section = lower_ascii(t.substr(1, close - 1));
       in_section = true;
       return;
     }
     const std::size_t eq = t.find('=');
-    if (in_section && eq != std::string_view::npos) keys[section + "/" + lower(t.substr(0, eq))] = t.substr(eq + 1);
+    if (in_section && eq != std::string_view::npos) keys[section + "/" + lower_ascii(t.substr(0, eq))] = t.substr(eq + 1);
   });
   return keys;
 }
@@ -168,18 +162,7 @@ std::vector<RecordFailures> ReportTally::take_worst_records() {
 
 bool for_each_report_line(const fs::path& report, const std::function<void(std::string_view)>& visit,
                           std::string& why) {
-  InputFile in(report);
-  if (in.is_open()) {
-    LinePieces lines(report_line_kept);
-    std::vector<char> piece(std::size_t{1} << 20);
-    const auto each = [&](const Line& line) { visit(line.text); };
-    for (std::int64_t got; (got = in.read(piece.data(), piece.size())) > 0;)
-      lines.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), each);
-    lines.finish(each);
-  }
-  if (in.is_open() && in.failure().empty()) return true;
-  why = in.failure().empty() ? std::string("not there") : in.failure();
-  return false;
+  return for_each_file_line(report, report_line_kept, [&](const Line& line) { visit(line.text); }, why);
 }
 
 std::vector<RuleFailures> ReportTally::take() {

@@ -158,12 +158,8 @@ std::string join(const std::vector<std::string>& names) {
 std::string unique_name(std::set<std::string>& taken, std::string name, std::string_view fallback) {
   if (name.empty() || name == "." || name == "..") name = std::string(fallback);
   std::string candidate = name;
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
   // Windows takes names that differ in case alone for one.
-  for (int n = 2; !taken.insert(lower(candidate)).second; ++n) candidate = name + "-" + std::to_string(n);
+  for (int n = 2; !taken.insert(lower_ascii(candidate)).second; ++n) candidate = name + "-" + std::to_string(n);
   return candidate;
 }
 
@@ -376,16 +372,15 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
   };
   // Hands over the notes of each return whose programs have ended and whose
   // files are looked at; true once every return's notes are made.
+  std::size_t first_unnoted = 0;  // every return before it has its notes
   auto notes_when_ready = [&] {
-    bool all = true;
-    for (std::size_t r = 0; r < returns.size(); ++r) {
-      if (!notes_handed[r] && r < next_hand_over && running[r] == 0 && looks.looked(r)) {
+    for (std::size_t r = first_unnoted; r < next_hand_over; ++r)
+      if (!notes_handed[r] && running[r] == 0 && looks.looked(r)) {
         notes_handed[r] = 1;
         looks.hand_over(r, Looks::Task::notes);
       }
-      all = all && looks.noted(r);
-    }
-    return all;
+    while (first_unnoted < returns.size() && looks.noted(first_unnoted)) ++first_unnoted;
+    return first_unnoted == returns.size();
   };
   while (!interrupted()) {
     while (next_run < jobs.size() && children.running() < settings.jobs) {

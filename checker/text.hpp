@@ -58,6 +58,10 @@ std::string_view trim_right(std::string_view text);
 
 std::string number_text(std::uint64_t n);
 
+// The text with ASCII letters made lower case, as names are compared where
+// case does not count (INF keys, Windows file names).
+std::string lower_ascii(std::string_view text);
+
 // "1 error", "3 errors".
 std::string counted(std::uint64_t n, const char* one, const char* many);
 

@@ -15,20 +15,13 @@ using namespace check;
 using check::testing::contract_line;
 using check::testing::program;
 
-std::string codes(const std::vector<Change>& changes) {
+// The codes of changes or hints, in order, a blank between.
+template <class Items>
+std::string codes(const Items& items) {
   std::string text;
-  for (const Change& c : changes) {
+  for (const auto& item : items) {
     if (!text.empty()) text += ' ';
-    text += c.code;
-  }
-  return text;
-}
-
-std::string hint_codes(const std::vector<Hint>& hints) {
-  std::string text;
-  for (const Hint& h : hints) {
-    if (!text.empty()) text += ' ';
-    text += h.code;
+    text += item.code;
   }
   return text;
 }
@@ -81,7 +74,7 @@ TEST(Repair, EachMechanicalDamageIsUndoneAndNoHintOfItStays) {
     EXPECT_EQ(codes(mended.repair.made), c.made);
     EXPECT_EQ(codes(mended.repair.left), c.left);
     EXPECT_EQ(mended.repair.copy, csv_name);
-    EXPECT_EQ(hint_codes(file_hints(mended.bytes, csv_name, program("47014"), Format::csv)), "");
+    EXPECT_EQ(codes(file_hints(mended.bytes, csv_name, program("47014"), Format::csv)), "");
   }
 }
 

@@ -123,6 +123,21 @@ def run_program(build, program, directory, args, env_extra, timeout=30):
         return "hang", e.stdout or b"", e.stderr or b""
 
 
+def read_counts(path, families):
+    """What a counting run of the injector wrote: the calls of each family, the first call number of
+    each call stack in it, and the lines that name those stacks."""
+    totals, sites, site_lines = {}, {f: [] for f in families}, []
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if parts[0] == "total":
+                totals[parts[1]] = int(parts[2])
+            else:
+                sites[parts[1]].append(int(parts[2]))
+                site_lines.append(parts)
+    return totals, sites, site_lines
+
+
 class Baseline:
     """The scenario's clean run: what every injected run is held against."""
 
@@ -147,15 +162,7 @@ class Baseline:
         counts = os.path.join(root, "counts")
         self.status, self.stdout, self.stderr = run_program(build, program, work, scenario.args, {"RV_FAULT_COUNT": counts})
         self.after = {k: masked(k, v) for k, v in snapshot(work).items()}
-        self.totals, self.sites, self.site_lines = {}, {f: [] for f in FAMILIES}, []
-        with open(counts) as f:
-            for line in f:
-                parts = line.split()
-                if parts[0] == "total":
-                    self.totals[parts[1]] = int(parts[2])
-                else:
-                    self.sites[parts[1]].append(int(parts[2]))
-                    self.site_lines.append(parts)
+        self.totals, self.sites, self.site_lines = read_counts(counts, FAMILIES)
         shutil.rmtree(work)
 
     def chosen(self, family, full):
@@ -701,15 +708,7 @@ class CheckerBaseline:
         shutil.copytree(self.template, plain, symlinks=True)
         p = run_checker(build, plain, sc, {}, binary=os.path.join(build, CHECKER))
         self.plain = CheckerRun(plain, *p)
-        self.totals, self.sites, self.site_lines = {}, {f: [] for f in CHECKER_FAMILIES}, []
-        with open(counts) as f:
-            for line in f:
-                parts = line.split()
-                if parts[0] == "total":
-                    self.totals[parts[1]] = int(parts[2])
-                else:
-                    self.sites[parts[1]].append(int(parts[2]))
-                    self.site_lines.append(parts)
+        self.totals, self.sites, self.site_lines = read_counts(counts, CHECKER_FAMILIES)
         shutil.rmtree(work)
         shutil.rmtree(plain)
 
