@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,13 +67,23 @@ constexpr std::array<std::string_view, 4> grade_lines{
     "47015,0002,RES4,Lecturer,F36,F40,F41,0031526,0070200,0126897",
 };
 
+// The run the benchmarks work on.
+rv::Run& the_run() {
+  static const auto run = std::make_unique<rv::Run>();
+  return *run;
+}
+
 std::FILE* null_stream() {
   static std::FILE* f = std::fopen("/dev/null", "w");
   return f;
 }
 
-// Reads "FIELD,CODE,..." lines into the named field's list, or into the JACS list.
+// Reads "FIELD,CODE,..." lines into the named field's list of the run's
+// reference set, or into its JACS list.
 void load_entries(const std::string& path, bool to_jacs) {
+  rv::Run& run = the_run();
+  rv::ReferenceSet& set = *run.own_reference;
+  rv::KitReference& own = set.kit(rv::kit_constants(run).kit_code);
   std::FILE* f = std::fopen(path.c_str(), "r");
   if (f == nullptr) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -86,8 +97,8 @@ void load_entries(const std::string& path, bool to_jacs) {
     char* second = std::strchr(first + 1, ',');
     if (second == nullptr) continue;
     *second = '\0';
-    rv::FLD& list = to_jacs ? rv::reference.jacs_list : rv::tables.fields[rv::field_index(line.data())];
-    rv::add_list_entry(list, first + 1);
+    rv::EntryList& list = to_jacs ? set.jacs : own.lists[rv::field_index(run.tables, line.data())];
+    rv::add_list_entry(run, set, list, first + 1);
   }
   std::fclose(f);
 }
@@ -95,46 +106,52 @@ void load_entries(const std::string& path, bool to_jacs) {
 // Binds the kit with the example valid entries and quiet settings, errors to
 // the null device, as a run with -q -e0 has them.
 void bind(const rv::Kit& kit, std::string_view dir) {
-  rv::bind_kit(kit);
-  rv::reset_reference_data();
+  rv::Run& run = the_run();
+  rv::bind_kit(run, kit);
+  run.own_reference = std::make_unique<rv::ReferenceSet>();
+  rv::ReferenceSet& set = *run.own_reference;
   const std::string base = std::string(RV_EXAMPLES_DIR) + "/" + std::string(dir) + "/";
   load_entries(base + std::string(kit.constants.kit_code) + "va.csv", false);
   load_entries(base + "jacscode.csv", true);
-  for (rv::FLD& row : rv::tables.fields) rv::finish_list(row);
-  rv::finish_list(rv::reference.jacs_list);
-  rv::files = rv::RunFiles{};
-  rv::files.error = null_stream();
-  rv::settings.quiet = true;
-  rv::settings.max_errors = rv::settings.max_warnings = 0;
-  rv::settings.error_file_name = std::string(kit.constants.error_file_name);
-  rv::run.line_number = 1;
+  for (rv::EntryList& list : set.kit(kit.constants.kit_code).lists) rv::finish_list(list);
+  rv::finish_list(set.jacs);
+  rv::attach_reference(run, set);
+  run.files = rv::RunFiles{};
+  run.files.error = null_stream();
+  run.settings.quiet = true;
+  run.settings.max_errors = run.settings.max_warnings = 0;
+  run.settings.error_file_name = std::string(kit.constants.error_file_name);
+  run.state.line_number = 1;
 }
 
 // Puts a line into the line buffer as the record loop leaves it: the bytes that
 // the previous line used beyond this one are cleared, not the whole buffer.
 std::size_t used_bytes = 0;
 void put_line(std::string_view line) {
-  char* buffer = rv::run.line_buffer.data();
+  rv::Run& run = the_run();
+  char* buffer = run.state.line_buffer.data();
   std::memcpy(buffer, line.data(), line.size());
   if (used_bytes > line.size()) std::memset(buffer + line.size(), 0, used_bytes - line.size());
   buffer[line.size()] = '\0';
   used_bytes = line.size() + 1;
-  rv::run.line_length = static_cast<std::uint32_t>(line.size());
+  run.state.line_length = static_cast<std::uint32_t>(line.size());
 }
 
 void load_line(std::string_view line) {
+  rv::Run& run = the_run();
   put_line(line);
-  rv::split_current_line();
+  rv::split_current_line(run);
 }
 
 // A fixed-length copy of a comma-separated record, each field padded to its width.
 std::string to_fixed(std::string_view csv) {
+  rv::Run& run = the_run();
   std::string out;
   std::size_t field = 0;
-  while (field < rv::tables.kit->fields.size()) {
+  while (field < run.tables.kit->fields.size()) {
     const std::size_t comma = csv.find(',');
     std::string value(csv.substr(0, comma));
-    value.resize(rv::tables.kit->fields[field].length, ' ');
+    value.resize(run.tables.kit->fields[field].length, ' ');
     out += value;
     ++field;
     if (comma == std::string_view::npos) break;
@@ -148,9 +165,10 @@ std::string to_fixed(std::string_view csv) {
 
 void BM_split_csv_line(benchmark::State& state) {
   bind(contract::kit(), "contract");
+  rv::Run& run = the_run();
   const std::string_view line = contract_lines[1];
   std::array<char, rv::line_buffer_size> buffer{};
-  const std::span<rv::FLD> rows(rv::tables.fields);
+  const std::span<rv::FLD> rows(run.tables.fields);
   for (auto _ : state) {
     std::memcpy(buffer.data(), line.data(), line.size());
     buffer[line.size()] = '\0';
@@ -164,10 +182,11 @@ BENCHMARK(BM_split_csv_line);
 // Every field of a contract line, as the handlers read them.
 void BM_field_value(benchmark::State& state) {
   bind(contract::kit(), "contract");
+  rv::Run& run = the_run();
   load_line(contract_lines[1]);
-  const std::uint32_t n = rv::field_count();
+  const std::uint32_t n = rv::field_count(run);
   for (auto _ : state) {
-    for (std::uint32_t i = 0; i < n; ++i) benchmark::DoNotOptimize(rv::field_value(i));
+    for (std::uint32_t i = 0; i < n; ++i) benchmark::DoNotOptimize(rv::field_value(run, i));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
@@ -175,10 +194,11 @@ BENCHMARK(BM_field_value);
 
 void BM_field_text(benchmark::State& state) {
   bind(contract::kit(), "contract");
+  rv::Run& run = the_run();
   load_line(contract_lines[1]);
-  const std::uint32_t n = rv::field_count();
+  const std::uint32_t n = rv::field_count(run);
   for (auto _ : state) {
-    for (std::uint32_t i = 0; i < n; ++i) benchmark::DoNotOptimize(rv::field_text(i));
+    for (std::uint32_t i = 0; i < n; ++i) benchmark::DoNotOptimize(rv::field_text(run, i));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
@@ -187,11 +207,12 @@ BENCHMARK(BM_field_text);
 // The numeric reads the date and salary rules make.
 void BM_field_long(benchmark::State& state) {
   bind(contract::kit(), "contract");
+  rv::Run& run = the_run();
   load_line(contract_lines[2]);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rv::field_long(contract::STARTCON));
-    benchmark::DoNotOptimize(rv::field_long(contract::ENDCON));
-    benchmark::DoNotOptimize(rv::field_long(contract::SALREF));
+    benchmark::DoNotOptimize(rv::field_long(run, contract::STARTCON));
+    benchmark::DoNotOptimize(rv::field_long(run, contract::ENDCON));
+    benchmark::DoNotOptimize(rv::field_long(run, contract::SALREF));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 3));
 }
@@ -203,8 +224,8 @@ BENCHMARK(BM_field_long);
 // A list of 60 two-character codes; lookups cycle through 64 texts, of which
 // the last four are not listed.
 void BM_is_valid_entry(benchmark::State& state) {
-  rv::bind_kit(contract::kit());
-  rv::reset_reference_data();
+  rv::Run& run = the_run();
+  rv::bind_kit(run, contract::kit());
   static std::vector<std::string> codes;
   codes.clear();
   for (int i = 1; i <= 64; ++i) {
@@ -212,9 +233,12 @@ void BM_is_valid_entry(benchmark::State& state) {
     std::snprintf(code, sizeof code, "%02d", i);
     codes.emplace_back(code);
   }
+  rv::ReferenceSet set;
+  rv::EntryList entries;
+  for (int i = 0; i < 60; ++i) rv::add_list_entry(run, set, entries, codes[static_cast<std::size_t>(i)]);
+  rv::finish_list(entries);
   rv::FLD list;
-  for (int i = 0; i < 60; ++i) rv::add_list_entry(list, codes[static_cast<std::size_t>(i)]);
-  rv::finish_list(list);
+  rv::view_into(entries, list);
   std::size_t k = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(rv::is_valid_entry(list, codes[k]));
@@ -226,11 +250,12 @@ BENCHMARK(BM_is_valid_entry);
 
 void BM_is_valid_date(benchmark::State& state) {
   bind(contract::kit(), "contract");
+  rv::Run& run = the_run();
   load_line(contract_lines[2]);
   rv::Date date;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rv::is_valid_date(contract::STARTCON, &date));
-    benchmark::DoNotOptimize(rv::is_valid_date(contract::ENDCON, &date));
+    benchmark::DoNotOptimize(rv::is_valid_date(run, contract::STARTCON, &date));
+    benchmark::DoNotOptimize(rv::is_valid_date(run, contract::ENDCON, &date));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 2));
 }
@@ -243,7 +268,8 @@ template <std::size_t N>
 void validate_records(benchmark::State& state, const rv::Kit& kit, std::string_view dir,
                       const std::array<std::string_view, N>& lines, std::uint32_t format) {
   bind(kit, dir);
-  rv::settings.input_format = format;
+  rv::Run& run = the_run();
+  run.settings.input_format = format;
   std::vector<std::string> texts;
   std::size_t bytes = 0;
   for (std::string_view line : lines) {
@@ -253,13 +279,13 @@ void validate_records(benchmark::State& state, const rv::Kit& kit, std::string_v
   std::size_t k = 0;
   for (auto _ : state) {
     load_line(texts[k]);
-    rv::dispatch_record();
+    rv::dispatch_record(run);
     benchmark::ClobberMemory();
     k = (k + 1) % N;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes / N));
-  state.counters["errors"] = benchmark::Counter(static_cast<double>(rv::counters.error_count),
+  state.counters["errors"] = benchmark::Counter(static_cast<double>(run.counters.error_count),
                                                 benchmark::Counter::kAvgIterations);
 }
 
@@ -292,11 +318,12 @@ BENCHMARK(BM_record_grade);
 // split, every field, progress (silent under -q).
 void BM_process_line_contract(benchmark::State& state) {
   bind(contract::kit(), "contract");
+  rv::Run& run = the_run();
   std::size_t k = 0;
   for (auto _ : state) {
     const std::string_view line = contract_lines[k];
     put_line(line);
-    rv::process_line(line.size());
+    rv::process_line(run, line.size());
     k = (k + 1) % contract_lines.size();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

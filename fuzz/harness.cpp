@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <unistd.h>
 
@@ -25,6 +26,11 @@ std::FILE* null_stream() {
 }
 
 }  // namespace
+
+rv::Run& the_run() {
+  static const auto run = std::make_unique<rv::Run>();
+  return *run;
+}
 
 void prepare_process() {
   static bool done = false;
@@ -65,16 +71,22 @@ void write_file(const std::string& name, const std::uint8_t* data, std::size_t s
 
 void bind_quietly(const rv::Kit& kit) {
   prepare_process();
-  rv::bind_kit(kit);
-  rv::reset_reference_data();
-  rv::files = rv::RunFiles{};
-  rv::files.error = rv::files.errors = rv::files.warnings = rv::files.summary = rv::files.exported = null_stream();
-  rv::run.inf_file_name.clear();
+  rv::Run& run = the_run();
+  rv::bind_kit(run, kit);
+  run.own_reference = std::make_unique<rv::ReferenceSet>();
+  rv::attach_reference(run, *run.own_reference);
+  run.files = rv::RunFiles{};
+  run.files.error = run.files.errors = run.files.warnings = run.files.summary = run.files.exported = null_stream();
+  run.out = null_stream();
+  run.state.inf_file_name.clear();
 }
 
 void load_example_entries(std::string_view kit_dir, std::string_view kit_code) {
+  rv::Run& run = the_run();
+  rv::ReferenceSet& set = *run.own_reference;
+  rv::KitReference& own = set.kit(kit_code);
   const std::string dir = std::string(RV_EXAMPLES_DIR) + "/" + std::string(kit_dir) + "/";
-  const auto load = [](const std::string& path, bool to_jacs) {
+  const auto load = [&](const std::string& path, bool to_jacs) {
     rv::File f = rv::open_file(path.c_str(), "r");
     if (!f) return;
     char line[4096];
@@ -85,14 +97,15 @@ void load_example_entries(std::string_view kit_dir, std::string_view kit_code) {
       char* second = std::strchr(first + 1, ',');
       if (!second) continue;
       *second = '\0';
-      rv::FLD& list = to_jacs ? rv::reference.jacs_list : rv::tables.fields[rv::field_index(line)];
-      rv::add_list_entry(list, first + 1);
+      rv::EntryList& list = to_jacs ? set.jacs : own.lists[rv::field_index(run.tables, line)];
+      rv::add_list_entry(run, set, list, first + 1);
     }
   };
   load(dir + std::string(kit_code) + "va.csv", false);
   load(dir + "jacscode.csv", true);
-  for (rv::FLD& row : rv::tables.fields) rv::finish_list(row);
-  rv::finish_list(rv::reference.jacs_list);
+  for (rv::EntryList& list : own.lists) rv::finish_list(list);
+  rv::finish_list(set.jacs);
+  rv::attach_reference(run, set);
 }
 
 // The kit whose tables and example entries are loaded; a record input only
@@ -100,16 +113,17 @@ void load_example_entries(std::string_view kit_dir, std::string_view kit_code) {
 const rv::Kit* loaded_kit = nullptr;
 
 void reset_run(const rv::Kit& kit) {
-  rv::settings = rv::RunSettings{};
-  rv::settings.error_file_name = std::string(kit.constants.error_file_name);
-  rv::run = rv::RunState{};
-  rv::counters = rv::Counters{};
-  rv::handler = rv::HandlerState{};
-  for (std::size_t i = 0; i < rv::tables.fields.size(); ++i) {
-    rv::tables.fields[i].offset = kit.fields[i].offset;
-    rv::tables.fields[i].selected = false;
+  rv::Run& run = the_run();
+  run.settings = rv::RunSettings{};
+  run.settings.error_file_name = std::string(kit.constants.error_file_name);
+  run.state = rv::RunState{};
+  run.counters = rv::Counters{};
+  run.handler = rv::HandlerState{};
+  for (std::size_t i = 0; i < run.tables.fields.size(); ++i) {
+    run.tables.fields[i].offset = kit.fields[i].offset;
+    run.tables.fields[i].selected = false;
   }
-  for (std::size_t i = 0; i < rv::tables.rules.size(); ++i) rv::tables.rules[i] = kit.rules[i];
+  for (std::size_t i = 0; i < run.tables.rules.size(); ++i) run.tables.rules[i] = kit.rules[i];
 }
 
 void run_records(const rv::Kit& kit, std::string_view kit_dir, const std::uint8_t* data, std::size_t size) {
@@ -120,8 +134,9 @@ void run_records(const rv::Kit& kit, std::string_view kit_dir, const std::uint8_
     loaded_kit = &kit;
   }
   reset_run(kit);
+  rv::Run& run = the_run();
   const std::uint8_t mode = data[0];
-  rv::RunSettings& s = rv::settings;
+  rv::RunSettings& s = run.settings;
   s.input_format = 1 + mode % 3;
   s.output_format = (mode >> 2) % 4;
   s.verbose = mode & 0x10;
@@ -135,16 +150,16 @@ void run_records(const rv::Kit& kit, std::string_view kit_dir, const std::uint8_
   s.max_errors = 0;
   s.database_mode = (mode & 0x0c) == 0x0c;
   if (s.database_mode) s.batch_number = 7;
-  rv::run.line_number = 1;
+  run.state.line_number = 1;
   std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data + 1), size - 1, "rb");
   if (!in) return;
-  rv::files.data = in;
+  run.files.data = in;
   try {
-    rv::record_loop();
+    rv::record_loop(run);
   } catch (const rv::RunStopped&) {
     // A structure stop of database mode ends the run as it would the process.
   }
-  rv::files.data = nullptr;
+  run.files.data = nullptr;
   std::fclose(in);
 }
 

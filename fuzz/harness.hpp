@@ -13,12 +13,15 @@
 
 namespace fuzz {
 
+// The run that every target works on, one for the fuzz process.
+rv::Run& the_run();
+
 // Sends the standard output to the null device; a stop of the framework
 // (rv::RunStopped) ends the input.
 void prepare_process();
 
-// Binds the kit afresh with default settings, output streams on the null device
-// and no INF file.
+// Binds the kit afresh to the run with default settings, empty reference data,
+// output streams on the null device and no INF file.
 void bind_quietly(const rv::Kit& kit);
 
 // Gives every field of the bound kit and the JACS list the codes of the kit's

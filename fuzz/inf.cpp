@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::prepare_process();
   const std::string name = "fuzz.inf";
   fuzz::write_file(name, data, size);
-  rv::inf_set("Main", "NumberOfRecords", "12", name);
-  rv::inf_set("contact", "Name", "a\nb=c", name);
+  rv::InfTally tally;
+  rv::inf_set(tally, "Main", "NumberOfRecords", "12", name);
+  rv::inf_set(tally, "contact", "Name", "a\nb=c", name);
   // Every value read is one line of at most 31 characters.
   for (const char* key : {"Name", "Fax", "NumberOfRecords"}) {
     const std::string value = rv::inf_get("Contact", key, name);

@@ -14,8 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   fuzz::bind_quietly(contract::kit());
-  rv::settings.alloc_step = data[0] % 8;
-  rv::settings.explain_errors = true;
+  rv::Run& run = fuzz::the_run();
+  run.settings.alloc_step = data[0] % 8;
+  run.settings.explain_errors = true;
   const std::uint8_t* parts[3] = {data + 1, data + size, data + size};
   std::size_t found = 0;
   for (std::size_t i = 1; i < size && found < 2; ++i) {
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_file("postcode.csv", parts[1], length(1));
   fuzz::write_file("47014.bin", parts[2], length(2));
   try {
-    rv::load_reference_data();
+    rv::load_reference_data(run);
   } catch (const rv::RunStopped&) {
   }
   return 0;

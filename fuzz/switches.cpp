@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  rv::run.program_name = "47014";
+  rv::Run& run = fuzz::the_run();
+  run.state.program_name = "47014";
   try {
-    rv::parse_switches(static_cast<int>(args.size()), argv.data());
+    rv::parse_switches(run, static_cast<int>(args.size()), argv.data());
   } catch (const rv::RunStopped&) {
   }
   return 0;

@@ -78,6 +78,23 @@ std::string_view base_name(std::string_view path) {
   return at == std::string_view::npos ? path : path.substr(at + 1);
 }
 
+std::string path_in(std::string_view folder, std::string_view name) {
+  const bool absolute = name.starts_with('/') || (separators.size() > 1 && (name.starts_with('\\') ||
+                                                                            (name.size() > 1 && name[1] == ':')));
+  if (folder.empty() || absolute) return std::string(name);
+  std::string path(folder);
+  if (separators.find(path.back()) == std::string_view::npos) path += '/';
+  return path + std::string(name);
+}
+
+const char* null_device() {
+#ifdef _WIN32
+  return "NUL";
+#else
+  return "/dev/null";
+#endif
+}
+
 std::string directory_of(std::string_view path) {
   const auto at = path.find_last_of(separators);
   return at == std::string_view::npos ? std::string(".") : std::string(path.substr(0, at + 1));
@@ -87,11 +104,15 @@ std::string directory_of(std::string_view path) {
 
 TempFile create_temp_beside(const std::string& target, std::string_view prefix) {
   const std::string stem = std::string(directory_prefix(target)) + temp_stem(target, prefix);
-  // A name made of the process and a counter, created only if it is new.
-  static unsigned serial = 0;
+  // A name made of the process, the thread and the moment, created only if
+  // it is new: runs in many threads make their files side by side.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, "%lu-%u", static_cast<unsigned long>(GetCurrentProcessId()), ++serial);
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "%lu-%lu-%llx-%d", static_cast<unsigned long>(GetCurrentProcessId()),
+                  static_cast<unsigned long>(GetCurrentThreadId()), static_cast<unsigned long long>(now.QuadPart),
+                  attempt);
     std::string name = stem + suffix;
     const int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT, _S_IREAD | _S_IWRITE);
     if (fd >= 0) return stream_for(fd, std::move(name));

@@ -19,6 +19,13 @@ std::string_view base_name(std::string_view path);
 // The directory part of a path with its separator ("dir/"), or "." for a bare name.
 std::string directory_of(std::string_view path);
 
+// The path of `name` for a run whose working folder is `folder`: the name
+// itself where the folder is empty or the name is absolute.
+std::string path_in(std::string_view folder, std::string_view name);
+
+// The device that takes every byte written to it and holds none.
+const char* null_device();
+
 // A new file beside `target`, open for writing as a text file, named `prefix`,
 // the name of `target`, '-' and an ending that no other file has; on POSIX
 // systems it gets the permissions `target` has (or would get as a new file).

@@ -20,8 +20,8 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 // The first section of that name in memory order (the last one in the file).
-InfSection* find_section(std::string_view name) {
-  for (auto it = inf_list.sections.rbegin(); it != inf_list.sections.rend(); ++it) {
+InfSection* find_section(InfList& list, std::string_view name) {
+  for (auto it = list.sections.rbegin(); it != list.sections.rend(); ++it) {
     if (same_name(it->name, name)) return &*it;
   }
   return nullptr;
@@ -36,8 +36,8 @@ InfKey* find_key(InfSection& section, std::string_view name) {
 
 }  // namespace
 
-void inf_read(const std::string& file_name) {
-  inf_free();
+void inf_read(InfList& inf_list, const std::string& file_name) {
+  inf_list = InfList{};
   if (file_name.empty()) return;
   File file = open_file(file_name.c_str(), "r+b");
   if (!file && errno == ENOENT) {
@@ -75,7 +75,7 @@ void inf_read(const std::string& file_name) {
 
 namespace {
 
-void write_list(std::FILE* out) {
+void write_list(const InfList& inf_list, std::FILE* out) {
   for (auto s = inf_list.sections.rbegin(); s != inf_list.sections.rend(); ++s) {
     std::fprintf(out, "[%s]\n", s->name.c_str());
     for (auto k = s->keys.rbegin(); k != s->keys.rend(); ++k) {
@@ -86,15 +86,15 @@ void write_list(std::FILE* out) {
 }
 
 // Writes the list and closes the file; false when any of it failed.
-bool write_and_close(File file) {
-  write_list(file.get());
+bool write_and_close(const InfList& list, File file) {
+  write_list(list, file.get());
   const bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
   return std::fclose(file.release()) == 0 && written;
 }
 
 }  // namespace
 
-bool inf_write(const std::string& file_name) {
+bool inf_write(const InfList& inf_list, const std::string& file_name) {
   if (file_name.empty() || !inf_list.writable) return false;
   // Write beside the file and put the new one in its place, so that an
   // interrupted run never leaves a truncated file behind.
@@ -105,17 +105,15 @@ bool inf_write(const std::string& file_name) {
     // Any other failure (no descriptor, a full disk) leaves the file as it is.
     if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
     File out = open_file(file_name.c_str(), "w");
-    return out && write_and_close(std::move(out));
+    return out && write_and_close(inf_list, std::move(out));
   }
-  if (write_and_close(std::move(temp.file)) && replace_file(temp.name, file_name)) return true;
+  if (write_and_close(inf_list, std::move(temp.file)) && replace_file(temp.name, file_name)) return true;
   remove_file(temp.name);
   return false;
 }
 
-void inf_free() { inf_list = InfList{}; }
-
-void inf_put(std::string_view section, std::string_view key, std::string_view value) {
-  InfSection* s = find_section(section);
+void inf_put(InfList& inf_list, std::string_view section, std::string_view key, std::string_view value) {
+  InfSection* s = find_section(inf_list, section);
   if (!s) {
     inf_list.sections.push_back(InfSection{std::string(section), {}});
     s = &inf_list.sections.back();
@@ -130,47 +128,43 @@ void inf_put(std::string_view section, std::string_view key, std::string_view va
   std::replace_if(k->value.begin(), k->value.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
 }
 
-void inf_turn() {
+void inf_turn(InfList& inf_list) {
   std::reverse(inf_list.sections.begin(), inf_list.sections.end());
   for (InfSection& s : inf_list.sections) std::reverse(s.keys.begin(), s.keys.end());
 }
 
-std::string inf_find(std::string_view section, std::string_view key) {
-  if (InfSection* s = find_section(section)) {
+std::string inf_find(InfList& list, std::string_view section, std::string_view key) {
+  if (InfSection* s = find_section(list, section)) {
     if (InfKey* k = find_key(*s, key)) return k->value.substr(0, inf_get_limit);
   }
   return {};
 }
 
-void inf_set(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name) {
+void inf_set(InfTally& tally, std::string_view section, std::string_view key, std::string_view value,
+             const std::string& file_name) {
   if (file_name.empty()) return;
   // Without memory for the file's lines the key is not written; the file keeps
   // what it held.
   bool written = false;
   try {
-    inf_read(file_name);
-    inf_put(section, key, value);
-    written = inf_write(file_name);
+    InfList list;
+    inf_read(list, file_name);
+    inf_put(list, section, key, value);
+    written = inf_write(list, file_name);
   } catch (const std::bad_alloc&) {
-    inf_tally.lost_for_memory = true;
+    tally.lost_for_memory = true;
   }
-  inf_free();
-  ++(written ? inf_tally.written : inf_tally.lost);
+  ++(written ? tally.written : tally.lost);
 }
 
 std::string inf_get(std::string_view section, std::string_view key, const std::string& file_name) {
   std::string result;
   try {
-    inf_read(file_name);
-  } catch (const std::bad_alloc&) {
-    inf_free();
-    return result;
-  }
-  try {
-    result = inf_find(section, key);
+    InfList list;
+    inf_read(list, file_name);
+    result = inf_find(list, section, key);
   } catch (const std::bad_alloc&) {
   }
-  inf_free();
   return result;
 }
 

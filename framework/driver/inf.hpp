@@ -23,12 +23,12 @@ struct InfSection {
   std::vector<InfKey> keys;
 };
 
-// The in-memory list while a call runs: sections in reverse file order, as above.
+// The in-memory list while a call runs (empty between calls): sections in
+// reverse file order, as above.
 struct InfList {
   std::vector<InfSection> sections;
   bool writable = false;  // the file could be opened (or created) for writing
 };
-inline InfList inf_list;
 
 inline constexpr std::size_t inf_get_limit = 31;
 
@@ -43,28 +43,27 @@ struct InfTally {
   unsigned long long lost = 0;
   bool lost_for_memory = false;  // a key was lost for want of memory
 };
-inline InfTally inf_tally;
 
 // Fills the in-memory list from the file. A missing file reads as empty and is
 // made by the first write; a file that cannot be opened, or not read to its
 // end, reads as empty and is not written.
-void inf_read(const std::string& file_name);
+void inf_read(InfList& list, const std::string& file_name);
 // Replaces the file's content by the in-memory list (a new file renamed over
 // it); false when the file keeps what it held.
-bool inf_write(const std::string& file_name);
-// Empties the in-memory list.
-void inf_free();
+bool inf_write(const InfList& list, const std::string& file_name);
 // Sets a key of the in-memory list, making its section and key where missing.
-void inf_put(std::string_view section, std::string_view key, std::string_view value);
+void inf_put(InfList& list, std::string_view section, std::string_view key, std::string_view value);
 // Turns the in-memory list into what writing it and reading it back would
 // give: the order of the sections, and of the keys in each, turned round. A
 // caller that sets several keys at once calls it after each but the last, so
 // that the file comes out as one inf_set call per key would leave it.
-void inf_turn();
+void inf_turn(InfList& list);
 // The key's value in the in-memory list, cut to 31 characters; empty when missing.
-std::string inf_find(std::string_view section, std::string_view key);
-// Writes one key; does nothing for an empty file name or a file that cannot be written.
-void inf_set(std::string_view section, std::string_view key, std::string_view value, const std::string& file_name);
+std::string inf_find(InfList& list, std::string_view section, std::string_view key);
+// Writes one key, counted in `tally`; does nothing for an empty file name or a
+// file that cannot be written.
+void inf_set(InfTally& tally, std::string_view section, std::string_view key, std::string_view value,
+             const std::string& file_name);
 // The key's value cut to 31 characters; empty when the section or key is missing.
 std::string inf_get(std::string_view section, std::string_view key, const std::string& file_name);
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/validation/tables.hpp"
+
 namespace rv {
 
 enum InternalErrorCode : std::uint32_t {
@@ -34,7 +36,7 @@ struct RunStopped {
 };
 
 // Flushes every stream and ends the run so.
-[[noreturn]] void end_run(RunEnd end);
+[[noreturn]] void end_run(Run& run, RunEnd end);
 
 // Whether a stop in database mode notes its code in the batch's INF file.
 enum class StopNote {
@@ -43,42 +45,35 @@ enum class StopNote {
 };
 
 // Ends the run: exit -1 in normal mode, the code itself in database mode.
-[[noreturn]] void internal_error(std::uint32_t code, StopNote note = StopNote::in_inf);
+[[noreturn]] void internal_error(Run& run, std::uint32_t code, StopNote note = StopNote::in_inf);
 
 // Reports the structure message in `run_message`; returns only under -y.
-void data_structure_error();
+void data_structure_error(Run& run);
 
 // Opens the current mode's files and fixes the INF file name. The output files
-// are locked to the end of the process: a second run of the program in the
-// folder stops at the first of them, before it has changed any file.
-void open_run_files();
+// are locked to the end of the run: a second run of the program in the folder
+// stops at the first of them, before it has changed any file.
+void open_run_files(Run& run);
 
-// Waits for one character from the standard input (switch -b).
-void wait_for_keypress();
+// Where the run opens a file it names: in its working folder. An output goes
+// to the null device when the run writes no files of its own.
+std::string input_path(const Run& run, std::string_view name);
+std::string output_path(const Run& run, std::string_view name);
 
-// The run's open files; null where the mode does not open them.
-struct RunFiles {
-  std::FILE* data = nullptr;
-  std::FILE* error = nullptr;      // error file, or standard error in database mode
-  std::FILE* exported = nullptr;   // database mode: export file
-  std::FILE* rule_list = nullptr;  // database mode: long messages
-  std::FILE* summary = nullptr;    // database mode: ".SUMMARY"
-  std::FILE* errors = nullptr;     // database mode: ".ERRORS"
-  std::FILE* warnings = nullptr;   // database mode: ".WARNINGS"
-};
-inline RunFiles files;
+// Waits for one character from the run's input (switch -b).
+void wait_for_keypress(Run& run);
 
 // Stops the run through internal_error when a report file could not be
 // written whole: the code its open failure would have (IERR_FOUTPUT for the
 // error file, IERR_FINPUT for the database-mode files).
-void check_report_writes();
+void check_report_writes(Run& run);
 
 // Stops the run through internal_error when some keys of the INF file were
 // written and others lost: the file does not hold the run's facts.
-void check_inf_writes();
+void check_inf_writes(Run& run);
 
 // Closes the run's files at the end of the run, stopping as above when what
 // was written cannot be flushed.
-void close_run_files();
+void close_run_files(Run& run);
 
 }  // namespace rv

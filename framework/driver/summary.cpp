@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "framework/driver/console.hpp"
 #include "framework/driver/file_system.hpp"
 #include "framework/driver/inf.hpp"
 #include "framework/driver/stops.hpp"
@@ -21,7 +22,7 @@ std::string decimal(unsigned long long value) {
   return text;
 }
 
-std::string format_name() {
+std::string format_name(const RunSettings& settings) {
   switch (settings.input_format) {
     case input_csv: return "csv";
     case input_tab: return "tab";
@@ -33,36 +34,38 @@ std::string format_name() {
 // as read, and the file replaced once, so that it holds all its keys old or all
 // new. Lists what changed and adds the note flags; false, with nothing listed,
 // when the file could not be updated.
-bool update_control_file(const std::string& expected_data_file, unsigned& notes) {
-  const KitConstants& k = kit_constants();
+bool update_control_file(Run& run, const std::string& expected_data_file, unsigned& notes) {
+  const KitConstants& k = kit_constants(run);
+  const RunState& state = run.state;
   char name[64];
-  std::snprintf(name, sizeof name, "%s_%03u.ctl", file_name_safe(run.institution_id).c_str(), k.record_type);
+  std::snprintf(name, sizeof name, "%s_%03u.ctl", file_name_safe(state.institution_id).c_str(), k.record_type);
   const std::string control(name);
   // A control file that is a link is updated where the linked file lies, and
   // the link kept.
-  const std::optional<std::string> linked = linked_file(control);
+  const std::optional<std::string> linked = linked_file(path_in(run.place.folder, control));
   if (!linked) {
-    std::fprintf(stderr, "Can't update: %s\n", control.c_str());
+    say(run.err, "Can't update: %s\n", control.c_str());
     return false;
   }
   const std::string& target = *linked;
   remove_stale_temps(target, inf_temp_prefix);
-  const std::string format = format_name();
-  const std::string records = decimal(run.line_number);
-  const std::string checksum = decimal(run.checksum);
-  inf_read(target);
+  const std::string format = format_name(run.settings);
+  const std::string records = decimal(state.line_number);
+  const std::string checksum = decimal(state.checksum);
+  InfList list;
+  inf_read(list, target);
   // The keys in the order, and so the file in the form, of one rewrite per key.
-  const auto put = [](std::string_view section, std::string_view key, std::string_view value) {
-    inf_put(section, key, value);
-    inf_turn();
+  const auto put = [&list](std::string_view section, std::string_view key, std::string_view value) {
+    inf_put(list, section, key, value);
+    inf_turn(list);
   };
-  put("Institution", "OSKEID", run.institution_id);
+  put("Institution", "OSKEID", state.institution_id);
   put("Data", "RecordType", k.kit_code);
   put("Data", "Format", format);
   put("Control", "NumberOfRecords", records);
   put("Control", "Checksum", checksum);
   put("Control", "AutoControl", "True");
-  const bool create = inf_find("Control", "Transaction").empty();
+  const bool create = inf_find(list, "Control", "Transaction").empty();
   if (create) put("Control", "Transaction", "Create");
   struct Contact {
     const char* key;
@@ -71,38 +74,38 @@ bool update_control_file(const std::string& expected_data_file, unsigned& notes)
   constexpr Contact contacts[] = {{"Name", note_name}, {"Email", note_email}, {"Telephone", note_telephone}, {"Fax", note_fax}};
   unsigned missing = 0;
   for (const Contact c : contacts) {
-    if (!inf_find("Contact", c.key).empty()) continue;
+    if (!inf_find(list, "Contact", c.key).empty()) continue;
     put("Contact", c.key, "");
     missing |= c.flag;
   }
-  inf_turn();  // the last key needs no reading back
-  const bool updated = inf_write(target);
-  inf_free();
+  inf_turn(list);  // the last key needs no reading back
+  const bool updated = inf_write(list, target);
   if (!updated) {
-    std::fprintf(stderr, "Can't update: %s\n", control.c_str());
+    say(run.err, "Can't update: %s\n", control.c_str());
     return false;
   }
-  std::printf("\nUpdating Control File %s...\n", control.c_str());
-  std::printf("    Format=%s\n", format.c_str());
-  std::printf("    NumberOfRecords=%s\n", records.c_str());
-  std::printf("    Checksum=%s\n", checksum.c_str());
-  if (create) std::printf("    Transaction=%s\n", "Create");
+  std::FILE* out = run.out;
+  say(out, "\nUpdating Control File %s...\n", control.c_str());
+  say(out, "    Format=%s\n", format.c_str());
+  say(out, "    NumberOfRecords=%s\n", records.c_str());
+  say(out, "    Checksum=%s\n", checksum.c_str());
+  if (create) say(out, "    Transaction=%s\n", "Create");
   for (const Contact c : contacts) {
-    if (missing & c.flag) std::printf("    %s=%s\n", c.key, "");
+    if (missing & c.flag) say(out, "    %s=%s\n", c.key, "");
   }
   notes |= missing;
-  if (base_name(settings.data_file_name) != expected_data_file) notes |= note_file_name;
+  if (base_name(run.settings.data_file_name) != expected_data_file) notes |= note_file_name;
   return true;
 }
 
-void print_notes(unsigned notes, const std::string& expected_data_file) {
+void print_notes(std::FILE* out, unsigned notes, const std::string& expected_data_file) {
   const bool email_or_fax = (notes & note_email) && (notes & note_fax);
   if (!(notes & (note_name | note_telephone | note_file_name)) && !email_or_fax) return;
-  std::fputs("\nNote - the following action(s) need to be taken.\n", stdout);
-  if (notes & note_name) std::fputs("    Edit the control file to include a Contact Name.\n", stdout);
-  if (notes & note_telephone) std::fputs("    Edit the control file to include a Contact Telephone #.\n", stdout);
-  if (email_or_fax) std::fputs("    Edit the control file to include either a Contact Email or Fax #.\n", stdout);
-  if (notes & note_file_name) std::printf("    The Data File should be called %s.\n", expected_data_file.c_str());
+  say_text(out, "\nNote - the following action(s) need to be taken.\n");
+  if (notes & note_name) say_text(out, "    Edit the control file to include a Contact Name.\n");
+  if (notes & note_telephone) say_text(out, "    Edit the control file to include a Contact Telephone #.\n");
+  if (email_or_fax) say_text(out, "    Edit the control file to include either a Contact Email or Fax #.\n");
+  if (notes & note_file_name) say(out, "    The Data File should be called %s.\n", expected_data_file.c_str());
 }
 
 }  // namespace
@@ -120,44 +123,51 @@ std::string file_name_safe(std::string_view institution_id) {
   return safe;
 }
 
-void write_run_summary(int argc, char** argv) {
-  const auto lines = static_cast<unsigned long long>(run.line_number);
-  const auto elapsed = static_cast<unsigned long long>(static_cast<std::uint32_t>(run.end_time - run.start_time));
+void write_run_summary(Run& run, int argc, char** argv) {
+  const RunSettings& settings = run.settings;
+  const RunState& state = run.state;
+  const Counters& counters = run.counters;
+  const auto lines = static_cast<unsigned long long>(state.line_number);
+  const auto elapsed = static_cast<unsigned long long>(static_cast<std::uint32_t>(state.end_time - state.start_time));
   const unsigned long long rate = records_per_second(lines, elapsed);
-  const std::string& inf = run.inf_file_name;
+  const std::string& inf = state.inf_file_name;
   if (!settings.database_mode) {
-    std::printf("\n\nComplete. %llu lines from %s were processed \n", lines, settings.data_file_name.c_str());
-    std::printf("%llu seconds elapsed. %llu records/second.\n", elapsed, rate);
-    std::printf("%llu Errors in %s\n", static_cast<unsigned long long>(counters.error_count), settings.error_file_name.c_str());
-    std::printf("%llu Warnings in %s\n", static_cast<unsigned long long>(counters.warning_count),
-                settings.error_file_name.c_str());
+    say(run.out, "\n\nComplete. %llu lines from %s were processed \n", lines, settings.data_file_name.c_str());
+    say(run.out, "%llu seconds elapsed. %llu records/second.\n", elapsed, rate);
+    say(run.out, "%llu Errors in %s\n", static_cast<unsigned long long>(counters.error_count),
+        settings.error_file_name.c_str());
+    say(run.out, "%llu Warnings in %s\n", static_cast<unsigned long long>(counters.warning_count),
+        settings.error_file_name.c_str());
   }
-  inf_set("Main", "NumberOfRecords", decimal(lines), inf);
-  inf_set("Main", "NumberOfErrors", decimal(counters.error_count), inf);
-  inf_set("Main", "NumberOfWarnings", decimal(counters.warning_count), inf);
-  inf_set("Main", "Checksum", decimal(run.checksum), inf);
-  inf_set("Time", "SecondsElapsed", decimal(elapsed), inf);
-  inf_set("Time", "SecondsPerRecord", decimal(rate), inf);
+  InfTally& tally = run.inf_tally;
+  inf_set(tally, "Main", "NumberOfRecords", decimal(lines), inf);
+  inf_set(tally, "Main", "NumberOfErrors", decimal(counters.error_count), inf);
+  inf_set(tally, "Main", "NumberOfWarnings", decimal(counters.warning_count), inf);
+  inf_set(tally, "Main", "Checksum", decimal(state.checksum), inf);
+  inf_set(tally, "Time", "SecondsElapsed", decimal(elapsed), inf);
+  inf_set(tally, "Time", "SecondsPerRecord", decimal(rate), inf);
   for (int i = 0; i < argc; ++i) {
     char key[32];
     std::snprintf(key, sizeof key, "Arg%03u", static_cast<unsigned>(i));
-    inf_set("Args", key, argv[i], inf);
+    inf_set(tally, "Args", key, argv[i], inf);
   }
-  inf_set("Args", "nArgs", decimal(static_cast<unsigned long long>(argc)), inf);
+  inf_set(tally, "Args", "nArgs", decimal(static_cast<unsigned long long>(argc)), inf);
   if (settings.database_mode) {
-    inf_set("Main", "ExitCode", counters.error_count == 0 ? "1" : "0", inf);
-    check_inf_writes();
+    inf_set(tally, "Main", "ExitCode", counters.error_count == 0 ? "1" : "0", inf);
+    check_inf_writes(run);
     return;
   }
   // A run whose facts are not all in the INF file does not update the control file.
-  check_inf_writes();
+  check_inf_writes(run);
 
   unsigned notes = 0;
   char expected[64];
-  std::snprintf(expected, sizeof expected, "%s_%03u.%s", file_name_safe(run.institution_id).c_str(),
-                kit_constants().record_type, settings.input_format == input_csv ? "csv" : "asc");
-  if (settings.update_control_file && !update_control_file(expected, notes)) internal_error(IERR_FOUTPUT);
-  print_notes(notes, expected);
+  std::snprintf(expected, sizeof expected, "%s_%03u.%s", file_name_safe(state.institution_id).c_str(),
+                kit_constants(run).record_type, settings.input_format == input_csv ? "csv" : "asc");
+  // A run that writes no files of its own has no control file to update.
+  const bool control_file = settings.update_control_file && run.place.writes_files;
+  if (control_file && !update_control_file(run, expected, notes)) internal_error(run, IERR_FOUTPUT);
+  print_notes(run.out, notes, expected);
 }
 
 }  // namespace rv

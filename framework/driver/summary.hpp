@@ -6,6 +6,8 @@
 
 namespace rv {
 
+struct Run;
+
 // Records per second as the summary reports it: the line count itself when the
 // run took less than a second.
 unsigned long long records_per_second(unsigned long long lines, unsigned long long seconds);
@@ -14,6 +16,6 @@ unsigned long long records_per_second(unsigned long long lines, unsigned long lo
 // that is not an ASCII letter or digit becomes '_'.
 std::string file_name_safe(std::string_view institution_id);
 
-void write_run_summary(int argc, char** argv);
+void write_run_summary(Run& run, int argc, char** argv);
 
 }  // namespace rv

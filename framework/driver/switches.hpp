@@ -3,12 +3,14 @@
 
 namespace rv {
 
+struct Run;
+
 // Reads every argument after the program's own; stops the run on an argument it
 // cannot accept.
-void parse_switches(int argc, char** argv);
+void parse_switches(Run& run, int argc, char** argv);
 
-// Prints the usage text and ends the process with -1; in database mode prints
+// Prints the usage text and ends the run with -1; in database mode prints
 // nothing and returns.
-void print_usage();
+void print_usage(Run& run);
 
 }  // namespace rv

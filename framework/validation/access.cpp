@@ -15,8 +15,8 @@ namespace rv {
 namespace {
 
 // At most `limit` characters from `offset`, ending at the first NUL.
-std::string_view text_at(std::size_t offset, std::size_t limit) {
-  const auto& buffer = run.line_buffer;
+std::string_view text_at(const Run& run, std::size_t offset, std::size_t limit) {
+  const auto& buffer = run.state.line_buffer;
   if (offset >= buffer.size()) return {};
   const char* start = buffer.data() + offset;
   const std::size_t room = std::min(limit, buffer.size() - offset);
@@ -71,12 +71,13 @@ struct DigitRun {
 constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // The run's next eight characters at most, taken into it; false where the
-// run goes on beyond them.
+// run goes on beyond them. `word_of` reads them (see text_word).
+template <auto word_of>
 [[gnu::always_inline]] inline bool run_ends_in_next_word(std::string_view text, DigitRun& run) {
   constexpr std::uint64_t bound = 10000000000;  // 10^10: times 10^8 still well within 64 bits
   const std::size_t left = text.size() - run.length;
   const std::size_t loaded = std::min<std::size_t>(left, 8);
-  std::uint64_t word = text_word(text.data() + run.length, loaded);
+  std::uint64_t word = word_of(text.data() + run.length, loaded);
   const std::size_t n = leading_digits(word);
   // Once beyond the bound, the number keeps a value there and takes no more digits.
   run.value = run.value <= bound ? run.value * powers_of_ten[n] + leading_number(word, n) : run.value;
@@ -87,42 +88,46 @@ constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000
 // The whole run, word after word: where it is longer than a word, read again
 // from its start, so that the run's first word is read with nothing carried
 // over from earlier ones.
+template <auto word_of>
 [[gnu::noinline]] DigitRun longer_digit_run(std::string_view text) {
   DigitRun run;
-  while (!run_ends_in_next_word(text, run)) {
+  while (!run_ends_in_next_word<word_of>(text, run)) {
   }
   return run;
 }
 
+template <auto word_of = text_word>
 [[gnu::always_inline]] inline DigitRun digit_run(std::string_view text) {
   DigitRun run;
-  if (!run_ends_in_next_word(text, run)) [[unlikely]] return longer_digit_run(text);
+  if (!run_ends_in_next_word<word_of>(text, run)) [[unlikely]] return longer_digit_run<word_of>(text);
   return run;
 }
 
 }  // namespace
 
-void index_field_values() {
-  const bool fixed = settings.input_format == input_fixed;
+void index_field_values(Run& run) {
+  const bool fixed = run.settings.input_format == input_fixed;
+  KitTables& tables = run.tables;
   for (std::size_t i = 0; i < tables.fields.size(); ++i) {
     const FLD& row = tables.fields[i];
-    tables.values[i] = text_at(row.offset, fixed ? row.length : max_separated_text);
+    tables.values[i] = text_at(run, row.offset, fixed ? row.length : max_separated_text);
   }
 }
 
+namespace {
+
 // A text whose first character may start no number (XXXXX, a field not
 // given) holds none; most numbers start with their first digit.
-std::int32_t text_long(std::string_view text) {
+template <auto word_of>
+std::int32_t whole_number(std::string_view text) {
   if (text.empty() || !may_start_number(text[0])) return 0;
   const NumberFront front = is_digit(text[0]) ? NumberFront{} : number_front(text);
-  const std::uint64_t value = digit_run({text.data() + front.start, text.size() - front.start}).value;
+  const std::uint64_t value = digit_run<word_of>({text.data() + front.start, text.size() - front.start}).value;
   // Beyond 32 bits, the nearest bound.
   constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
   if (front.negative) return static_cast<std::int32_t>(-static_cast<std::int64_t>(std::min(value, most + 1)));
   return static_cast<std::int32_t>(std::min(value, most));
 }
-
-namespace {
 
 // The length of an exponent at the start of a text whose first character is
 // 'e' or 'E': that character, a sign and digits; none without a digit.
@@ -152,40 +157,50 @@ std::size_t exponent_length(std::string_view text) {
 
 // The number whose first digit or point starts the text: digits, a point
 // and digits (one side may have none), and an exponent.
+template <auto word_of>
 [[gnu::noinline]] double decimal_number(std::string_view number, bool negative) {
-  const std::size_t whole = digit_run(number).length;
+  const std::size_t whole = digit_run<word_of>(number).length;
   const bool point = whole < number.size() && number[whole] == '.';
-  const std::size_t fraction = point ? digit_run(number.substr(whole + 1)).length : 0;
+  const std::size_t fraction = point ? digit_run<word_of>(number.substr(whole + 1)).length : 0;
   if (whole + fraction == 0) return 0.0;
   return general_decimal(number, whole + (point ? 1 + fraction : 0), negative);
 }
 
 // Leading blanks or a sign before the number. Where no digit or point
 // follows them the text holds no number.
+template <auto word_of>
 [[gnu::noinline]] double decimal_after_front(std::string_view text) {
   const NumberFront front = number_front(text);
   const std::string_view number(text.data() + front.start, text.size() - front.start);
   if (number.empty() || !(is_digit(number[0]) || number[0] == '.')) return 0.0;
-  return decimal_number(number, front.negative);
+  return decimal_number<word_of>(number, front.negative);
+}
+
+// A text whose first character may start no number (XXXXX, a proportion not
+// given) holds none; most numbers start with their first digit.
+template <auto word_of>
+double decimal(std::string_view text) {
+  if (text.empty() || !may_start_number(text[0])) return 0.0;
+  if (is_digit(text[0]) || text[0] == '.') return decimal_number<word_of>(text, false);
+  return decimal_after_front<word_of>(text);
 }
 
 }  // namespace
 
-// A text whose first character may start no number (XXXXX, a proportion not
-// given) holds none; most numbers start with their first digit.
-double text_double(std::string_view text) {
-  if (text.empty() || !may_start_number(text[0])) return 0.0;
-  if (is_digit(text[0]) || text[0] == '.') return decimal_number(text, false);
-  return decimal_after_front(text);
-}
+// Out of line, as a field's number is read once per line and kept: a
+// handler that reads one stays small.
+std::int32_t text_long(std::string_view text) { return whole_number<text_word>(text); }
+[[gnu::noinline]] std::int32_t field_text_long(std::string_view text) { return whole_number<loaded_word>(text); }
+double text_double(std::string_view text) { return decimal<text_word>(text); }
+[[gnu::noinline]] double field_text_double(std::string_view text) { return decimal<loaded_word>(text); }
 
-std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count) {
+std::string_view field_part(const Run& run, std::uint32_t index, std::uint32_t start, std::uint32_t count) {
   // A field's text starts where the field does on the line.
-  const auto at = static_cast<std::size_t>(tables.values[index].data() - run.line_buffer.data());
-  return text_at(at + start, count);
+  const auto at = static_cast<std::size_t>(run.tables.values[index].data() - run.state.line_buffer.data());
+  return text_at(run, at + start, count);
 }
 
-std::int32_t field_part_long(std::uint32_t index) { return text_long(field_part(index, 1, 2)); }
+std::int32_t field_part_long(const Run& run, std::uint32_t index) { return field_text_long(field_part(run, index, 1, 2)); }
 
 bool is_wide_number_in_range(std::string_view t, std::uint32_t low, std::uint32_t high) {
   // Compared at full width: a number beyond 32 bits is above any bound.
@@ -193,8 +208,8 @@ bool is_wide_number_in_range(std::string_view t, std::uint32_t low, std::uint32_
   return run.length == t.size() && low <= run.value && run.value <= high;
 }
 
-bool is_printable_text(std::uint32_t max_length) {
-  const std::string_view t = field_value(handler.current_field);
+bool is_printable_text(const Run& run, std::uint32_t max_length) {
+  const std::string_view t = field_value(run, run.handler.current_field);
   if (t.empty() || t.size() > max_length) return false;
   // Sixteen characters at a time. The last block, of 1 to 16 characters, is
   // read whole (a field's text lies in the line buffer, whose slack holds

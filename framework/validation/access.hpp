@@ -18,28 +18,21 @@
 namespace rv {
 
 // Finds every field's text on the current line; called once the line is split.
-void index_field_values();
+void index_field_values(Run& run);
 
 // The field's text: in fixed-length input at most its width, elsewhere
 // everything up to the separator (at most 1023 characters).
-inline std::string_view field_value(std::uint32_t index) { return tables.values[index]; }
+inline std::string_view field_value(const Run& run, std::uint32_t index) { return run.tables.values[index]; }
 // The field's text cut to its fixed width, in every input format (the
 // separated text is never shorter than the fixed-width one).
-inline std::string_view field_text(std::uint32_t index) {
-  return tables.values[index].substr(0, tables.fields[index].length);
+inline std::string_view field_text(const Run& run, std::uint32_t index) {
+  return run.tables.values[index].substr(0, run.tables.fields[index].length);
 }
 // `count` characters from `start` characters into the field, ending at a NUL;
 // the start may lie beyond the field and read the following fields.
-std::string_view field_part(std::uint32_t index, std::uint32_t start, std::uint32_t count);
+std::string_view field_part(const Run& run, std::uint32_t index, std::uint32_t start, std::uint32_t count);
 // Integer value of the field's second and third characters.
-std::int32_t field_part_long(std::uint32_t index);
-
-// The `count` bytes from `p` lie in the line buffer, so that a text there may
-// be read a word or a block at a time beyond its end.
-inline bool in_line_buffer(const char* p, std::size_t count) {
-  const auto at = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(run.line_buffer.data());
-  return at + count <= run.line_buffer.size();
-}
+std::int32_t field_part_long(const Run& run, std::uint32_t index);
 
 // The first `n` bytes (0 to 8) at `p` as one word, the first byte in the
 // lowest place and zeros beyond them, read in one load: the eight bytes from
@@ -56,10 +49,9 @@ inline std::uint64_t loaded_word(const char* p, std::size_t n) {
 }
 
 // The first `n` bytes (0 to 8) of the text at `p` as loaded_word gives them,
-// for any text: one in the line buffer in one load, any other (a reference
-// code) byte by byte.
+// for any text (a reference code, say), byte by byte. A field's text is read
+// by loaded_word: the line buffer has room after it.
 inline std::uint64_t text_word(const char* p, std::size_t n) {
-  if (in_line_buffer(p, 8)) [[likely]] return loaded_word(p, n);
   std::uint64_t word = 0;
   for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
   return word;
@@ -106,31 +98,37 @@ inline std::int32_t tenths_number(std::string_view text) {
 }
 
 // The current field is "nnn.n" with a value in tenths from low to 1000.
-inline bool is_tenths_value(std::uint32_t low) {
-  const std::int32_t tenths = tenths_number(field_value(handler.current_field));
+inline bool is_tenths_value(const Run& run, std::uint32_t low) {
+  const std::int32_t tenths = tenths_number(field_value(run, run.handler.current_field));
   return tenths >= 0 && low <= static_cast<std::uint32_t>(tenths) && tenths <= 1000;
 }
 
 // Decimal conversions as field_long and field_double apply them: leading
-// blanks, a sign, digits (and for a decimal a fraction and an exponent).
+// blanks, a sign, digits (and for a decimal a fraction and an exponent), of
+// any text; field_text_long and field_text_double read a field's text, which
+// lies in the line buffer, a word at a time.
 std::int32_t text_long(std::string_view text);
 double text_double(std::string_view text);
+std::int32_t field_text_long(std::string_view text);
+double field_text_double(std::string_view text);
 
 // Salaries, proportions and dates are compared in several rules of a record:
 // each field's value is read once per line, at its first question, and kept.
 // Decimal value of field_text: leading blanks, a sign, digits; no digits give 0,
 // and a number beyond 32 bits gives the nearest bound.
-inline std::int32_t field_long(std::uint32_t index) {
+inline std::int32_t field_long(Run& run, std::uint32_t index) {
+  KitTables& tables = run.tables;
   if ((tables.kept.wholes & reading_bit(index)) == 0) {
-    tables.numbers[index].whole = text_long(field_text(index));
+    tables.numbers[index].whole = field_text_long(field_text(run, index));
     tables.kept.wholes |= reading_bit(index);
   }
   return tables.numbers[index].whole;
 }
 // Decimal value of field_text with fraction and exponent; no number gives 0.
-inline double field_double(std::uint32_t index) {
+inline double field_double(Run& run, std::uint32_t index) {
+  KitTables& tables = run.tables;
   if ((tables.kept.decimals & reading_bit(index)) == 0) {
-    tables.numbers[index].decimal = text_double(field_text(index));
+    tables.numbers[index].decimal = field_text_double(field_text(run, index));
     tables.kept.decimals |= reading_bit(index);
   }
   return tables.numbers[index].decimal;
@@ -139,12 +137,13 @@ inline double field_double(std::uint32_t index) {
 // The date reading of field `index` on the current line, made at its first
 // question and kept for the others. Eight digits, the usual form, are read
 // here from the text's one load; any other text by read_date_field.
-inline const DateReading& date_reading(std::uint32_t index) {
+inline const DateReading& date_reading(Run& run, std::uint32_t index) {
+  KitTables& tables = run.tables;
   if ((tables.kept.dates & reading_bit(index)) == 0) {
     tables.kept.dates |= reading_bit(index);
-    const std::string_view t = field_value(index);
+    const std::string_view t = field_value(run, index);
     if (t.size() != 8 || !read_eight_digits(loaded_word(t.data(), 8), tables.dates[index])) [[unlikely]] {
-      read_date_field(index);
+      read_date_field(run, index);
     }
   }
   return tables.dates[index];
@@ -153,15 +152,15 @@ inline const DateReading& date_reading(std::uint32_t index) {
 // A text of more than nine digits from low to high (see is_number_in_range).
 bool is_wide_number_in_range(std::string_view text, std::uint32_t low, std::uint32_t high);
 // The field text is exactly as wide as the field, all digits, from low to high.
-inline bool is_number_in_range(std::uint32_t index, std::uint32_t low, std::uint32_t high) {
-  const std::string_view t = field_value(index);
-  if (t.size() != tables.fields[index].length) return false;
+inline bool is_number_in_range(const Run& run, std::uint32_t index, std::uint32_t low, std::uint32_t high) {
+  const std::string_view t = field_value(run, index);
+  if (t.size() != run.tables.fields[index].length) return false;
   if (t.size() > 9) return is_wide_number_in_range(t, low, high);
   const std::int32_t value = field_digits_number(t, t.size());
   return value >= 0 && low <= static_cast<std::uint32_t>(value) && static_cast<std::uint32_t>(value) <= high;
 }
 // The current field holds 1 to max_length characters, each from 32 to 127.
-bool is_printable_text(std::uint32_t max_length);
+bool is_printable_text(const Run& run, std::uint32_t max_length);
 // The text matches the pattern of class letters A, C, n, w and '?' escapes.
 bool matches_pattern(std::string_view pattern, std::string_view text);
 // A code of at most 7 bytes as one number, for the entry index: its bytes
@@ -224,13 +223,15 @@ inline bool is_valid_entry_read_by(const FLD& list, std::string_view text) {
 inline bool is_valid_entry(const FLD& list, std::string_view text) { return is_valid_entry_read_by<text_word>(list, text); }
 // Field `index`'s text is one of the list's valid entries. A field text lies
 // in the line buffer, so its code is read in one load.
-[[gnu::always_inline]] inline bool is_field_in_list(const FLD& list, std::uint32_t index) {
-  return is_valid_entry_read_by<loaded_word>(list, field_value(index));
+[[gnu::always_inline]] inline bool is_field_in_list(const Run& run, const FLD& list, std::uint32_t index) {
+  return is_valid_entry_read_by<loaded_word>(list, field_value(run, index));
 }
 // The field's text is one of the field's own valid entries.
-[[gnu::always_inline]] inline bool is_valid_code(std::uint32_t index) {
-  return is_field_in_list(tables.fields[index], index);
+[[gnu::always_inline]] inline bool is_valid_code(const Run& run, std::uint32_t index) {
+  return is_field_in_list(run, run.tables.fields[index], index);
 }
+// The JACS code list of the run's reference data.
+inline const FLD& jacs_list(const Run& run) { return run.reference->jacs_list; }
 // The text is exactly `count` digits (one to nine).
 inline bool is_digits(std::string_view text, std::size_t count) { return digits_number(text, count) >= 0; }
 // The text is an institution identifier plus 1000.

@@ -79,27 +79,27 @@ DateReading read_date_text(std::string_view text) {
   return r;
 }
 
-void read_date_field(std::uint32_t index) {
-  tables.kept.dates |= reading_bit(index);
-  read_date(field_value(index), tables.dates[index]);
+void read_date_field(Run& run, std::uint32_t index) {
+  run.tables.kept.dates |= reading_bit(index);
+  read_date(field_value(run, index), run.tables.dates[index]);
 }
 
-bool is_valid_date(std::uint32_t index, Date* out) {
-  const DateReading& r = date_reading(index);
+bool is_valid_date(Run& run, std::uint32_t index, Date* out) {
+  const DateReading& r = date_reading(run, index);
   if (out && r.form != 0) *out = r.date();
   return r.is_date();
 }
 
-std::int32_t date_day_count(std::uint32_t index) {
-  const DateReading& r = date_reading(index);
+std::int32_t date_day_count(Run& run, std::uint32_t index) {
+  const DateReading& r = date_reading(run, index);
   if (!r.is_date()) return 0;
   const Date d = r.date();
   return day_number(d.day, d.month, d.year);
 }
 
-DateText date_text(std::uint32_t index) {
+DateText date_text(Run& run, std::uint32_t index) {
   Date d;
-  return is_valid_date(index, &d) ? DateText(d) : DateText();
+  return is_valid_date(run, index, &d) ? DateText(d) : DateText();
 }
 
 }  // namespace rv

@@ -10,6 +10,8 @@
 
 namespace rv {
 
+struct Run;
+
 struct Date {
   std::int32_t year = 0;
   std::int32_t month = 0;
@@ -131,13 +133,13 @@ constexpr bool read_eight_digits(std::uint64_t word, DateReading& r) {
 DateReading read_date_text(std::string_view text);
 
 // 1 when field `index` holds a valid date; fills `out` as the date forms allow.
-bool is_valid_date(std::uint32_t index, Date* out = nullptr);
+bool is_valid_date(Run& run, std::uint32_t index, Date* out = nullptr);
 // The date of a text in one of the date forms; the same checks as is_valid_date.
 bool parse_date(std::string_view text, Date* out = nullptr);
-DateText date_text(std::uint32_t index);
+DateText date_text(Run& run, std::uint32_t index);
 // The day number of field `index` as date_text gives it: 0 for a field that is
 // not a date.
-std::int32_t date_day_count(std::uint32_t index);
+std::int32_t date_day_count(Run& run, std::uint32_t index);
 // Day number of `second` minus that of `first`. A text that is not a canonical
 // date, the empty text included, counts as day 0 (1 January 1900).
 constexpr std::int32_t days_between(std::string_view first, std::string_view second) {

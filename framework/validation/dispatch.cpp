@@ -36,17 +36,17 @@ struct LineTexts {
   std::string_view value;
 };
 
-LineTexts line_texts() {
-  const KitConstants& k = kit_constants();
-  const FLD& row = current_row();
+LineTexts line_texts(Run& run) {
+  const KitConstants& k = kit_constants(run);
+  const FLD& row = current_row(run);
   LineTexts t;
-  t.record = run.line_number;
-  t.key = field_text(k.key_field - 1).substr(0, key_width);
-  if (k.contract_id_field != 0) t.contract_id = field_text(k.contract_id_field - 1).substr(0, contract_id_width);
+  t.record = run.state.line_number;
+  t.key = field_text(run, k.key_field - 1).substr(0, key_width);
+  if (k.contract_id_field != 0) t.contract_id = field_text(run, k.contract_id_field - 1).substr(0, contract_id_width);
   t.number = row.number;
   t.name = row.name;
-  t.value = settings.input_format == input_fixed ? field_value(handler.current_field)
-                                                  : field_value(handler.current_field).substr(0, value_width);
+  const std::string_view value = field_value(run, run.handler.current_field);
+  t.value = run.settings.input_format == input_fixed ? value : value.substr(0, value_width);
   return t;
 }
 
@@ -88,7 +88,7 @@ class LineBuilder {
 
 // The line "%08llu %-16s [%-20s ]%03u %-8s %06u %04u %s <%s>" and the blanks
 // of the two empty trailing columns.
-void normal_line(std::FILE* out, const LineTexts& t, bool with_contract_id) {
+void normal_line(Run& run, std::FILE* out, const LineTexts& t, bool with_contract_id) {
   LineBuilder line;
   line.number(t.record, 8);
   line.text(" ");
@@ -106,7 +106,7 @@ void normal_line(std::FILE* out, const LineTexts& t, bool with_contract_id) {
   line.text(" ");
   line.number(t.level, 4);
   line.text(" ");
-  line.text(short_message(t.rule));
+  line.text(short_message(run, t.rule));
   line.text(" <");
   line.text(t.value);
   line.text(">        ");
@@ -117,17 +117,17 @@ void normal_line(std::FILE* out, const LineTexts& t, bool with_contract_id) {
   line.write(out);
 }
 
-void wide_line(std::FILE* out, const LineTexts& t) {
-  const std::string_view s = short_message(t.rule);
+void wide_line(Run& run, std::FILE* out, const LineTexts& t) {
+  const std::string_view s = short_message(run, t.rule);
   std::fprintf(out, "%08llu %-16.*s %03u %-8.*s %06u %04u %.*s <%100.*s>        %s        %s\n", t.record, len(t.key),
                t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(), len(t.value),
                t.value.data(), trail, trail);
 }
 
-void raw_line(std::FILE* out, const LineTexts& t) {
-  const std::string_view s = short_message(t.rule);
+void raw_line(Run& run, std::FILE* out, const LineTexts& t) {
+  const std::string_view s = short_message(run, t.rule);
   std::fprintf(out, "%08llu %-16.*s %02u %03u %-8.*s %06u %04u %.*s <%.*s> %s %s\n", t.record, len(t.key), t.key.data(),
-               kit_constants().record_type, t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(),
+               kit_constants(run).record_type, t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(),
                len(t.value), t.value.data(), trail, trail);
 }
 
@@ -145,10 +145,10 @@ Bracketed bracketed(std::string_view value) {
   return b;
 }
 
-void fixed_explained_line(std::FILE* out, const LineTexts& t) {
+void fixed_explained_line(const Run& run, std::FILE* out, const LineTexts& t) {
   const Bracketed b = bracketed(t.value);
-  const std::string_view m = handler.rule_message;
-  if (kit_constants().contract_id_field != 0) {
+  const std::string_view m = run.handler.rule_message;
+  if (kit_constants(run).contract_id_field != 0) {
     std::fprintf(out, "%08llu %-16.*s %-20.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key),
                  t.key.data(), len(t.contract_id), t.contract_id.data(), t.number, len(t.name), t.name.data(), t.rule,
                  t.level, b.size, b.chars.data(), len(m), m.data());
@@ -158,10 +158,10 @@ void fixed_explained_line(std::FILE* out, const LineTexts& t) {
   }
 }
 
-void comma_explained_line(std::FILE* out, const LineTexts& t) {
+void comma_explained_line(const Run& run, std::FILE* out, const LineTexts& t) {
   const Bracketed b = bracketed(t.value);
-  const std::string_view m = handler.rule_message;
-  if (kit_constants().contract_id_field != 0) {
+  const std::string_view m = run.handler.rule_message;
+  if (kit_constants(run).contract_id_field != 0) {
     std::fprintf(out, "%08llu,\"%.*s\",%.*s,%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
                  len(t.contract_id), t.contract_id.data(), t.number, len(t.name), t.name.data(), t.rule, t.level,
                  b.size, b.chars.data(), len(m), m.data());
@@ -171,109 +171,128 @@ void comma_explained_line(std::FILE* out, const LineTexts& t) {
   }
 }
 
-void database_record_line(std::FILE* out, const LineTexts& t) {
-  std::fprintf(out, "%011llu%011llu%-16.*s%03u%-8.*s%06u%04u%-40.*s\n", static_cast<unsigned long long>(settings.batch_number),
+void database_record_line(const Run& run, std::FILE* out, const LineTexts& t) {
+  std::fprintf(out, "%011llu%011llu%-16.*s%03u%-8.*s%06u%04u%-40.*s\n", static_cast<unsigned long long>(run.settings.batch_number),
                t.record, len(t.key), t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level,
                len(t.value), t.value.data());
 }
 
-bool warnings_unlimited() { return settings.max_warnings == 0; }
-
-void write_database_lines(const LineTexts& t) {
-  const bool with_contract_id = kit_constants().contract_id_field != 0;
-  database_record_line(files.error, t);
+void write_database_lines(Run& run, const LineTexts& t) {
+  const RunSettings& settings = run.settings;
+  Counters& counters = run.counters;
+  const bool warnings_unlimited = settings.max_warnings == 0;
+  const bool with_contract_id = kit_constants(run).contract_id_field != 0;
+  database_record_line(run, run.files.error, t);
   if (t.level >= error_threshold && t.rule != 0) {
-    normal_line(files.errors, t, with_contract_id);
+    normal_line(run, run.files.errors, t, with_contract_id);
   } else if (t.level < error_threshold && t.rule != 0 &&
-             (warnings_unlimited() || counters.warning_count < settings.max_warnings)) {
-    normal_line(files.warnings, t, with_contract_id);
+             (warnings_unlimited || counters.warning_count < settings.max_warnings)) {
+    normal_line(run, run.files.warnings, t, with_contract_id);
   }
-  if (!warnings_unlimited() && counters.warning_count == settings.max_warnings && !counters.warnings_notice_written) {
+  if (!warnings_unlimited && counters.warning_count == settings.max_warnings && !counters.warnings_notice_written) {
     counters.warnings_notice_written = true;
-    std::fprintf(files.warnings, "\nNo of Warnings has reached %llu\n ", static_cast<unsigned long long>(counters.warning_count));
+    std::fprintf(run.files.warnings, "\nNo of Warnings has reached %llu\n ", static_cast<unsigned long long>(counters.warning_count));
   }
 }
 
-void write_normal_lines(const LineTexts& t) {
+void write_normal_lines(Run& run, const LineTexts& t) {
+  const RunSettings& settings = run.settings;
   const std::uint32_t w = settings.warning_level;
-  std::FILE* out = files.error;
+  std::FILE* out = run.files.error;
   if (settings.wide_data) {
-    if (settings.verbose || (t.rule != 0 && t.level > w)) wide_line(out, t);
+    if (settings.verbose || (t.rule != 0 && t.level > w)) wide_line(run, out, t);
   } else if (settings.raw_output) {
-    if (settings.verbose || (t.rule != 0 && t.level >= w)) raw_line(out, t);
+    if (settings.verbose || (t.rule != 0 && t.level >= w)) raw_line(run, out, t);
   } else if (settings.verbose) {
-    normal_line(out, t, false);
+    normal_line(run, out, t, false);
   } else if (t.rule != 0 && t.level >= w) {
     switch (settings.output_format) {
-      case output_fixed: fixed_explained_line(out, t); break;
-      case output_csv: comma_explained_line(out, t); break;
-      default: normal_line(out, t, false); break;
+      case output_fixed: fixed_explained_line(run, out, t); break;
+      case output_csv: comma_explained_line(run, out, t); break;
+      default: normal_line(run, out, t, false); break;
     }
   }
+}
+
+// The failure, to the caller that follows the run.
+[[gnu::noinline]] void tell_finding(Run& run, std::uint32_t rule, std::uint32_t level) {
+  const FLD& row = current_row(run);
+  const Finding finding{.line = run.state.line_number,
+                        .field_number = row.number,
+                        .field_name = row.name,
+                        .rule = rule,
+                        .level = level,
+                        .value = field_value(run, run.handler.current_field)};
+  run.hooks.finding(run.hooks.context, finding);
 }
 
 }  // namespace
 
 // The handler's report is taken and cleared, so that the next field starts
 // with none.
-std::uint32_t settle(std::uint32_t rule) {
+std::uint32_t settle(Run& run, std::uint32_t rule) {
+  const RunSettings& settings = run.settings;
+  HandlerState& handler = run.handler;
   const std::uint32_t level = handler.rule_level;
   // The texts of a line are gathered only when a line may be written.
   if (settings.database_mode ? level != 0 : (rule != 0 || settings.verbose)) {
-    LineTexts t = line_texts();
+    LineTexts t = line_texts(run);
     t.rule = rule;
     t.level = level;
     if (settings.database_mode) {
-      write_database_lines(t);
+      write_database_lines(run, t);
     } else {
-      write_normal_lines(t);
+      write_normal_lines(run, t);
     }
   }
   handler.rule_level = 0;
   handler.rule_message = {};
   if (rule == 0) return 0;
-  if (RULEDEF* r = find_rule(rule)) {
+  if (RULEDEF* r = find_rule(run, rule)) {
     ++r->count;
     r->level = level;
   }
+  if (run.hooks.finding != nullptr) tell_finding(run, rule, level);
   if (level >= error_threshold) {
-    ++counters.error_count;
+    ++run.counters.error_count;
     return rule;
   }
-  if (settings.database_mode || level >= settings.warning_level) ++counters.warning_count;
+  if (settings.database_mode || level >= settings.warning_level) ++run.counters.warning_count;
   return 0;
 }
 
-FieldPass field_pass() {
+FieldPass field_pass(const RunSettings& settings) {
   return {.every_field = !settings.fields_selected && !settings.invert_selection,
           .loud = settings.verbose || settings.database_mode ? 1u : 0u,
           .exporting = settings.database_mode};
 }
 
-std::uint32_t dispatch_field() {
-  FieldPass pass = field_pass();
+std::uint32_t dispatch_field(Run& run) {
+  FieldPass pass = field_pass(run.settings);
   pass.exporting = false;
-  return validate_field(current_row().validate, handler.current_field, pass);
+  return validate_field(run, current_row(run).validate, run.handler.current_field, pass);
 }
 
-void dispatch_record() { tables.kit->validate_fields(); }
+void dispatch_record(Run& run) { run.tables.kit->validate_fields(run); }
 
-std::string_view short_message(std::uint32_t rule) {
-  static std::array<char, 64> not_found{};
-  if (!settings.explain_errors) return {};
+std::string_view short_message(Run& run, std::uint32_t rule) {
+  if (!run.settings.explain_errors) return {};
   if (rule == 65535) return "Data too long for field.";
-  for (const ShortMessage& m : reference.messages) {
-    if (m.rule == rule) return m.text;
+  if (run.kit_reference != nullptr) {
+    for (const ShortMessage& m : run.kit_reference->messages) {
+      if (m.rule == rule) return m.text;
+    }
   }
-  if (settings.database_mode) return {};
+  if (run.settings.database_mode) return {};
+  std::array<char, 64>& not_found = run.messages.not_found;
   const int n = std::snprintf(not_found.data(), not_found.size(), "No error for %08llx           ",
                               static_cast<unsigned long long>(rule));
   return {not_found.data(), static_cast<std::size_t>(n)};
 }
 
-std::string_view long_message(std::uint32_t rule) {
-  static std::array<char, 1100> text{};
-  std::FILE* file = files.rule_list;
+std::string_view long_message(Run& run, std::uint32_t rule) {
+  std::array<char, 1100>& text = run.messages.long_text;
+  std::FILE* file = run.files.rule_list;
   if (file) {
     std::rewind(file);
     constexpr std::size_t piece = 1023;
@@ -306,15 +325,16 @@ std::string_view long_message(std::uint32_t rule) {
   return {text.data(), static_cast<std::size_t>(n)};
 }
 
-void write_export_field(std::uint32_t error_rule) {
-  const FLD& row = current_row();
-  std::FILE* out = files.exported;
+void write_export_field(Run& run, std::uint32_t error_rule) {
+  const FLD& row = current_row(run);
+  std::FILE* out = run.files.exported;
   const int width = static_cast<int>(row.kind == kind_date ? 10 : row.length);
-  const bool variant_record = run.first_field_text.size() < 3 || run.first_field_text[2] != '0';
+  const std::string_view first = run.state.first_field_text;
+  const bool variant_record = first.size() < 3 || first[2] != '0';
   char mask = '\0';
   if (variant_record && row.applies && row.applies(0) == 0) {
     mask = '#';
-  } else if (settings.export_flagged_only && row.export_flag == 0) {
+  } else if (run.settings.export_flagged_only && row.export_flag == 0) {
     mask = '#';
   } else if (error_rule != 0) {
     mask = '$';
@@ -328,13 +348,13 @@ void write_export_field(std::uint32_t error_rule) {
     return;
   }
   if (row.kind == kind_date) {
-    const DateText d = date_text(handler.current_field);
+    const DateText d = date_text(run, run.handler.current_field);
     std::string_view v = d.view();
     if (v == "99/99/9999") v = "31/12/9999";
     std::fprintf(out, "%-10.*s", len(v), v.data());
     return;
   }
-  const std::string_view v = field_text(handler.current_field);
+  const std::string_view v = field_text(run, run.handler.current_field);
   std::fprintf(out, "%-*.*s", width, len(v), v.data());
 }
 

@@ -21,7 +21,7 @@ struct FieldPass {
   std::uint32_t loud = 0;
   bool exporting = false;   // database mode: each result goes on to the export file
 };
-FieldPass field_pass();
+FieldPass field_pass(const RunSettings& settings);
 
 // The usual run, quiet over every field and writing no export, as constants,
 // so that its record pass asks none of these questions per field.
@@ -33,56 +33,56 @@ struct QuietPass {
 
 // What follows a handler's verdict: the error line, the counts and the tally;
 // returns the rule when the failure is an error, else 0.
-std::uint32_t settle(std::uint32_t rule);
+std::uint32_t settle(Run& run, std::uint32_t rule);
 
 // Writes field `current_field` to the export file: the text, or '#'/'$' masks.
-void write_export_field(std::uint32_t error_rule);
+void write_export_field(Run& run, std::uint32_t error_rule);
 
 // Field `index` through its handler `validate`, when the run selects it;
 // returns the failing rule when the failure is an error, else 0 (passed, not
 // selected, or a warning).
 template <class Pass>
-std::uint32_t validate_field(RuleHandler validate, std::uint32_t index, Pass pass) {
-  handler.current_field = index;
-  if (!pass.every_field && tables.fields[index].selected != settings.invert_selection) return 0;
-  const std::uint32_t rule = validate();
+std::uint32_t validate_field(Run& run, RuleHandler validate, std::uint32_t index, Pass pass) {
+  run.handler.current_field = index;
+  if (!pass.every_field && run.tables.fields[index].selected != run.settings.invert_selection) return 0;
+  const std::uint32_t rule = validate(run);
   if ((rule | pass.loud) == 0) return 0;
-  return settle(rule);
+  return settle(run, rule);
 }
 
 // Validates field `current_field`, as validate_field does.
-std::uint32_t dispatch_field();
+std::uint32_t dispatch_field(Run& run);
 
 // Every field of the current record through its handler, in table order; in
 // database mode each result goes on to write_export_field. Not inlined, so
 // that each pass is compiled on its own and the quiet one keeps its constants.
 template <const auto& fields, class Pass, std::size_t... I>
-[[gnu::noinline]] void validate_each_field(Pass pass, std::index_sequence<I...>) {
-  ((pass.exporting ? write_export_field(validate_field(fields[I].validate, I, pass))
-                   : void(validate_field(fields[I].validate, I, pass))),
+[[gnu::noinline]] void validate_each_field(Run& run, Pass pass, std::index_sequence<I...>) {
+  ((pass.exporting ? write_export_field(run, validate_field(run, fields[I].validate, I, pass))
+                   : void(validate_field(run, fields[I].validate, I, pass))),
    ...);
-  handler.current_field = static_cast<std::uint32_t>(fields.size());
+  run.handler.current_field = static_cast<std::uint32_t>(fields.size());
 }
 
 // A kit's record pass, made from its constant field table, so that each
 // handler is called by name.
 template <const auto& fields>
-void validate_fields() {
+void validate_fields(Run& run) {
   constexpr auto each_field = std::make_index_sequence<fields.size()>{};
-  const FieldPass pass = field_pass();
+  const FieldPass pass = field_pass(run.settings);
   if (pass.every_field && pass.loud == 0 && !pass.exporting)
-    validate_each_field<fields>(QuietPass{}, each_field);
+    validate_each_field<fields>(run, QuietPass{}, each_field);
   else
-    validate_each_field<fields>(pass, each_field);
+    validate_each_field<fields>(run, pass, each_field);
 }
 
 // The bound kit's record pass over the current record.
-void dispatch_record();
+void dispatch_record(Run& run);
 
 // The rule's short text (at most 32 characters) from the message file, under -x.
-std::string_view short_message(std::uint32_t rule);
+std::string_view short_message(Run& run, std::uint32_t rule);
 
 // The rule's long text from the rule-list file (database mode).
-std::string_view long_message(std::uint32_t rule);
+std::string_view long_message(Run& run, std::uint32_t rule);
 
 }  // namespace rv

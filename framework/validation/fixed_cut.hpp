@@ -65,20 +65,20 @@ std::string_view fixed_field_text(char* line) {
 }
 
 template <const auto& fields, std::size_t... I>
-void cut_each_fixed_field(std::index_sequence<I...>) {
-  char* const line = run.line_buffer.data();
-  std::string_view* const values = tables.values.data();
+void cut_each_fixed_field(Run& run, std::index_sequence<I...>) {
+  char* const line = run.state.line_buffer.data();
+  std::string_view* const values = run.tables.values.data();
   ((values[I] = fixed_field_text<fields[I].offset, fields[I].length>(line)), ...);
 }
 
 // Cuts the current line, `length` characters of printable ASCII, into the
 // kit's fields; false, and nothing cut, for a line shorter than the record.
 template <const auto& fields>
-bool cut_fixed_line(std::uint32_t length) {
+bool cut_fixed_line(Run& run, std::uint32_t length) {
   constexpr std::uint32_t record_length = fields.empty() ? 0 : fields.back().offset + fields.back().length;
   if (length < record_length) [[unlikely]] return false;
-  cut_each_fixed_field<fields>(std::make_index_sequence<fields.size()>{});
-  run.field_total = static_cast<std::int32_t>(fields.size());
+  cut_each_fixed_field<fields>(run, std::make_index_sequence<fields.size()>{});
+  run.state.field_total = static_cast<std::int32_t>(fields.size());
   return true;
 }
 

@@ -16,9 +16,11 @@
 
 namespace rv {
 
-// A rule handler validates field `current_field` of the current record and
-// returns the number of the rule it reports as failed, or 0.
-using RuleHandler = std::uint32_t (*)();
+struct Run;
+
+// A rule handler validates field `current_field` of the run's current record
+// and returns the number of the rule it reports as failed, or 0.
+using RuleHandler = std::uint32_t (*)(Run& run);
 // Applicability test used by database output: called with 0, a result of 0 means
 // the field does not apply to the record.
 using ApplyTest = std::int32_t (*)(std::int32_t);
@@ -66,10 +68,11 @@ constexpr std::array<FieldDef, N> laid_out(std::array<FieldDef, N> rows) {
   return rows;
 }
 
-// A lookup index over a list's valid entries. A code of up to 7 bytes (nearly
-// every code) is packed with its length into one number and kept in an
-// open-addressing table; longer ones are kept as sorted texts. Load order and
-// duplicates stay in the list itself.
+// A lookup index over a list's valid entries, a view of the table and texts
+// that the list's EntryList (reference.hpp) holds. A code of up to 7 bytes
+// (nearly every code) is packed with its length into one number and kept in
+// an open-addressing table; longer ones are kept as sorted texts. Load order
+// and duplicates stay in the list itself.
 struct EntryIndex {
   static constexpr std::uint64_t empty_slot = ~std::uint64_t{0};  // no packed code has it
   static constexpr std::size_t longest_short_code = 7;
@@ -79,8 +82,8 @@ struct EntryIndex {
   std::size_t short_bound = 0;
   std::uint32_t shift = 63;                 // 64 minus the table's bits
   std::size_t last_slot = 0;                // the table's size minus one
-  std::vector<std::uint64_t> short_codes;   // the table, empty_slot where free
-  std::vector<std::string_view> long_codes; // sorted longer codes
+  const std::uint64_t* short_codes = nullptr;    // the table, empty_slot where free
+  std::span<const std::string_view> long_codes;  // sorted longer codes
   bool built() const { return short_bound != 0; }
   std::size_t slot(std::uint64_t packed) const {
     return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> shift);
@@ -101,10 +104,11 @@ struct FLD : FieldDef {
   // `offset` (inherited) is rewritten by the general splitters of separated
   // input; the faster cuts leave it, as a field's place on the line is that
   // of its text.
-  std::uint32_t entry_count = 0;     // valid entries loaded
-  std::uint32_t entry_capacity = 0;  // slots counted in steps of alloc_step
-  std::vector<std::string_view> entries;  // valid-entry texts, in file order
-  EntryIndex index;                       // for is_valid_entry
+  // The valid entries, a view of the list that the reference set holds.
+  std::uint32_t entry_count = 0;                // valid entries loaded
+  std::uint32_t entry_capacity = 0;             // slots counted in steps of alloc_step
+  std::span<const std::string_view> entries;    // valid-entry texts, in file order
+  EntryIndex index;                             // for is_valid_entry
   bool selected = false;             // named by -i
 };
 
@@ -141,14 +145,14 @@ struct KitConstants {
 // table, dispatch.hpp), the fixed-length cut of a plain line made from the
 // table (rv::cut_fixed_line, fixed_cut.hpp; without one every line is cut the
 // general way) and, for a kit whose handlers share facts of a record, their
-// reading into rv::kept_facts (tables.hpp).
+// reading into the run's kept facts (rv::kept_facts, tables.hpp).
 struct Kit {
   KitConstants constants;
   std::span<const FieldDef> fields;
   std::span<const RULEDEF> rules;
-  void (*validate_fields)() = nullptr;
-  bool (*cut_fixed_line)(std::uint32_t length) = nullptr;
-  void (*read_record_facts)() = nullptr;
+  void (*validate_fields)(Run& run) = nullptr;
+  bool (*cut_fixed_line)(Run& run, std::uint32_t length) = nullptr;
+  void (*read_record_facts)(Run& run) = nullptr;
 };
 
 // The fields follow each other without gaps in the fixed-length layout and

@@ -1,5 +1,6 @@
 #include "framework/validation/line_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #ifndef _WIN32
@@ -33,6 +34,9 @@ bool seek_to(std::FILE* file, std::uint64_t offset) {
 LineReader::LineReader(std::FILE* file, std::size_t piece)
     : file_(file), piece_(piece), buffer_(buffer_room + bytes::Block::size) {}
 
+LineReader::LineReader(ByteSource source, std::size_t piece)
+    : source_(source), piece_(piece), buffer_(buffer_room + bytes::Block::size) {}
+
 bool LineReader::refill() {
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
@@ -40,11 +44,20 @@ bool LineReader::refill() {
     begin_ = 0;
   }
   if (end_ == buffer_room) return true;
+  if (refill_.tell != nullptr) refill_.tell(refill_.context, bytes_read_);
   const std::size_t wanted = buffer_room - end_;
-  const std::size_t got = std::fread(buffer_.data() + end_, 1, wanted, file_);
+  std::size_t got = 0;
+  if (file_ != nullptr) {
+    got = std::fread(buffer_.data() + end_, 1, wanted, file_);
+    // A short read is the end of the file or a failure; only the stream can tell.
+    if (got < wanted && std::ferror(file_)) failed_ = true;
+  } else {
+    const std::int64_t n = source_.read(source_.context, buffer_.data() + end_, wanted);
+    if (n < 0) failed_ = true;
+    got = n > 0 ? std::min(static_cast<std::size_t>(n), wanted) : 0;
+  }
   end_ += got;
-  // A short read is the end of the file or a failure; only the stream can tell.
-  if (got < wanted && std::ferror(file_)) failed_ = true;
+  bytes_read_ += got;
   return got > 0;
 }
 

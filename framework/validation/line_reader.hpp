@@ -29,9 +29,18 @@ File open_file(const char* name, const char* mode);
 // everywhere; false when the file cannot be positioned there.
 bool seek_to(std::FILE* file, std::uint64_t offset);
 
+// Where a reader's bytes come from when they come from no stream: a caller's
+// read function.
+struct ByteSource {
+  // Up to `size` bytes into `into`: how many, 0 at the end, -1 on a failure.
+  std::int64_t (*read)(void* context, char* into, std::size_t size) = nullptr;
+  void* context = nullptr;
+};
+
 class LineReader {
  public:
   explicit LineReader(std::FILE* file, std::size_t piece);
+  explicit LineReader(ByteSource source, std::size_t piece);
   // The room a piece needs where it is read to: the piece, its line end and
   // NUL, and the rest of the block in which its line end is found.
   static constexpr std::size_t room_for(std::size_t piece) { return piece + 3 + bytes::Block::size; }
@@ -65,6 +74,14 @@ class LineReader {
   // True once a read of the file failed (not merely met its end); read then
   // gives no more pieces.
   bool failed() const { return failed_; }
+  // The bytes read from the file so far, and a call that is told them before
+  // each read of more (a caller that shows progress).
+  std::uint64_t bytes_read() const { return bytes_read_; }
+  struct Refill {
+    void (*tell)(void* context, std::uint64_t bytes_read) = nullptr;
+    void* context = nullptr;
+  };
+  void on_refill(Refill refill) { refill_ = refill; }
 
  private:
   // The general read of a piece, from the bytes read and the file.
@@ -75,12 +92,15 @@ class LineReader {
   // The bytes read from the file at most at once; the buffer holds a block
   // more, which a block read at its last byte reads.
   static constexpr std::size_t buffer_room = std::size_t{1} << 16;
-  std::FILE* file_;
+  std::FILE* file_ = nullptr;
+  ByteSource source_;
   std::size_t piece_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool failed_ = false;
+  std::uint64_t bytes_read_ = 0;
+  Refill refill_;
 };
 
 }  // namespace rv

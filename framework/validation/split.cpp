@@ -135,8 +135,8 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
 // Puts back the commas cut before `out`, for the comma splitter to start
 // afresh. (Each field found ends where the next one starts, the last at
 // `start`.)
-void undo_comma_cut(char* line, const std::string_view* out, const char* start) {
-  const std::string_view* const values = tables.values.data();
+void undo_comma_cut(const Run& run, char* line, const std::string_view* out, const char* start) {
+  const std::string_view* const values = run.tables.values.data();
   for (const std::string_view* v = values + 1; v < out; ++v) line[v->data() - line - 1] = ',';
   if (out > values) line[start - line - 1] = ',';
 }
@@ -147,8 +147,8 @@ void undo_comma_cut(char* line, const std::string_view* out, const char* start) 
 // cut as split_csv_line's; for any other it is undone. `short_line`: no field
 // can be longer than a separated text may be.
 template <bool short_line>
-LineScan scan_csv_line(char* line, std::uint32_t length, std::size_t fields) {
-  std::string_view* const values = tables.values.data();
+LineScan scan_csv_line(Run& run, char* line, std::uint32_t length, std::size_t fields) {
+  std::string_view* const values = run.tables.values.data();
   std::string_view* out = values;
   std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
   char* start = line;                                 // of the field whose end is looked for
@@ -165,58 +165,58 @@ LineScan scan_csv_line(char* line, std::uint32_t length, std::size_t fields) {
   });
   scan.cut = scan.plain && !quoted;
   if (!scan.cut) {
-    undo_comma_cut(line, out, start);
+    undo_comma_cut(run, line, out, start);
     return scan;
   }
   // The last field found takes the rest of the line; those the line does not
   // contain read as empty.
   char* const end = line + length;
   *out++ = std::string_view(start, std::min(static_cast<std::size_t>(end - start), max_separated_text));
-  run.field_total = static_cast<std::int32_t>(out - values);
+  run.state.field_total = static_cast<std::int32_t>(out - values);
   for (; out <= last; ++out) *out = std::string_view(end, 0);
   return scan;
 }
 
 }  // namespace
 
-LineScan scan_current_line() {
-  char* line = run.line_buffer.data();
-  const std::uint32_t length = run.line_length;
-  std::span<FLD> rows(tables.fields.data(), tables.fields.size());
+LineScan scan_current_line(Run& run) {
+  char* line = run.state.line_buffer.data();
+  const std::uint32_t length = run.state.line_length;
+  std::span<FLD> rows(run.tables.fields.data(), run.tables.fields.size());
   bool quoted = false;
   const auto nothing = [](const Block&, char*) {};
-  switch (settings.input_format) {
+  switch (run.settings.input_format) {
     case input_csv:
       if (rows.empty()) return check_line<input_csv>(line, length, quoted, nothing);
-      return length <= max_separated_text ? scan_csv_line<true>(line, length, rows.size())
-                                          : scan_csv_line<false>(line, length, rows.size());
+      return length <= max_separated_text ? scan_csv_line<true>(run, line, length, rows.size())
+                                          : scan_csv_line<false>(run, line, length, rows.size());
     case input_tab: return check_line<input_tab>(line, length, quoted, nothing);
     default: {
       LineScan scan = check_line<input_fixed>(line, length, quoted, nothing);
-      scan.cut = scan.plain && tables.cut_fixed_line != nullptr && tables.cut_fixed_line(length);
+      scan.cut = scan.plain && run.tables.cut_fixed_line != nullptr && run.tables.cut_fixed_line(run, length);
       return scan;
     }
   }
 }
 
-void split_uncut_line() {
-  char* line = run.line_buffer.data();
-  const std::uint32_t length = run.line_length;
-  std::span<FLD> rows(tables.fields.data(), tables.fields.size());
-  if (settings.input_format == input_fixed) {
-    run.field_total = count_full_fields(line, length, rows);
-    index_field_values();
+void split_uncut_line(Run& run) {
+  char* line = run.state.line_buffer.data();
+  const std::uint32_t length = run.state.line_length;
+  std::span<FLD> rows(run.tables.fields.data(), run.tables.fields.size());
+  if (run.settings.input_format == input_fixed) {
+    run.state.field_total = count_full_fields(line, length, rows);
+    index_field_values(run);
     return;
   }
   // A field that the line does not contain reads as empty: it points at the
   // line's end until the splitter finds it.
   for (FLD& row : rows) row.offset = length;
-  if (settings.input_format == input_tab) {
+  if (run.settings.input_format == input_tab) {
     split_tab_line(line, length, rows);
   } else {
-    run.field_total = split_csv_line(line, length, rows);
+    run.state.field_total = split_csv_line(line, length, rows);
   }
-  index_field_values();
+  index_field_values(run);
 }
 
 }  // namespace rv

@@ -1,7 +1,7 @@
 // Cutting a line into fields in place. Each general splitter records where
 // every field starts in its row's `offset`; every cut turns separators,
 // enclosing quotes and (for fixed-length lines) trailing blanks into NUL bytes,
-// and split_current_line leaves each field's text in `tables.values`.
+// and split_current_line leaves each field's text in the run's `tables.values`.
 #pragma once
 
 #include <cstdint>
@@ -32,20 +32,20 @@ struct LineScan {
   std::uint8_t checksum = 0;  // of a plain line: the exclusive-or of its characters but blanks
   bool cut = false;           // the line is cut and every field's text found
 };
-LineScan scan_current_line();
+LineScan scan_current_line(Run& run);
 
 // Splits the current line of the run by the run's input format, stores the
 // result in `field_total` and lets every field the line does not contain read
 // as empty (its row then points at the end of the line).
-void split_uncut_line();
+void split_uncut_line(Run& run);
 
 // Begins the current line's fields: split by its scan, or else by the general
 // splitters.
-inline void split_current_line(const LineScan& scan) {
-  begin_line();
-  if (!scan.cut) split_uncut_line();
-  read_record_facts();
+inline void split_current_line(Run& run, const LineScan& scan) {
+  begin_line(run);
+  if (!scan.cut) split_uncut_line(run);
+  read_record_facts(run);
 }
-inline void split_current_line() { split_current_line(scan_current_line()); }
+inline void split_current_line(Run& run) { split_current_line(run, scan_current_line(run)); }
 
 }  // namespace rv

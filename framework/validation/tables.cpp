@@ -5,11 +5,13 @@
 
 namespace rv {
 
-void bind_kit(const Kit& kit) {
-  settings = RunSettings{};
-  run = RunState{};
-  counters = Counters{};
-  handler = HandlerState{};
+void bind_kit(Run& run, const Kit& kit) {
+  run.settings = RunSettings{};
+  run.state = RunState{};
+  run.counters = Counters{};
+  run.handler = HandlerState{};
+  run.facts = KeptFacts{};
+  KitTables& tables = run.tables;
   tables.kit = &kit;
   tables.read_record_facts = kit.read_record_facts;
   tables.cut_fixed_line = kit.cut_fixed_line;
@@ -18,8 +20,8 @@ void bind_kit(const Kit& kit) {
   tables.values.fill(std::string_view{});
   tables.dates.fill(DateReading{});
   tables.numbers.fill(KitTables::Numbers{});
-  begin_line();
-  settings.error_file_name = std::string(kit.constants.error_file_name);
+  begin_line(run);
+  run.settings.error_file_name = std::string(kit.constants.error_file_name);
   tables.rule_row.fill(-1);
   // The first row of a rule wins, as a search from the top of the catalogue would.
   for (std::size_t i = tables.rules.size(); i-- > 0;) {
@@ -37,7 +39,8 @@ void FieldRows::assign(std::span<const FieldDef> defs) {
   for (std::size_t i = 0; i < size_; ++i) static_cast<FieldDef&>(rows_[i]) = defs[i];
 }
 
-RULEDEF* find_rule(std::uint32_t rule) {
+RULEDEF* find_rule(Run& run, std::uint32_t rule) {
+  KitTables& tables = run.tables;
   if (rule < tables.rule_row.size()) {
     const auto row = tables.rule_row[rule];
     return row < 0 ? nullptr : &tables.rules[static_cast<std::size_t>(row)];
@@ -47,23 +50,23 @@ RULEDEF* find_rule(std::uint32_t rule) {
   return it == tables.rules.end() ? nullptr : &*it;
 }
 
-std::uint32_t field_index(std::string_view name) {
+std::uint32_t field_index(const KitTables& tables, std::string_view name) {
   for (std::uint32_t i = 0; i < tables.fields.size(); ++i) {
     if (tables.fields[i].name == name) return i;
   }
   return 0;
 }
 
-bool rule_ignored(std::uint32_t rule) {
+bool rule_ignored(const RunSettings& settings, std::uint32_t rule) {
   return std::find(settings.ignored_rules.begin(), settings.ignored_rules.end(), rule) !=
          settings.ignored_rules.end();
 }
 
-bool report(std::uint32_t rule) {
-  if (rule_ignored(rule)) return false;
-  const RULEDEF* row = find_rule(rule);
-  handler.rule_message = row ? row->message : std::string_view{};
-  handler.rule_level = row ? row->level : level_error;
+bool report(Run& run, std::uint32_t rule) {
+  if (rule_ignored(run.settings, rule)) return false;
+  const RULEDEF* row = find_rule(run, rule);
+  run.handler.rule_message = row ? row->message : std::string_view{};
+  run.handler.rule_level = row ? row->level : level_error;
   return true;
 }
 

@@ -1,18 +1,28 @@
-// Process-wide state shared by the run driver, the framework and the handlers:
-// the bound kit's run-time tables, the run settings, the run state, the counters
-// and the rule-handler interface.
+// A run as a value: everything one run over one data file reads and changes
+// (the run settings, the run state, the counters, the bound kit's run-time
+// tables, the rule-handler interface, its files and its reference data), in
+// one Run that the run driver, the framework and the handlers are handed.
+// Many runs may go on at once, each in a Run of its own.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "framework/driver/file_system.hpp"
+#include "framework/driver/inf.hpp"
 #include "framework/validation/dates.hpp"
 #include "framework/validation/kit.hpp"
+#include "framework/validation/reference.hpp"
 
 namespace rv {
 
@@ -113,7 +123,11 @@ class FieldRows {
   FLD* data() { return rows_.data(); }
   FLD* begin() { return rows_.data(); }
   FLD* end() { return rows_.data() + size_; }
+  const FLD* data() const { return rows_.data(); }
+  const FLD* begin() const { return rows_.data(); }
+  const FLD* end() const { return rows_.data() + size_; }
   FLD& operator[](std::size_t index) { return rows_[index]; }
+  const FLD& operator[](std::size_t index) const { return rows_[index]; }
   operator std::span<FLD>() { return {rows_.data(), size_}; }
   // The rows of a kit's field table, each as a fresh run-time row.
   void assign(std::span<const FieldDef> defs);
@@ -126,8 +140,8 @@ class FieldRows {
 // The bound kit and its run-time tables.
 struct KitTables {
   const Kit* kit = nullptr;
-  void (*read_record_facts)() = nullptr;  // the bound kit's, where it has one
-  bool (*cut_fixed_line)(std::uint32_t length) = nullptr;  // the same
+  void (*read_record_facts)(Run& run) = nullptr;  // the bound kit's, where it has one
+  bool (*cut_fixed_line)(Run& run, std::uint32_t length) = nullptr;  // the same
   FieldRows fields;
   std::vector<RULEDEF> rules;
   std::array<std::int16_t, 1000> rule_row{};  // rule number -> catalogue row, -1 none
@@ -144,51 +158,139 @@ struct KitTables {
   LineReadings kept;
 };
 
-inline RunSettings settings;
-inline RunState run;
-inline Counters counters;
-inline HandlerState handler;
-inline KitTables tables;
+// The run's open files; null where the mode does not open them.
+struct RunFiles {
+  std::FILE* data = nullptr;
+  std::FILE* error = nullptr;      // error file, or the error stream in database mode
+  std::FILE* exported = nullptr;   // database mode: export file
+  std::FILE* rule_list = nullptr;  // database mode: long messages
+  std::FILE* summary = nullptr;    // database mode: ".SUMMARY"
+  std::FILE* errors = nullptr;     // database mode: ".ERRORS"
+  std::FILE* warnings = nullptr;   // database mode: ".WARNINGS"
+};
 
-// Binds a kit: copies its tables into the run-time tables and resets every
-// run-time member, the settings, the run state and the counters.
-void bind_kit(const Kit& kit);
+// The files the run opened, kept open until the end of the run, and the locks
+// on its output files, held after the files are closed: the INF and control
+// files are written last.
+struct OwnedFiles {
+  File data, error, exported, rule_list, summary, errors, warnings;
+  struct Locks {
+    OutputLock error, exported, summary, errors, warnings;
+  } locks;
+};
 
-// A new line: no reading of the last one is kept.
-inline void begin_line() { tables.kept = LineReadings{}; }
+// Room for the texts that the messages of a failure are put together in.
+struct MessageRoom {
+  std::array<char, 64> not_found{};   // the short text of a rule without one
+  std::array<char, 1100> long_text{}; // a rule's long text, or its stand-in
+};
 
 // What the handlers of a kit share about the current record beyond single
 // fields (the contract's activities, the grade's spine points and salaries):
 // the kit's read_record_facts reads them here once the line is split, before
 // any handler, whichever fields the run validates; the handlers take them as
-// they are.
+// they are (kept_facts).
+struct KeptFacts {
+  static constexpr std::size_t room = 128;
+  alignas(std::max_align_t) std::array<std::byte, room> bytes{};
+};
+
+// A failure as the run counts it, for a caller that takes each one as it is
+// found (the library's callers).
+struct Finding {
+  std::uint64_t line = 0;         // the record number
+  std::uint32_t field_number = 0; // from 1
+  std::string_view field_name;
+  std::uint32_t rule = 0;
+  std::uint32_t level = 0;        // error_threshold or more: an error
+  std::string_view value;         // the field's text as the line holds it
+};
+
+// What a caller of the library is told while the run goes on; null where it
+// wants nothing.
+struct RunHooks {
+  void* context = nullptr;
+  void (*finding)(void* context, const Finding& finding) = nullptr;
+  // The bytes and lines of the data file read so far: every so often, and at
+  // the end of the file.
+  void (*progress)(void* context, std::uint64_t bytes, std::uint64_t lines) = nullptr;
+};
+
+// Where a run's files are: the folder that stands for a program's working
+// directory, the one every file it names is taken from, and whether it writes
+// files of its own at all (a caller may want the findings alone).
+struct RunPlace {
+  std::string folder;          // empty: the working directory
+  bool writes_files = true;
+  const ByteSource* data = nullptr;  // the data file's bytes, where not read from its file
+};
+
+// One run: the values above, its console streams and the reference data it
+// reads (its own, loaded at its start, or a set that other runs share).
+struct Run {
+  RunSettings settings;
+  RunState state;
+  Counters counters;
+  HandlerState handler;
+  KitTables tables;
+  KeptFacts facts;
+  RunFiles files;
+  OwnedFiles owned;
+  InfTally inf_tally;
+  MessageRoom messages;
+  const ReferenceSet* reference = nullptr;
+  const KitReference* kit_reference = nullptr;  // the bound kit's part of it
+  std::unique_ptr<ReferenceSet> own_reference;  // the set the run loaded itself
+  // The console: the programs' standard streams; null says nothing (and
+  // waits for no key).
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  std::FILE* in = stdin;
+  RunPlace place;
+  RunHooks hooks;
+};
+
+// Binds a kit: copies its tables into the run-time tables and resets every
+// run-time member, the settings, the run state and the counters.
+void bind_kit(Run& run, const Kit& kit);
+
+// A new line: no reading of the last one is kept.
+inline void begin_line(Run& run) { run.tables.kept = LineReadings{}; }
+
+// The kit's facts of the current record. A kit's facts are a plain aggregate
+// of numbers and flags, written whole by its read_record_facts before any
+// handler reads them.
 template <typename Facts>
-inline Facts kept_facts{};
-inline void read_record_facts() {
-  if (tables.read_record_facts != nullptr) tables.read_record_facts();
+inline Facts& kept_facts(Run& run) {
+  static_assert(sizeof(Facts) <= KeptFacts::room && alignof(Facts) <= alignof(std::max_align_t));
+  static_assert(std::is_trivially_copyable_v<Facts> && std::is_trivially_destructible_v<Facts>);
+  return *std::launder(reinterpret_cast<Facts*>(run.facts.bytes.data()));
+}
+inline void read_record_facts(Run& run) {
+  if (run.tables.read_record_facts != nullptr) run.tables.read_record_facts(run);
 }
 
 // Reads field `index`'s date into its kept reading, in whatever form it is
 // written; date_reading (access.hpp) asks it where the text is no eight digits.
-void read_date_field(std::uint32_t index);
+void read_date_field(Run& run, std::uint32_t index);
 
-inline const KitConstants& kit_constants() { return tables.kit->constants; }
-inline std::uint32_t field_count() { return static_cast<std::uint32_t>(tables.fields.size()); }
-inline FLD& current_row() { return tables.fields[handler.current_field]; }
+inline const KitConstants& kit_constants(const Run& run) { return run.tables.kit->constants; }
+inline std::uint32_t field_count(const Run& run) { return static_cast<std::uint32_t>(run.tables.fields.size()); }
+inline FLD& current_row(Run& run) { return run.tables.fields[run.handler.current_field]; }
 
 // Catalogue row of a rule, or nullptr when the kit has none.
-RULEDEF* find_rule(std::uint32_t rule);
+RULEDEF* find_rule(Run& run, std::uint32_t rule);
 
 // Index of the first field row whose name equals `name` exactly; 0 when none does.
-std::uint32_t field_index(std::string_view name);
+std::uint32_t field_index(const KitTables& tables, std::string_view name);
 
 // 1 when -j named the rule.
-bool rule_ignored(std::uint32_t rule);
+bool rule_ignored(const RunSettings& settings, std::uint32_t rule);
 
 // A handler's report of a failing rule: unless -j ignores the rule, sets
 // `rule_message` and `rule_level` from the catalogue and returns true; the
 // handler then returns the rule number. Returns false for an ignored rule, and
 // the handler goes on with its next test.
-bool report(std::uint32_t rule);
+bool report(Run& run, std::uint32_t rule);
 
 }  // namespace rv

@@ -35,83 +35,83 @@ struct ProportionRules {
 };
 
 // An activity must be a valid code written from the first position.
-std::uint32_t validate_activity(Field activity, std::uint32_t rule) {
-  const bool valid = rv::is_valid_code(activity);
-  if ((!valid || field_value(activity).starts_with(' ')) && report(rule)) return rule;
+std::uint32_t validate_activity(rv::Run& run, Field activity, std::uint32_t rule) {
+  const bool valid = rv::is_valid_code(run, activity);
+  if ((!valid || field_value(run, activity).starts_with(' ')) && report(run, rule)) return rule;
   return 0;
 }
 
-std::uint32_t validate_cost_centre(Field cost_centre, const CostCentreRules& rules) {
-  const std::string_view centre = field_value(cost_centre);
-  const bool activity_unused = rv::is_code(field_value(rules.activity), "XX");
-  if (!rv::is_valid_code(cost_centre) && report(rules.valid_code)) return rules.valid_code;
-  if (activity_unused && !rv::is_code(centre, "XX") && report(rules.missing_activity)) return rules.missing_activity;
-  if (!activity_unused && rv::is_code(centre, "XX") && report(rules.present_activity)) return rules.present_activity;
+std::uint32_t validate_cost_centre(rv::Run& run, Field cost_centre, const CostCentreRules& rules) {
+  const std::string_view centre = field_value(run, cost_centre);
+  const bool activity_unused = rv::is_code(field_value(run, rules.activity), "XX");
+  if (!rv::is_valid_code(run, cost_centre) && report(run, rules.valid_code)) return rules.valid_code;
+  if (activity_unused && !rv::is_code(centre, "XX") && report(run, rules.missing_activity)) return rules.missing_activity;
+  if (!activity_unused && rv::is_code(centre, "XX") && report(run, rules.present_activity)) return rules.present_activity;
   return 0;
 }
 
-std::uint32_t validate_proportion(Field proportion, const ProportionRules& rules) {
-  const std::string_view share = field_value(proportion);
-  const bool centre_unused = rv::is_code(field_value(rules.cost_centre), "XX");
+std::uint32_t validate_proportion(rv::Run& run, Field proportion, const ProportionRules& rules) {
+  const std::string_view share = field_value(run, proportion);
+  const bool centre_unused = rv::is_code(field_value(run, rules.cost_centre), "XX");
   const bool unused = rv::is_code(share, "XXXXX");
-  if (!unused && !rv::is_tenths_value(1) && report(rules.format)) return rules.format;
-  if (centre_unused && !unused && report(rules.missing_cost_centre)) return rules.missing_cost_centre;
-  if (!centre_unused && unused && report(rules.present_cost_centre)) return rules.present_cost_centre;
+  if (!unused && !rv::is_tenths_value(run, 1) && report(run, rules.format)) return rules.format;
+  if (centre_unused && !unused && report(run, rules.missing_cost_centre)) return rules.missing_cost_centre;
+  if (!centre_unused && unused && report(run, rules.present_cost_centre)) return rules.present_cost_centre;
   return 0;
 }
 
 }  // namespace
 
-std::uint32_t validate_act1() { return validate_activity(ACT1, 510); }
+std::uint32_t validate_act1(rv::Run& run) { return validate_activity(run, ACT1, 510); }
 
-std::uint32_t validate_ccentre1() {
-  if (!rv::is_valid_code(CCENTRE1) && report(511)) return 511;
+std::uint32_t validate_ccentre1(rv::Run& run) {
+  if (!rv::is_valid_code(run, CCENTRE1) && report(run, 511)) return 511;
   return 0;
 }
 
 // Tested in the order 513, 633.
-std::uint32_t validate_ccprop1() {
+std::uint32_t validate_ccprop1(rv::Run& run) {
   // 100.0, a contract's one activity, is in the right form.
-  if (!rv::is_code(field_value(CCPROP1), "100.0") && !rv::is_tenths_value(1) && report(513)) return 513;
+  if (!rv::is_code(field_value(run, CCPROP1), "100.0") && !rv::is_tenths_value(run, 1) && report(run, 513)) return 513;
   // The sum is taken in tenths: each proportion scaled first, then added in
   // field order, so that 033.2 + 033.2 + 033.3 comes to exactly 997. An
   // unused proportion, XXXXX, is no number and adds nothing.
-  const auto tenths_of = [](Field proportion) {
-    return rv::is_code(field_value(proportion), "XXXXX") ? 0.0 : 10.0 * decimal_value(proportion);
+  const auto tenths_of = [&run](Field proportion) {
+    return rv::is_code(field_value(run, proportion), "XXXXX") ? 0.0 : 10.0 * decimal_value(run, proportion);
   };
   const double first = tenths_of(CCPROP1);
   const double second = tenths_of(CCPROP2);
   const double third = tenths_of(CCPROP3);
   const double tenths = first + second + third;
-  if ((tenths < 997.0 || tenths > 1003.0) && report(633)) return 633;
+  if ((tenths < 997.0 || tenths > 1003.0) && report(run, 633)) return 633;
   return 0;
 }
 
-std::uint32_t validate_act2() { return validate_activity(ACT2, 514); }
+std::uint32_t validate_act2(rv::Run& run) { return validate_activity(run, ACT2, 514); }
 
 // Tested in the order 516, 634, 635.
-std::uint32_t validate_ccentre2() {
+std::uint32_t validate_ccentre2(rv::Run& run) {
   static constexpr CostCentreRules rules{ACT2, 516, 634, 635};
-  return validate_cost_centre(CCENTRE2, rules);
+  return validate_cost_centre(run, CCENTRE2, rules);
 }
 
 // Tested in the order 520, 636, 637.
-std::uint32_t validate_ccprop2() {
+std::uint32_t validate_ccprop2(rv::Run& run) {
   static constexpr ProportionRules rules{CCENTRE2, 520, 636, 637};
-  return validate_proportion(CCPROP2, rules);
+  return validate_proportion(run, CCPROP2, rules);
 }
 
-std::uint32_t validate_act3() { return validate_activity(ACT3, 523); }
+std::uint32_t validate_act3(rv::Run& run) { return validate_activity(run, ACT3, 523); }
 
-std::uint32_t validate_ccentre3() {
+std::uint32_t validate_ccentre3(rv::Run& run) {
   static constexpr CostCentreRules rules{ACT3, 525, 638, 639};
-  return validate_cost_centre(CCENTRE3, rules);
+  return validate_cost_centre(run, CCENTRE3, rules);
 }
 
 // Tested in the order 527, 529, 640.
-std::uint32_t validate_ccprop3() {
+std::uint32_t validate_ccprop3(rv::Run& run) {
   static constexpr ProportionRules rules{CCENTRE3, 527, 529, 640};
-  return validate_proportion(CCPROP3, rules);
+  return validate_proportion(run, CCPROP3, rules);
 }
 
 }  // namespace contract

@@ -8,50 +8,50 @@ namespace contract {
 
 
 // identity.cpp
-std::uint32_t validate_recid();
-std::uint32_t validate_instid();
-std::uint32_t validate_campid();
-std::uint32_t validate_staffid();
-std::uint32_t validate_contid();
+std::uint32_t validate_recid(rv::Run& run);
+std::uint32_t validate_instid(rv::Run& run);
+std::uint32_t validate_campid(rv::Run& run);
+std::uint32_t validate_staffid(rv::Run& run);
+std::uint32_t validate_contid(rv::Run& run);
 
 // terms.cpp
-std::uint32_t validate_terms();
-std::uint32_t validate_moemp();
-std::uint32_t validate_acempfun();
-std::uint32_t validate_confte();
-std::uint32_t validate_tchwlh();
-std::uint32_t validate_grade();
-std::uint32_t validate_smph();
-std::uint32_t validate_sobs();
-std::uint32_t validate_pscag();
-std::uint32_t validate_ssobs();
+std::uint32_t validate_terms(rv::Run& run);
+std::uint32_t validate_moemp(rv::Run& run);
+std::uint32_t validate_acempfun(rv::Run& run);
+std::uint32_t validate_confte(rv::Run& run);
+std::uint32_t validate_tchwlh(rv::Run& run);
+std::uint32_t validate_grade(rv::Run& run);
+std::uint32_t validate_smph(rv::Run& run);
+std::uint32_t validate_sobs(rv::Run& run);
+std::uint32_t validate_pscag(rv::Run& run);
+std::uint32_t validate_ssobs(rv::Run& run);
 
 // salary.cpp
-std::uint32_t validate_spoint();
-std::uint32_t validate_salref();
+std::uint32_t validate_spoint(rv::Run& run);
+std::uint32_t validate_salref(rv::Run& run);
 
 // health_dates.cpp
-std::uint32_t validate_nhscon();
-std::uint32_t validate_nhscongr();
-std::uint32_t validate_hspec();
-std::uint32_t validate_heijoint();
-std::uint32_t validate_startcon();
-std::uint32_t validate_endcon();
+std::uint32_t validate_nhscon(rv::Run& run);
+std::uint32_t validate_nhscongr(rv::Run& run);
+std::uint32_t validate_hspec(rv::Run& run);
+std::uint32_t validate_heijoint(rv::Run& run);
+std::uint32_t validate_startcon(rv::Run& run);
+std::uint32_t validate_endcon(rv::Run& run);
 
 // activities.cpp
-std::uint32_t validate_act1();
-std::uint32_t validate_ccentre1();
-std::uint32_t validate_ccprop1();
-std::uint32_t validate_act2();
-std::uint32_t validate_ccentre2();
-std::uint32_t validate_ccprop2();
-std::uint32_t validate_act3();
-std::uint32_t validate_ccentre3();
-std::uint32_t validate_ccprop3();
+std::uint32_t validate_act1(rv::Run& run);
+std::uint32_t validate_ccentre1(rv::Run& run);
+std::uint32_t validate_ccprop1(rv::Run& run);
+std::uint32_t validate_act2(rv::Run& run);
+std::uint32_t validate_ccentre2(rv::Run& run);
+std::uint32_t validate_ccprop2(rv::Run& run);
+std::uint32_t validate_act3(rv::Run& run);
+std::uint32_t validate_ccentre3(rv::Run& run);
+std::uint32_t validate_ccprop3(rv::Run& run);
 
 // salary.cpp
-std::uint32_t validate_gradid();
-std::uint32_t validate_clinical();
-std::uint32_t validate_prof();
+std::uint32_t validate_gradid(rv::Run& run);
+std::uint32_t validate_clinical(rv::Run& run);
+std::uint32_t validate_prof(rv::Run& run);
 
 }  // namespace contract

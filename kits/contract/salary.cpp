@@ -20,13 +20,13 @@ using rv::report;
 namespace {
 
 // Grades paid off the spine: no spine point is returned for them.
-bool off_spine_grade() { return rv::is_one_of(field_value(GRADID), "500", "510", "900"); }
+bool off_spine_grade(rv::Run& run) { return rv::is_one_of(field_value(run, GRADID), "500", "510", "900"); }
 // Clinical grades, the only ones that go with the clinical spine.
-bool clinical_grade() { return rv::is_one_of(field_value(GRADID), "400", "410", "420", "430"); }
+bool clinical_grade(rv::Run& run) { return rv::is_one_of(field_value(run, GRADID), "400", "410", "420", "430"); }
 
 // The spine point is on the clinical spine; an empty one never is.
-bool clinical_spine() {
-  const std::string_view spoint = field_value(SPOINT);
+bool clinical_spine(rv::Run& run) {
+  const std::string_view spoint = field_value(run, SPOINT);
   return !spoint.empty() && spoint[0] == 'C';
 }
 
@@ -34,11 +34,11 @@ bool clinical_spine() {
 // A point of the general or the clinical spine, or none; Welsh institutions
 // have a shorter clinical spine. A point is its spine's letter and a number of
 // two digits.
-bool valid_spine_point() {
-  const std::string_view spoint = field_value(SPOINT);
+bool valid_spine_point(rv::Run& run) {
+  const std::string_view spoint = field_value(run, SPOINT);
   const int number = spoint.size() == 3 ? rv::field_digits_number(spoint.substr(1), 2) : -1;
   if (number >= 1) {
-    const int last_clinical = rv::settings.is_wales ? 22 : 33;
+    const int last_clinical = run.settings.is_wales ? 22 : 33;
     if (spoint[0] == 'F' && number <= 51) return true;
     if (spoint[0] == 'C' && number <= last_clinical) return true;
   }
@@ -58,65 +58,65 @@ int compare_with_limit(std::string_view text, std::string_view limit) {
 }
 
 // A whole number of seven digits with a leading zero, or the salary withheld.
-bool valid_salary() {
-  const std::string_view salref = field_value(SALREF);
+bool valid_salary(rv::Run& run) {
+  const std::string_view salref = field_value(run, SALREF);
   return (rv::is_digits(salref, 7) && salref[0] == '0') || rv::is_code(salref, "XXXXXXX");
 }
 
 }  // namespace
 
 // Tested in the order 483, 660, 661.
-std::uint32_t validate_spoint() {
-  const std::string_view spoint = field_value(SPOINT);
-  if (!valid_spine_point() && report(483)) return 483;
-  if (off_spine_grade() && !rv::is_code(spoint, "XXX") && report(660)) return 660;
-  if (clinical_grade() && !clinical_spine() && report(661)) return 661;
+std::uint32_t validate_spoint(rv::Run& run) {
+  const std::string_view spoint = field_value(run, SPOINT);
+  if (!valid_spine_point(run) && report(run, 483)) return 483;
+  if (off_spine_grade(run) && !rv::is_code(spoint, "XXX") && report(run, 660)) return 660;
+  if (clinical_grade(run) && !clinical_spine(run) && report(run, 661)) return 661;
   return 0;
 }
 
 // Tested in the order 487, 488, 490, 662, 663, 612.
-std::uint32_t validate_salref() {
-  const std::string_view salref = field_value(SALREF);
-  const std::string_view raw = rv::field_text(SALREF);
-  if (!valid_salary() && report(487)) return 487;
-  if (!rv::is_code(salref, "XXXXXXX") && compare_with_limit(raw, "0300000") > 0 && report(488)) return 488;
-  if (rv::is_code(salref, "0000000") && report(490)) return 490;
-  if (off_spine_grade()) {
+std::uint32_t validate_salref(rv::Run& run) {
+  const std::string_view salref = field_value(run, SALREF);
+  const std::string_view raw = rv::field_text(run, SALREF);
+  if (!valid_salary(run) && report(run, 487)) return 487;
+  if (!rv::is_code(salref, "XXXXXXX") && compare_with_limit(raw, "0300000") > 0 && report(run, 488)) return 488;
+  if (rv::is_code(salref, "0000000") && report(run, 490)) return 490;
+  if (off_spine_grade(run)) {
     // An off-spine grade returns its salary unless the contract ended before 1 August 2008.
     // A field that is no date lies before every date.
-    const rv::DateReading& end = rv::date_reading(ENDCON);
+    const rv::DateReading& end = rv::date_reading(run, ENDCON);
     const bool ended_before_august_2008 = !end.is_date() || end.yyyymmdd() < 20080801;
-    if (!ended_before_august_2008 && rv::is_code(salref, "XXXXXXX") && report(662)) return 662;
+    if (!ended_before_august_2008 && rv::is_code(salref, "XXXXXXX") && report(run, 662)) return 662;
   }
-  if (clinical_spine() && !rv::is_code(salref, "XXXXXXX") && report(663)) return 663;
-  if (compare_with_limit(raw, "0007000") < 0 && report(612)) return 612;
+  if (clinical_spine(run) && !rv::is_code(salref, "XXXXXXX") && report(run, 663)) return 663;
+  if (compare_with_limit(raw, "0007000") < 0 && report(run, 612)) return 612;
   return 0;
 }
 
 // Tested in the order 379, 380, 664, 858.
-std::uint32_t validate_gradid() {
-  const std::string_view gradid = field_value(GRADID);
-  if (!terms_3() && rv::is_code(gradid, "XXXXXXXXXX") && report(379)) return 379;
-  if (terms_3() && is_2a() && rv::is_code(gradid, "XXXXXXXXXX") && report(380)) return 380;
-  if (clinical_spine() && !clinical_grade() && report(664)) return 664;
-  if ((!rv::is_printable_text(10) || field_value(GRADID).starts_with(' ')) && report(858)) return 858;
+std::uint32_t validate_gradid(rv::Run& run) {
+  const std::string_view gradid = field_value(run, GRADID);
+  if (!terms_3(run) && rv::is_code(gradid, "XXXXXXXXXX") && report(run, 379)) return 379;
+  if (terms_3(run) && is_2a(run) && rv::is_code(gradid, "XXXXXXXXXX") && report(run, 380)) return 380;
+  if (clinical_spine(run) && !clinical_grade(run) && report(run, 664)) return 664;
+  if ((!rv::is_printable_text(run, 10) || field_value(run, GRADID).starts_with(' ')) && report(run, 858)) return 858;
   return 0;
 }
 
 // Tested in the order 381, 382, 665.
-std::uint32_t validate_clinical() {
-  const std::string_view clinical = field_value(CLINICAL);
-  if (!rv::is_valid_code(CLINICAL) && report(381)) return 381;
-  if (rv::is_code(clinical, "X") && is_2a() && !terms_3() && report(382)) return 382;
-  if (clinical_spine() && !terms_3() && is_2a() && rv::is_one_of(clinical, "0", "X") && report(665)) return 665;
+std::uint32_t validate_clinical(rv::Run& run) {
+  const std::string_view clinical = field_value(run, CLINICAL);
+  if (!rv::is_valid_code(run, CLINICAL) && report(run, 381)) return 381;
+  if (rv::is_code(clinical, "X") && is_2a(run) && !terms_3(run) && report(run, 382)) return 382;
+  if (clinical_spine(run) && !terms_3(run) && is_2a(run) && rv::is_one_of(clinical, "0", "X") && report(run, 665)) return 665;
   return 0;
 }
 
 // Tested in the order 383, 384.
-std::uint32_t validate_prof() {
-  const std::string_view prof = field_value(PROF);
-  if (!rv::is_valid_code(PROF) && report(383)) return 383;
-  if (rv::is_code(prof, "X") && is_2a() && !terms_3() && report(384)) return 384;
+std::uint32_t validate_prof(rv::Run& run) {
+  const std::string_view prof = field_value(run, PROF);
+  if (!rv::is_valid_code(run, PROF) && report(run, 383)) return 383;
+  if (rv::is_code(prof, "X") && is_2a(run) && !terms_3(run) && report(run, 384)) return 384;
   return 0;
 }
 

@@ -7,15 +7,15 @@
 namespace grade {
 
 // rules.cpp
-std::uint32_t validate_recid();
-std::uint32_t validate_instid();
-std::uint32_t validate_instgrad();
-std::uint32_t validate_gradnam();
-std::uint32_t validate_minspine();
-std::uint32_t validate_conspine();
-std::uint32_t validate_maxspine();
-std::uint32_t validate_minsal();
-std::uint32_t validate_consal();
-std::uint32_t validate_maxsal();
+std::uint32_t validate_recid(rv::Run& run);
+std::uint32_t validate_instid(rv::Run& run);
+std::uint32_t validate_instgrad(rv::Run& run);
+std::uint32_t validate_gradnam(rv::Run& run);
+std::uint32_t validate_minspine(rv::Run& run);
+std::uint32_t validate_conspine(rv::Run& run);
+std::uint32_t validate_maxspine(rv::Run& run);
+std::uint32_t validate_minsal(rv::Run& run);
+std::uint32_t validate_consal(rv::Run& run);
+std::uint32_t validate_maxsal(rv::Run& run);
 
 }  // namespace grade

@@ -42,8 +42,8 @@ struct Salary {
   bool valid() const { return form == Form::pounds; }
 };
 
-SpinePoint read_spine_point(Field f);
-Salary read_salary(Field f);
+SpinePoint read_spine_point(rv::Run& run, Field f);
+Salary read_salary(rv::Run& run, Field f);
 
 // The three spine points and three salaries of a grade.
 struct GradeReading {
@@ -52,11 +52,11 @@ struct GradeReading {
 };
 
 // Reads the current line's grade into `g`, every member.
-void read_grade(GradeReading& g);
+void read_grade(rv::Run& run, GradeReading& g);
 
 // The current line's reading. Most handlers compare several of these fields,
 // so they are read once the line is split and kept for every handler.
-inline void read_record_facts() { read_grade(rv::kept_facts<GradeReading>); }
-inline const GradeReading& grade_reading() { return rv::kept_facts<GradeReading>; }
+inline void read_record_facts(rv::Run& run) { read_grade(run, rv::kept_facts<GradeReading>(run)); }
+inline const GradeReading& grade_reading(rv::Run& run) { return rv::kept_facts<GradeReading>(run); }
 
 }  // namespace grade

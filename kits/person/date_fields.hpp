@@ -16,7 +16,7 @@ namespace person {
 // handlers; each fact is worked out where a rule asks it.
 class DateReading {
  public:
-  explicit DateReading(Field field) : field_(field), reading_(rv::date_reading(field)) {}
+  explicit DateReading(rv::Run& run, Field field) : field_(field), reading_(rv::date_reading(run, field)) {}
   // Eight digits that make a date (yyyymmdd).
   bool eight_digit_date() const { return reading_.eight_digit_date; }
   // 31 December 9999, the stand-in date, in any date form.
@@ -30,22 +30,22 @@ class DateReading {
   // The field is below the other as whole numbers, as rv::field_long reads
   // them: yyyymmdd dates order as whole numbers. Two fields of eight digits
   // are compared by their readings.
-  bool number_below(const DateReading& other) const {
+  bool number_below(rv::Run& run, const DateReading& other) const {
     if (reading_.eight_digits && other.reading_.eight_digits) return reading_.written < other.reading_.written;
-    return other_number_below(field_, other.field_);
+    return other_number_below(run, field_, other.field_);
   }
 
  private:
   // A date not written as eight digits is rare: read out of the way.
-  [[gnu::noinline]] static bool other_number_below(Field field, Field other) {
-    return rv::field_long(field) < rv::field_long(other);
+  [[gnu::noinline]] static bool other_number_below(rv::Run& run, Field field, Field other) {
+    return rv::field_long(run, field) < rv::field_long(run, other);
   }
 
   Field field_;
   const rv::DateReading& reading_;
 };
 
-inline DateReading read_date(Field field) { return DateReading(field); }
+inline DateReading read_date(rv::Run& run, Field field) { return DateReading(run, field); }
 
 // The form accepted for a date of birth or of first employment in higher
 // education: a yyyymmdd date, or the stand-in date 99991231 in any date form.

@@ -23,10 +23,10 @@ using rv::report;
 
 // No subject, XXXX, the usual entry: it passes each subject rule, as the
 // handlers' first test.
-bool no_subject(Field field) { return is_code(field_value(field), "XXXX"); }
+bool no_subject(rv::Run& run, Field field) { return is_code(field_value(run, field), "XXXX"); }
 
 // A subject code of the JACS list.
-bool is_subject(Field field) { return rv::is_field_in_list(rv::reference.jacs_list, field); }
+bool is_subject(rv::Run& run, Field field) { return rv::is_field_in_list(run, rv::jacs_list(run), field); }
 
 // Previous employment 02 to 15 (the two-digit codes only), 99 or XX names no
 // previous institution.
@@ -50,100 +50,100 @@ bool has_left(std::string_view ledest) {
 }
 
 // Highest qualifications that carry no academic subject.
-bool qualification_has_no_subject() { return is_one_of(field_value(HQHELD), "31", "32", "97", "98", "99", "XX"); }
+bool qualification_has_no_subject(rv::Run& run) { return is_one_of(field_value(run, HQHELD), "31", "32", "97", "98", "99", "XX"); }
 
 }  // namespace
 
 // Tested in the order 575, 576, 577.
-std::uint32_t validate_datefhei() {
-  const DateReading joined = read_date(DATEFHEI);
-  if (!has_date_form(joined) && report(575)) return 575;
+std::uint32_t validate_datefhei(rv::Run& run) {
+  const DateReading joined = read_date(run, DATEFHEI);
+  if (!has_date_form(joined) && report(run, 575)) return 575;
   if (joined.open()) return 0;
   // The reporting period ends on 31 July 2009.
-  if (joined.date() >= 20090801 && report(576)) return 576;
-  const DateReading birth = read_date(BIRTHDTE);
-  if (!birth.open() && !birth.number_below(joined)) return reported(577);
+  if (joined.date() >= 20090801 && report(run, 576)) return 576;
+  const DateReading birth = read_date(run, BIRTHDTE);
+  if (!birth.open() && !birth.number_below(run, joined)) return reported(run, 577);
   return 0;
 }
 
-std::uint32_t validate_prevemp() {
-  if (!is_valid_code(PREVEMP) && report(417)) return 417;
-  if (!is_code(field_value(PREVHEI), "XXXX") && !is_one_of(field_value(PREVEMP), "01", "21")) return reported(418);
+std::uint32_t validate_prevemp(rv::Run& run) {
+  if (!is_valid_code(run, PREVEMP) && report(run, 417)) return 417;
+  if (!is_code(field_value(run, PREVHEI), "XXXX") && !is_one_of(field_value(run, PREVEMP), "01", "21")) return reported(run, 418);
   return 0;
 }
 
 // Tested in the order 420, 583.
-std::uint32_t validate_prevhei() {
-  const std::string_view prevhei = field_value(PREVHEI);
+std::uint32_t validate_prevhei(rv::Run& run) {
+  const std::string_view prevhei = field_value(run, PREVHEI);
   // XXXX, no previous institution, is the common entry and needs no look-up.
   const bool no_institution = is_code(prevhei, "XXXX");
-  if (!no_institution && !is_code(prevhei, "4001") && !is_valid_code(PREVHEI) && report(420)) return 420;
-  if (!no_institution && names_no_institution(field_value(PREVEMP))) return reported(583);
+  if (!no_institution && !is_code(prevhei, "4001") && !is_valid_code(run, PREVHEI) && report(run, 420)) return 420;
+  if (!no_institution && names_no_institution(field_value(run, PREVEMP))) return reported(run, 583);
   return 0;
 }
 
-std::uint32_t validate_hqheld() {
-  if (!is_valid_code(HQHELD)) return reported(421);
+std::uint32_t validate_hqheld(rv::Run& run) {
+  if (!is_valid_code(run, HQHELD)) return reported(run, 421);
   return 0;
 }
 
-std::uint32_t validate_accdis1() {
-  if (no_subject(ACCDIS1)) return 0;
-  if (!is_subject(ACCDIS1) && report(422)) return 422;
-  if (qualification_has_no_subject()) return reported(423);
+std::uint32_t validate_accdis1(rv::Run& run) {
+  if (no_subject(run, ACCDIS1)) return 0;
+  if (!is_subject(run, ACCDIS1) && report(run, 422)) return 422;
+  if (qualification_has_no_subject(run)) return reported(run, 423);
   return 0;
 }
 
 // Tested in the order 426, 584, 585.
-std::uint32_t validate_accdis2() {
+std::uint32_t validate_accdis2(rv::Run& run) {
   // A second subject is rare: the tests of the first subject and the
   // qualification follow only for one.
-  if (no_subject(ACCDIS2)) return 0;
-  if (!is_subject(ACCDIS2) && report(426)) return 426;
-  if (no_subject(ACCDIS1) && report(584)) return 584;
-  if (qualification_has_no_subject()) return reported(585);
+  if (no_subject(run, ACCDIS2)) return 0;
+  if (!is_subject(run, ACCDIS2) && report(run, 426)) return 426;
+  if (no_subject(run, ACCDIS1) && report(run, 584)) return 584;
+  if (qualification_has_no_subject(run)) return reported(run, 585);
   return 0;
 }
 
-std::uint32_t validate_regbody() {
-  if (!is_valid_code(REGBODY)) return reported(427);
+std::uint32_t validate_regbody(rv::Run& run) {
+  if (!is_valid_code(run, REGBODY)) return reported(run, 427);
   return 0;
 }
 
 // Tested in the order 433, 587 (the open-ended date), 586, 588.
-std::uint32_t validate_dateleft() {
-  const DateReading left = read_date(DATELEFT);
-  if (!left.eight_digit_date() && report(433)) return 433;
+std::uint32_t validate_dateleft(rv::Run& run) {
+  const DateReading left = read_date(run, DATELEFT);
+  if (!left.eight_digit_date() && report(run, 433)) return 433;
   // The open-ended date, the usual entry, passes 586 and 588.
   if (left.open()) {
-    if (has_left(field_value(LEDEST))) return reported(587);
+    if (has_left(field_value(run, LEDEST))) return reported(run, 587);
     return 0;
   }
   // A leaving date lies from 31 July 2007 to the end of the reporting period, 31 July 2009.
   const bool in_periods = left.date() >= 20070731 && left.date() <= 20090731;
-  if (!in_periods && report(586)) return 586;
-  const DateReading joined = read_date(DATEFHEI);
-  if (!joined.open() && left.number_below(joined)) return reported(588);
+  if (!in_periods && report(run, 586)) return 586;
+  const DateReading joined = read_date(run, DATEFHEI);
+  if (!joined.open() && left.number_below(run, joined)) return reported(run, 588);
   return 0;
 }
 
-std::uint32_t validate_ledest() {
-  if (!is_valid_code(LEDEST)) return reported(589);
+std::uint32_t validate_ledest(rv::Run& run) {
+  if (!is_valid_code(run, LEDEST)) return reported(run, 589);
   return 0;
 }
 
-std::uint32_t validate_resact() {
-  if (!is_code(field_value(RESACT), "X") && report(590)) return 590;
+std::uint32_t validate_resact(rv::Run& run) {
+  if (!is_code(field_value(run, RESACT), "X") && report(run, 590)) return 590;
   return 0;
 }
 
-std::uint32_t validate_uoa() {
-  if (!is_code(field_value(UOA), "XXX") && report(437)) return 437;
+std::uint32_t validate_uoa(rv::Run& run) {
+  if (!is_code(field_value(run, UOA), "XXX") && report(run, 437)) return 437;
   return 0;
 }
 
-std::uint32_t validate_totsal() {
-  if (!is_code(field_value(TOTSAL), "9999999") && report(438)) return 438;
+std::uint32_t validate_totsal(rv::Run& run) {
+  if (!is_code(field_value(run, TOTSAL), "9999999") && report(run, 438)) return 438;
   return 0;
 }
 

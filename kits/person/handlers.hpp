@@ -7,32 +7,32 @@
 namespace person {
 
 // identity.cpp
-std::uint32_t validate_recid();
-std::uint32_t validate_instid();
-std::uint32_t validate_staffid();
-std::uint32_t validate_birthdte();
-std::uint32_t validate_gender();
-std::uint32_t validate_nation();
-std::uint32_t validate_ethnic();
-std::uint32_t validate_natid1();
-std::uint32_t validate_natid2();
-std::uint32_t validate_disabled();
-std::uint32_t validate_ablwelsh();
-std::uint32_t validate_disable1();
-std::uint32_t validate_disable2();
+std::uint32_t validate_recid(rv::Run& run);
+std::uint32_t validate_instid(rv::Run& run);
+std::uint32_t validate_staffid(rv::Run& run);
+std::uint32_t validate_birthdte(rv::Run& run);
+std::uint32_t validate_gender(rv::Run& run);
+std::uint32_t validate_nation(rv::Run& run);
+std::uint32_t validate_ethnic(rv::Run& run);
+std::uint32_t validate_natid1(rv::Run& run);
+std::uint32_t validate_natid2(rv::Run& run);
+std::uint32_t validate_disabled(rv::Run& run);
+std::uint32_t validate_ablwelsh(rv::Run& run);
+std::uint32_t validate_disable1(rv::Run& run);
+std::uint32_t validate_disable2(rv::Run& run);
 
 // employment.cpp
-std::uint32_t validate_datefhei();
-std::uint32_t validate_prevemp();
-std::uint32_t validate_prevhei();
-std::uint32_t validate_hqheld();
-std::uint32_t validate_accdis1();
-std::uint32_t validate_accdis2();
-std::uint32_t validate_regbody();
-std::uint32_t validate_dateleft();
-std::uint32_t validate_ledest();
-std::uint32_t validate_resact();
-std::uint32_t validate_uoa();
-std::uint32_t validate_totsal();
+std::uint32_t validate_datefhei(rv::Run& run);
+std::uint32_t validate_prevemp(rv::Run& run);
+std::uint32_t validate_prevhei(rv::Run& run);
+std::uint32_t validate_hqheld(rv::Run& run);
+std::uint32_t validate_accdis1(rv::Run& run);
+std::uint32_t validate_accdis2(rv::Run& run);
+std::uint32_t validate_regbody(rv::Run& run);
+std::uint32_t validate_dateleft(rv::Run& run);
+std::uint32_t validate_ledest(rv::Run& run);
+std::uint32_t validate_resact(rv::Run& run);
+std::uint32_t validate_uoa(rv::Run& run);
+std::uint32_t validate_totsal(rv::Run& run);
 
 }  // namespace person

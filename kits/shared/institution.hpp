@@ -9,8 +9,8 @@
 namespace kits {
 
 // The handler body for the INSTID field `field`, failing `rule`.
-inline std::uint32_t validate_instid(std::uint32_t field, std::uint32_t rule) {
-  if (!rv::is_valid_code(field) && rv::report(rule)) return rule;
+inline std::uint32_t validate_instid(rv::Run& run, std::uint32_t field, std::uint32_t rule) {
+  if (!rv::is_valid_code(run, field) && rv::report(run, rule)) return rule;
   return 0;
 }
 

@@ -51,8 +51,8 @@ bool check_character_holds(const char* c) {
 // The six tests in their order, each over the block's masks; a valid
 // identifier goes through all of them, a faulty one stops at its first
 // reported rule.
-std::uint32_t validate_staffid(const StaffidRules& rules) {
-  const std::string_view text = rv::field_value(rv::handler.current_field);
+std::uint32_t validate_staffid(rv::Run& run, const StaffidRules& rules) {
+  const std::string_view text = rv::field_value(run, run.handler.current_field);
   // Characters 1 to 16 as the line holds them from the field's start: the
   // text's own, then the end of the text and what follows it on the line (a
   // short identifier is tested on those, as it always has been), NUL beyond
@@ -69,27 +69,27 @@ std::uint32_t validate_staffid(const StaffidRules& rules) {
   const bool alphanumeric =
       thirteen && ((digits & all) == all ||
                    ((digits | block.in_range('A', 'Z') | block.in_range('a', 'z')) & all) == all);
-  if (!alphanumeric && rv::report(rules.alphanumeric)) return rules.alphanumeric;
+  if (!alphanumeric && rv::report(run, rules.alphanumeric)) return rules.alphanumeric;
 
   constexpr std::uint32_t first_two = places(1, 2);
-  if ((digits & first_two) != first_two && (x & first_two) != first_two && rv::report(rules.first_two)) {
+  if ((digits & first_two) != first_two && (x & first_two) != first_two && rv::report(run, rules.first_two)) {
     return rules.first_two;
   }
 
   // 00nn is told by the masks alone, before the table is asked.
   const bool institution = ((zeros & places(3, 4)) == places(3, 4) && (digits & places(5, 6)) == places(5, 6)) ||
                            rv::in_institution_table(std::string_view(c + 2, 4));
-  if (!institution && rv::report(rules.institution)) return rules.institution;
+  if (!institution && rv::report(run, rules.institution)) return rules.institution;
 
-  if ((digits & places(7, 12)) != places(7, 12) && rv::report(rules.serial)) return rules.serial;
+  if ((digits & places(7, 12)) != places(7, 12) && rv::report(run, rules.serial)) return rules.serial;
 
   // The check character is read to the text's width: a longer text is cut.
   const bool checkable = text.size() >= staffid_length && ((digits | (x & first_two)) & all) == all;
-  if (!(checkable && check_character_holds(c)) && rv::report(rules.check)) {
+  if (!(checkable && check_character_holds(c)) && rv::report(run, rules.check)) {
     return rules.check;
   }
 
-  if (thirteen && (zeros & all) == all && rv::report(rules.not_all_zeroes)) return rules.not_all_zeroes;
+  if (thirteen && (zeros & all) == all && rv::report(run, rules.not_all_zeroes)) return rules.not_all_zeroes;
   return 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "framework/validation/tables.hpp"
+
 namespace kits {
 
 // The rule numbers of the six STAFFID tests, in testing order.
@@ -18,6 +20,6 @@ struct StaffidRules {
 };
 
 // The handler body for the STAFFID field `current_field`.
-std::uint32_t validate_staffid(const StaffidRules& rules);
+std::uint32_t validate_staffid(rv::Run& run, const StaffidRules& rules);
 
 }  // namespace kits

@@ -19,12 +19,10 @@ namespace {
 // the test asks for.
 std::uint32_t failing_rule = 0;
 
-std::uint32_t validate_id() {
-  return 0;
-}
+std::uint32_t validate_id(rv::Run&) { return 0; }
 
-std::uint32_t validate_code() {
-  if (failing_rule != 0 && rv::report(failing_rule)) return failing_rule;
+std::uint32_t validate_code(rv::Run& run) {
+  if (failing_rule != 0 && rv::report(run, failing_rule)) return failing_rule;
   return 0;
 }
 
@@ -60,27 +58,28 @@ class Dispatch : public ::testing::Test {
  protected:
   void SetUp() override {
     rvtest::bind(test_kit);
-    rv::files.error = error_.file();
-    rv::run.line_number = 3;
+    run.files.error = error_.file();
+    run.state.line_number = 3;
     rvtest::set_line("ID01,AB");
   }
-  void TearDown() override { rv::files = rv::RunFiles{}; }
+  void TearDown() override { run.files = rv::RunFiles{}; }
 
   // Dispatches the CODE field failing with `rule`; returns the dispatch result.
   std::uint32_t dispatch(std::uint32_t rule) {
     failing_rule = rule;
-    rv::handler.current_field = 1;
-    return rv::dispatch_field();
+    run.handler.current_field = 1;
+    return rv::dispatch_field(run);
   }
-  const rv::RULEDEF& row(std::uint32_t rule) { return *rv::find_rule(rule); }
+  const rv::RULEDEF& row(std::uint32_t rule) { return *rv::find_rule(run, rule); }
 
+  rv::Run& run = rvtest::run();
   Capture error_;
 };
 
 TEST_F(Dispatch, ErrorIsWrittenCountedAndTallied) {
   EXPECT_EQ(dispatch(101), 101u);
   EXPECT_EQ(error_.text(), "00000003 ID01             002 CODE     000101 0099  <AB>                        \n");
-  EXPECT_EQ(rv::counters.error_count, 1u);
+  EXPECT_EQ(run.counters.error_count, 1u);
   EXPECT_EQ(row(101).count, 1u);
 }
 
@@ -103,9 +102,9 @@ TEST_F(Dispatch, ErrorLineInPlaceIsTheFormattedLine) {
   for (const auto& c : cases) {
     const std::string line = std::string(c.key) + "," + c.value;
     rvtest::set_line(line);
-    rv::run.line_number = c.record;
+    run.state.line_number = c.record;
     Capture out;
-    rv::files.error = out.file();
+    run.files.error = out.file();
     dispatch(101);
     char expected[2200];
     std::snprintf(expected, sizeof expected, "%08llu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n", c.record,
@@ -117,8 +116,8 @@ TEST_F(Dispatch, ErrorLineInPlaceIsTheFormattedLine) {
 TEST_F(Dispatch, PassingFieldWritesNothingUnlessVerbose) {
   EXPECT_EQ(dispatch(0), 0u);
   EXPECT_EQ(error_.text(), "");
-  rv::settings.verbose = true;
-  rv::settings.raw_output = true;
+  run.settings.verbose = true;
+  run.settings.raw_output = true;
   dispatch(0);
   EXPECT_EQ(error_.text(), "00000003 ID01             99 002 CODE     000000 0000  <AB>          \n");
   EXPECT_EQ(row(101).count + row(102).count, 0u);
@@ -127,7 +126,7 @@ TEST_F(Dispatch, PassingFieldWritesNothingUnlessVerbose) {
 TEST_F(Dispatch, WarningUnderTheDefaultLevelIsTalliedOnly) {
   EXPECT_EQ(dispatch(102), 0u);
   EXPECT_EQ(error_.text(), "");
-  EXPECT_EQ(rv::counters.warning_count, 0u);
+  EXPECT_EQ(run.counters.warning_count, 0u);
   EXPECT_EQ(row(102).count, 1u);
 }
 
@@ -150,28 +149,28 @@ TEST_F(Dispatch, WarningLevelDecidesPerFormat) {
   for (const Case& c : cases) {
     SetUp();
     Capture out;
-    rv::files.error = out.file();
-    rv::settings.warning_level = c.warning_level;
-    rv::settings.wide_data = c.wide;
-    rv::settings.raw_output = c.raw;
-    rv::settings.output_format = c.output_format;
+    run.files.error = out.file();
+    run.settings.warning_level = c.warning_level;
+    run.settings.wide_data = c.wide;
+    run.settings.raw_output = c.raw;
+    run.settings.output_format = c.output_format;
     EXPECT_EQ(dispatch(102), 0u);
     EXPECT_EQ(!out.text().empty(), c.written) << "level " << c.warning_level << " wide " << c.wide << " raw "
                                                  << c.raw << " format " << c.output_format;
-    EXPECT_EQ(rv::counters.warning_count, c.warning_level < 10 ? 1u : 0u);
+    EXPECT_EQ(run.counters.warning_count, c.warning_level < 10 ? 1u : 0u);
   }
 }
 
 TEST_F(Dispatch, SelectionByFieldNumber) {
-  rv::tables.fields[1].selected = true;  // -i2: not validated
-  rv::settings.fields_selected = true;
+  run.tables.fields[1].selected = true;  // -i2: not validated
+  run.settings.fields_selected = true;
   EXPECT_EQ(dispatch(101), 0u);
-  EXPECT_EQ(rv::counters.error_count, 0u);
-  rv::settings.invert_selection = true;  // -i2 -n: the only field validated
+  EXPECT_EQ(run.counters.error_count, 0u);
+  run.settings.invert_selection = true;  // -i2 -n: the only field validated
   EXPECT_EQ(dispatch(101), 101u);
-  rv::tables.fields[1].selected = false;
+  run.tables.fields[1].selected = false;
   EXPECT_EQ(dispatch(101), 0u);
-  EXPECT_EQ(rv::counters.error_count, 1u);
+  EXPECT_EQ(run.counters.error_count, 1u);
 }
 
 // The usual quiet run over every field takes the record pass made with its
@@ -180,21 +179,21 @@ TEST_F(Dispatch, SelectionByFieldNumber) {
 TEST_F(Dispatch, QuietRecordPassIsTheGeneralOne) {
   const auto pass_over = [&](bool general) {
     SetUp();
-    rv::counters = {};
-    for (auto& r : rv::tables.rules) r.count = 0;
+    run.counters = {};
+    for (auto& r : run.tables.rules) r.count = 0;
     Capture out;
-    rv::files.error = out.file();
-    rv::tables.fields[0].selected = rv::tables.fields[1].selected = general;
-    rv::settings.fields_selected = rv::settings.invert_selection = general;
+    run.files.error = out.file();
+    run.tables.fields[0].selected = run.tables.fields[1].selected = general;
+    run.settings.fields_selected = run.settings.invert_selection = general;
     for (std::uint32_t rule : {0u, 101u, 102u}) {
       failing_rule = rule;
-      rv::dispatch_record();
+      rv::dispatch_record(run);
     }
-    rv::tables.fields[0].selected = rv::tables.fields[1].selected = false;
-    rv::settings.fields_selected = rv::settings.invert_selection = false;
-    return out.text() + "errors " + std::to_string(rv::counters.error_count) + " tallies " +
+    run.tables.fields[0].selected = run.tables.fields[1].selected = false;
+    run.settings.fields_selected = run.settings.invert_selection = false;
+    return out.text() + "errors " + std::to_string(run.counters.error_count) + " tallies " +
            std::to_string(row(101).count) + "," + std::to_string(row(102).count) + " field " +
-           std::to_string(rv::handler.current_field);
+           std::to_string(run.handler.current_field);
   };
   const std::string quiet = pass_over(false);
   EXPECT_EQ(quiet, pass_over(true));
@@ -202,7 +201,7 @@ TEST_F(Dispatch, QuietRecordPassIsTheGeneralOne) {
 }
 
 TEST_F(Dispatch, ExplainedValueIsCutAfter41Characters) {
-  rv::settings.output_format = rv::output_csv;
+  run.settings.output_format = rv::output_csv;
   const std::string v41(41, 'v');
   rvtest::set_line("ID01," + v41);
   dispatch(101);
@@ -216,25 +215,25 @@ class DatabaseDispatch : public Dispatch {
  protected:
   void SetUp() override {
     Dispatch::SetUp();
-    rv::settings.database_mode = true;
-    rv::settings.batch_number = 7;
-    rv::files.errors = errors_.file();
-    rv::files.warnings = warnings_.file();
+    run.settings.database_mode = true;
+    run.settings.batch_number = 7;
+    run.files.errors = errors_.file();
+    run.files.warnings = warnings_.file();
   }
   Capture errors_, warnings_;
 };
 
 TEST_F(DatabaseDispatch, WarningsStopAtTheLimitWithOneNotice) {
-  rv::settings.max_warnings = 2;
+  run.settings.max_warnings = 2;
   for (int i = 0; i < 4; ++i) dispatch(102);
   const std::string line = "00000003 ID01             002 CODE     000102 0009  <AB>                        \n";
   EXPECT_EQ(warnings_.text(), line + line + "\nNo of Warnings has reached 2\n ");
-  EXPECT_EQ(rv::counters.warning_count, 4u);
+  EXPECT_EQ(run.counters.warning_count, 4u);
   EXPECT_EQ(errors_.text(), "");
 }
 
 TEST_F(DatabaseDispatch, NoWarningLimitWritesEveryWarningAndNoNotice) {
-  rv::settings.max_warnings = 0;  // -e0
+  run.settings.max_warnings = 0;  // -e0
   for (int i = 0; i < 3; ++i) dispatch(102);
   const std::string line = "00000003 ID01             002 CODE     000102 0009  <AB>                        \n";
   EXPECT_EQ(warnings_.text(), line + line + line);

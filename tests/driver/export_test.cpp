@@ -16,9 +16,7 @@
 
 namespace {
 
-std::uint32_t no_rule() {
-  return 0;
-}
+std::uint32_t no_rule(rv::Run&) { return 0; }
 std::int32_t never_applies(std::int32_t) { return 0; }
 
 // ID, a date field, a field not flagged for export, one that applies to the
@@ -36,23 +34,23 @@ class Export : public ::testing::Test {
  protected:
   void SetUp() override {
     rvtest::bind(export_kit);
-    rv::settings.database_mode = true;
+    run.settings.database_mode = true;
     stream_ = std::make_unique<rvtest::TempStream>();
     out_ = stream_->get();
-    rv::files.exported = out_;
+    run.files.exported = out_;
   }
   void TearDown() override {
-    rv::files = rv::RunFiles{};
+    run.files = rv::RunFiles{};
     stream_.reset();
   }
   // Exports every field of the line, field 1 with `error_rule`.
   std::string exported(const std::string& line, std::uint32_t error_rule = 0) {
     rvtest::set_line(line);
-    rv::run.first_field_text = rv::field_text(0);
+    run.state.first_field_text = rv::field_text(run, 0);
     std::rewind(out_);
-    for (std::uint32_t i = 0; i < rv::field_count(); ++i) {
-      rv::handler.current_field = i;
-      rv::write_export_field(i == 0 ? error_rule : 0);
+    for (std::uint32_t i = 0; i < rv::field_count(run); ++i) {
+      run.handler.current_field = i;
+      rv::write_export_field(run, i == 0 ? error_rule : 0);
     }
     std::fflush(out_);
     const long n = std::ftell(out_);
@@ -63,6 +61,8 @@ class Export : public ::testing::Test {
   }
   std::unique_ptr<rvtest::TempStream> stream_;
   std::FILE* out_ = nullptr;
+
+  rv::Run& run = rvtest::run();
 };
 
 TEST_F(Export, FieldsAtTheirWidthsAndDatesInTheirCanonicalForm) {
@@ -74,7 +74,7 @@ TEST_F(Export, FieldsAtTheirWidthsAndDatesInTheirCanonicalForm) {
 TEST_F(Export, AnErrorMasksTheFieldWithDollars) { EXPECT_EQ(exported("47099,20090731,abc,xy", 101), "$$$$$31/07/2009abcxy"); }
 
 TEST_F(Export, FlaggedOnlyExportMasksUnflaggedFields) {
-  rv::settings.export_flagged_only = true;
+  run.settings.export_flagged_only = true;
   EXPECT_EQ(exported("47099,20090731,abc,xy"), "4709931/07/2009###xy");
 }
 

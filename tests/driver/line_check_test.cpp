@@ -22,7 +22,7 @@
 
 namespace {
 
-std::uint32_t passes() { return 0; }
+std::uint32_t passes(rv::Run&) { return 0; }
 
 constexpr auto one_field = rv::laid_out<1>({{{"TEXT", 40, passes}}});
 constexpr std::array<rv::RULEDEF, 1> no_rules{{{1, 101, rv::level_error, 0, "TEXT must be valid."}}};
@@ -32,29 +32,31 @@ class LineCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     rvtest::bind(line_kit);
-    rv::settings.quiet = true;
-    rv::settings.allow_structure_errors = true;
-    rv::files.error = error_;
+    run.settings.quiet = true;
+    run.settings.allow_structure_errors = true;
+    run.files.error = error_;
     // Past the first line, which names the institution from a second field.
-    rv::run.line_number = 2;
+    run.state.line_number = 2;
   }
   void TearDown() override {
-    rv::files = rv::RunFiles{};
+    run.files = rv::RunFiles{};
     std::fclose(error_);
   }
 
   // The checksum that processing the line adds, and whether it was reported.
   std::uint8_t checksum_of(const std::string& line, bool* reported) {
-    rv::run.line_buffer.fill('\0');
-    std::memcpy(rv::run.line_buffer.data(), line.data(), line.size());
+    run.state.line_buffer.fill('\0');
+    std::memcpy(run.state.line_buffer.data(), line.data(), line.size());
     const long before = std::ftell(error_);
-    const std::uint8_t sum_before = rv::run.checksum;
-    rv::process_line(line.size());
+    const std::uint8_t sum_before = run.state.checksum;
+    rv::process_line(run, line.size());
     *reported = std::ftell(error_) != before;
-    return static_cast<std::uint8_t>(rv::run.checksum ^ sum_before);
+    return static_cast<std::uint8_t>(run.state.checksum ^ sum_before);
   }
 
   std::FILE* error_ = std::tmpfile();
+
+  rv::Run& run = rvtest::run();
 };
 
 // The checksum as the rule states it, and whether every character is legal.
@@ -85,7 +87,7 @@ TEST_F(LineCheck, ChecksumIsTheExclusiveOrOfEveryCharacterButBlanks) {
   };
   const char extra[] = {' ', '\t', '\x80', '\x8c', '\x8d', '\x1f', '\x7f', '\n', '\r'};
   for (const std::uint32_t format : {rv::input_csv, rv::input_tab, rv::input_fixed}) {
-    rv::settings.input_format = format;
+    run.settings.input_format = format;
     for (int round = 0; round < 600; ++round) {
       std::string line;
       const std::uint32_t length = 1 + next() % 70;  // an empty line is a fault of its own
@@ -114,18 +116,19 @@ const rv::Kit two_field_kit{rvtest::test_kit_constants, two_fields, head_rules, 
 // `format`, from a clean line buffer and checksum.
 void run_two_lines(const std::string& before, const std::string& line, std::uint32_t format) {
   rvtest::bind(two_field_kit);
-  rv::settings.quiet = true;
-  rv::settings.allow_structure_errors = true;
-  rv::settings.input_format = format;
+  rv::Run& run = rvtest::run();
+  run.settings.quiet = true;
+  run.settings.allow_structure_errors = true;
+  run.settings.input_format = format;
   std::FILE* data = std::tmpfile();
   const std::string content = before + "\n" + line + "\n";
   std::fwrite(content.data(), 1, content.size(), data);
   std::rewind(data);
-  rv::files.data = data;
-  rv::run.line_buffer.fill('\0');
-  rv::run.checksum = 0;
-  rv::record_loop();
-  rv::files.data = nullptr;
+  run.files.data = data;
+  run.state.line_buffer.fill('\0');
+  run.state.checksum = 0;
+  rv::record_loop(run);
+  run.files.data = nullptr;
   std::fclose(data);
 }
 
@@ -147,8 +150,8 @@ TEST_F(LineCheck, NothingOfALongerLineShowsPastTheNextOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + " | " + c.line);
     run_two_lines(c.before, c.line, rv::input_fixed);
-    EXPECT_EQ(std::string(rv::field_value(0)), c.line);
-    EXPECT_EQ(std::string(rv::field_value(1)), "");
+    EXPECT_EQ(std::string(rv::field_value(run, 0)), c.line);
+    EXPECT_EQ(std::string(rv::field_value(run, 1)), "");
   }
 }
 
@@ -170,9 +173,9 @@ TEST_F(LineCheck, NothingOfALongerCommaSeparatedLineShowsPastTheNextOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + " | " + c.line);
     run_two_lines(c.before, c.line, rv::input_csv);
-    EXPECT_EQ(rv::run.checksum, expected_for(c.before, false).sum ^ expected_for(c.line, false).sum);
-    EXPECT_EQ(rv::run.field_total, c.fields);
-    EXPECT_EQ(std::string(rv::field_value(1)), c.tail);
+    EXPECT_EQ(run.state.checksum, expected_for(c.before, false).sum ^ expected_for(c.line, false).sum);
+    EXPECT_EQ(run.state.field_total, c.fields);
+    EXPECT_EQ(std::string(rv::field_value(run, 1)), c.tail);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "framework/driver/summary.hpp"
 #include "framework/validation/dispatch.hpp"
 #include "tests/framework/scratch_dir.hpp"
+#include "tests/support/record.hpp"
 
 namespace {
 
@@ -33,12 +34,13 @@ TEST(LongMessage, TakesTheTextAfterTheFourthCommaOfTheRulesLine) {
              "543,5,CONTID,99,\"CONTID, the contract, must be given\"\r\n"
              "597,5,CONTID\n",
              f);
-  rv::files.rule_list = f;
-  EXPECT_EQ(rv::long_message(464), "RECID must contain a valid code.");
-  EXPECT_EQ(rv::long_message(543), "CONTID, the contract, must be given");
-  EXPECT_EQ(rv::long_message(597), "Long Error Message not found for Rule 0597");
-  EXPECT_EQ(rv::long_message(12), "Long Error Message not found for Rule 0012");
-  rv::files.rule_list = nullptr;
+  rv::Run& run = rvtest::run();
+  run.files.rule_list = f;
+  EXPECT_EQ(rv::long_message(run, 464), "RECID must contain a valid code.");
+  EXPECT_EQ(rv::long_message(run, 543), "CONTID, the contract, must be given");
+  EXPECT_EQ(rv::long_message(run, 597), "Long Error Message not found for Rule 0597");
+  EXPECT_EQ(rv::long_message(run, 12), "Long Error Message not found for Rule 0012");
+  run.files.rule_list = nullptr;
 }
 
 }  // namespace

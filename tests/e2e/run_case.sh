@@ -40,6 +40,13 @@ if [ -f "$case_dir/omit" ]; then
 fi
 [ -d "$case_dir/work" ] && cp -R "$case_dir/work/." "$work/"
 [ -d "$case_dir/parent" ] && cp -R "$case_dir/parent/." "$root/"
+# A case that holds `own-reference` looks for lists beyond the working folder
+# (the reference directory, -p): a set loaded beforehand from one folder has
+# no such places.
+if [ -f "$case_dir/own-reference" ] && [[ "${RV_LIBRARY_LAUNCH:-}" == *--refs* ]]; then
+  echo "skipped: $(tr -d '\n' < "$case_dir/own-reference")"
+  exit 77
+fi
 # A case that holds `posix` meets what only a POSIX build can be given.
 if [ -f "$case_dir/posix" ] && [ -n "${RV_LAUNCH:-}" ]; then
   echo "skipped: $(tr -d '\n' < "$case_dir/posix")"
@@ -85,6 +92,12 @@ trap 'chmod -R u+w "$root" "$before" 2>/dev/null; rm -rf "$root" "$before" "$act
 # A Windows build runs under an emulator: RV_LAUNCH is the command that starts
 # a program there as a console would (see tests/support/windows_launch.cpp).
 launch=("$program")
+# RV_LIBRARY_LAUNCH runs the program through the library instead, as a program
+# of one's own would (examples/api), with the same console and files.
+if [ -n "${RV_LIBRARY_LAUNCH:-}" ]; then
+  read -r -a launch <<< "$RV_LIBRARY_LAUNCH"
+  launch+=("$program")
+fi
 if [ -n "${RV_LAUNCH:-}" ]; then
   read -r -a launch <<< "$RV_LAUNCH"
   launch+=("$build/$program.exe" "$program")

@@ -65,14 +65,14 @@ TEST(FailedKeyWrite, LeavesTheFileOldOrNew) {
     rvtest::ScratchDir dir;
     const std::string file = dir.file("1001_014.ctl");
     write_file(file, old_content);
-    const rv::InfTally before = rv::inf_tally;
+    rv::InfTally tally;
     rv_fault_fail(c.family, c.nth, c.error, nullptr);
-    rv::inf_set("Main", "B", "2", file);
+    rv::inf_set(tally, "Main", "B", "2", file);
     EXPECT_TRUE(rv_fault_done()) << c.what << ": the call was not made";
     rv_fault_fail("open", 0, 0, nullptr);
     EXPECT_EQ(read_file(file), c.written ? new_content : old_content) << c.what;
-    EXPECT_EQ(rv::inf_tally.written - before.written, c.written ? 1u : 0u) << c.what;
-    EXPECT_EQ(rv::inf_tally.lost - before.lost, c.written ? 0u : 1u) << c.what;
+    EXPECT_EQ(tally.written, c.written ? 1u : 0u) << c.what;
+    EXPECT_EQ(tally.lost, c.written ? 0u : 1u) << c.what;
     EXPECT_TRUE(temp_files(dir.path()).empty()) << c.what;
   }
 }
@@ -97,7 +97,6 @@ class FailedRun : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    rv::inf_tally = {};  // the keys the tests before wrote
     rv_fault_fail(family, nth, error, match);
     std::exit(rv::run_program(contract::kit(), static_cast<int>(args.size()), argv.data()));
   }

@@ -26,25 +26,27 @@ class Access : public ::testing::Test {
   // The same, and makes that field the one being validated.
   static void current(contract::Field index, const char* field, const std::string& value) {
     put(field, value);
-    rv::handler.current_field = index;
+    rvtest::run().handler.current_field = index;
   }
+
+  rv::Run& run = rvtest::run();
 };
 
 TEST_F(Access, SeparatedValueIsWholeAndTextIsCutToTheWidth) {
   const std::string thirty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
   put("CONTID", thirty);
-  EXPECT_EQ(rv::field_value(CONTID), thirty);
-  EXPECT_EQ(rv::field_text(CONTID), thirty.substr(0, 20));
+  EXPECT_EQ(rv::field_value(run, CONTID), thirty);
+  EXPECT_EQ(rv::field_text(run, CONTID), thirty.substr(0, 20));
 
   put("CONTID", thirty, rv::input_fixed);
-  EXPECT_EQ(rv::field_value(CONTID), thirty.substr(0, 20));
-  EXPECT_EQ(rv::field_value(TERMS), "");
+  EXPECT_EQ(rv::field_value(run, CONTID), thirty.substr(0, 20));
+  EXPECT_EQ(rv::field_value(run, TERMS), "");
 }
 
 TEST_F(Access, SeparatedValueStopsAt1023Characters) {
   const std::string long_value(1500, 'p');
   put("PROF", long_value);
-  EXPECT_EQ(rv::field_value(PROF).size(), 1023u);
+  EXPECT_EQ(rv::field_value(run, PROF).size(), 1023u);
 }
 
 TEST_F(Access, DecimalConversions) {
@@ -76,9 +78,9 @@ TEST_F(Access, DecimalConversions) {
 
 TEST_F(Access, FieldConversionsReadTheFieldCutToItsWidth) {
   put("CONFTE", "123456");  // CONFTE is 5 wide
-  EXPECT_EQ(rv::field_long(CONFTE), 12345);
+  EXPECT_EQ(rv::field_long(run, CONFTE), 12345);
   put("CONFTE", "1.25");
-  EXPECT_DOUBLE_EQ(rv::field_double(CONFTE), 1.25);
+  EXPECT_DOUBLE_EQ(rv::field_double(run, CONFTE), 1.25);
 }
 
 TEST_F(Access, NumberInRange) {
@@ -97,16 +99,16 @@ TEST_F(Access, NumberInRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     put("INSTID", c.value);
-    EXPECT_EQ(rv::is_number_in_range(INSTID, c.low, c.high), c.expected);
+    EXPECT_EQ(rv::is_number_in_range(run, INSTID, c.low, c.high), c.expected);
   }
   // A width of 10 holds numbers beyond 32 bits; they are not small numbers.
   put("GRADID", "4294967396");
-  EXPECT_FALSE(rv::is_number_in_range(GRADID, 0, 100));
+  EXPECT_FALSE(rv::is_number_in_range(run, GRADID, 0, 100));
   put("GRADID", "3000000000");
-  EXPECT_TRUE(rv::is_number_in_range(GRADID, 2999999999u, 3000000001u));
+  EXPECT_TRUE(rv::is_number_in_range(run, GRADID, 2999999999u, 3000000001u));
   // Trailing blanks of a fixed-length field are gone, so the width is not met.
   put("INSTID", "99", rv::input_fixed);
-  EXPECT_FALSE(rv::is_number_in_range(INSTID, 1, 9999));
+  EXPECT_FALSE(rv::is_number_in_range(run, INSTID, 1, 9999));
 }
 
 TEST_F(Access, TenthsValue) {
@@ -123,7 +125,7 @@ TEST_F(Access, TenthsValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     current(CONFTE, "CONFTE", c.value);
-    EXPECT_EQ(rv::is_tenths_value(c.low), c.expected);
+    EXPECT_EQ(rv::is_tenths_value(run, c.low), c.expected);
   }
 }
 
@@ -139,7 +141,7 @@ TEST_F(Access, PrintableText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     current(CONTID, "CONTID", c.value);
-    EXPECT_EQ(rv::is_printable_text(5), c.expected);
+    EXPECT_EQ(rv::is_printable_text(run, 5), c.expected);
   }
 }
 
@@ -169,14 +171,14 @@ TEST(MatchesPattern, ClassesEscapesAndLengths) {
 
 TEST_F(Access, ValidEntriesAreWholeCaseSensitiveTexts) {
   rvtest::add_entries("TERMS", {"3", "1", "A", "caf\xe9", "2", "1"});
-  const rv::FLD& terms = rv::tables.fields[TERMS];
+  const rv::FLD& terms = run.tables.fields[TERMS];
   EXPECT_EQ(terms.entry_count, 6u);
   EXPECT_EQ(terms.entries.front(), "3");  // file order is kept
 
   for (const char* yes : {"1", "2", "3", "A", "caf\xe9"}) EXPECT_TRUE(rv::is_valid_entry(terms, yes)) << yes;
   for (const char* no : {"01", "1 ", " 1", "a", "", "4", "caf"}) EXPECT_FALSE(rv::is_valid_entry(terms, no)) << no;
 
-  EXPECT_FALSE(rv::is_valid_entry(rv::tables.fields[MOEMP], "1"));  // a field with no list
+  EXPECT_FALSE(rv::is_valid_entry(run.tables.fields[MOEMP], "1"));  // a field with no list
 }
 
 TEST(DigitsNumber, ExactWidthsOfOneToNineDigits) {
@@ -207,18 +209,18 @@ TEST_F(Access, FieldPartReadsOnPastTheField) {
   rvtest::Record r{{"STAFFID", "0810011234567"}, {"CONTID", "C42"}};
   r.load(rv::input_fixed);
   // In a fixed-length line the following field lies right behind.
-  EXPECT_EQ(rv::field_part(STAFFID, 12, 3), "7C4");
-  EXPECT_EQ(rv::field_part(STAFFID, 13, 2), "C4");
-  EXPECT_EQ(rv::field_part(STAFFID, 2, 4), "1001");
+  EXPECT_EQ(rv::field_part(run, STAFFID, 12, 3), "7C4");
+  EXPECT_EQ(rv::field_part(run, STAFFID, 13, 2), "C4");
+  EXPECT_EQ(rv::field_part(run, STAFFID, 2, 4), "1001");
 
   // In a separated line the field's terminator ends the copy.
   r.load(rv::input_csv);
-  EXPECT_EQ(rv::field_part(STAFFID, 12, 3), "7");
-  EXPECT_EQ(rv::field_part(STAFFID, 13, 2), "");
-  EXPECT_EQ(rv::field_part(STAFFID, 14, 3), "C42");
+  EXPECT_EQ(rv::field_part(run, STAFFID, 12, 3), "7");
+  EXPECT_EQ(rv::field_part(run, STAFFID, 13, 2), "");
+  EXPECT_EQ(rv::field_part(run, STAFFID, 14, 3), "C42");
 
   put("CONTID", "X42Y");
-  EXPECT_EQ(rv::field_part_long(CONTID), 42);
+  EXPECT_EQ(rv::field_part_long(run, CONTID), 42);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ class Dates : public ::testing::Test {
  protected:
   void SetUp() override { rvtest::bind(contract::kit()); }
   static void put_start(const std::string& value) { rvtest::Record{{"STARTCON", value}}.load(); }
+
+  rv::Run& run = rvtest::run();
 };
 
 TEST_F(Dates, AcceptedAndRejectedForms) {
@@ -55,7 +57,7 @@ TEST_F(Dates, AcceptedAndRejectedForms) {
     SCOPED_TRACE(c.text);
     put_start(c.text);
     rv::Date d{1, 1, 1};
-    ASSERT_EQ(rv::is_valid_date(STARTCON, &d), c.valid);
+    ASSERT_EQ(rv::is_valid_date(run, STARTCON, &d), c.valid);
     if (c.valid) {
       EXPECT_EQ(d.year, c.date.year);
       EXPECT_EQ(d.month, c.date.month);
@@ -69,14 +71,14 @@ TEST_F(Dates, ParsedDateOnFailure) {
   // date form leaves the place alone.
   put_start("31/04/2009");
   rv::Date d{1, 1, 1};
-  EXPECT_FALSE(rv::is_valid_date(STARTCON, &d));
+  EXPECT_FALSE(rv::is_valid_date(run, STARTCON, &d));
   EXPECT_EQ(d.year, 0);
   EXPECT_EQ(d.month, 0);
   EXPECT_EQ(d.day, 0);
 
   put_start("2009/04/01");
   d = rv::Date{1, 1, 1};
-  EXPECT_FALSE(rv::is_valid_date(STARTCON, &d));
+  EXPECT_FALSE(rv::is_valid_date(run, STARTCON, &d));
   EXPECT_EQ(d.year, 1);
 }
 
@@ -87,7 +89,7 @@ TEST_F(Dates, CanonicalText) {
   };
   for (const auto& [text, canonical] : cases) {
     put_start(text);
-    EXPECT_EQ(rv::date_text(STARTCON).view(), canonical) << text;
+    EXPECT_EQ(rv::date_text(run, STARTCON).view(), canonical) << text;
   }
 }
 

@@ -16,7 +16,8 @@ namespace {
 // write takes many system calls.
 void write_version(const std::string& file, char fill) {
   const std::string value(3000, fill);
-  for (const char* key : {"Name", "Email", "Telephone", "Fax"}) rv::inf_set("Contact", key, value, file);
+  rv::InfTally tally;
+  for (const char* key : {"Name", "Email", "Telephone", "Fax"}) rv::inf_set(tally, "Contact", key, value, file);
 }
 
 TEST(InfInterrupted, AKilledWriterLeavesAWholeFile) {
@@ -35,9 +36,10 @@ TEST(InfInterrupted, AKilledWriterLeavesAWholeFile) {
     waitpid(child, &status, 0);
     // Every key is there, whole, whichever version the file holds.
     for (const char* key : {"Name", "Email", "Telephone", "Fax"}) {
-      rv::inf_read(file);
+      rv::InfList list;
+      rv::inf_read(list, file);
       bool found = false;
-      for (const rv::InfSection& s : rv::inf_list.sections) {
+      for (const rv::InfSection& s : list.sections) {
         for (const rv::InfKey& k : s.keys) {
           if (k.name == key) {
             found = true;
@@ -45,7 +47,6 @@ TEST(InfInterrupted, AKilledWriterLeavesAWholeFile) {
           }
         }
       }
-      rv::inf_free();
       EXPECT_TRUE(found) << key << " in round " << round;
     }
   }

@@ -25,6 +25,7 @@ class Inf : public ::testing::Test {
  protected:
   rvtest::ScratchDir dir;
   const std::string inf = dir.file("47014.INF");
+  rv::InfTally tally;
 
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
@@ -49,7 +50,7 @@ TEST_F(Inf, KeysOfANormalRunInTheOrderTheyAreWritten) {
       {"Args", {"Arg002", "-q"}},
       {"Args", {"nArgs", "3"}},
   };
-  for (const auto& [section, kv] : keys) rv::inf_set(section, kv.first, kv.second, inf);
+  for (const auto& [section, kv] : keys) rv::inf_set(tally, section, kv.first, kv.second, inf);
   EXPECT_EQ(read_text(inf),
             "[Main]\n"
             "Checksum=77\n"
@@ -74,23 +75,23 @@ TEST_F(Inf, KeysOfANormalRunInTheOrderTheyAreWritten) {
 }
 
 TEST_F(Inf, TwoNewKeysInAnEmptyFile) {
-  rv::inf_set("Main", "First", "1", inf);
-  rv::inf_set("Main", "Second", "2", inf);
+  rv::inf_set(tally, "Main", "First", "1", inf);
+  rv::inf_set(tally, "Main", "Second", "2", inf);
   EXPECT_EQ(read_text(inf), "[Main]\nSecond=2\nFirst=1\n\n");
 }
 
 TEST_F(Inf, ExistingKeyChangesInPlace) {
   write_file(inf, "[Main]\nA=1\nB=a long value\n\n[Time]\nC=2\n\n");
-  rv::inf_set("Main", "B", "x", inf);
+  rv::inf_set(tally, "Main", "B", "x", inf);
   EXPECT_EQ(read_text(inf), "[Time]\nC=2\n\n[Main]\nB=x\nA=1\n\n");
   // Names are matched without regard to case and keep the case of the file.
-  rv::inf_set("main", "b", "y", inf);
+  rv::inf_set(tally, "main", "b", "y", inf);
   EXPECT_EQ(read_text(inf), "[Main]\nA=1\nB=y\n\n[Time]\nC=2\n\n");
 }
 
 TEST_F(Inf, LowerCaseSectionTakesTheKey) {
   write_file(inf, "[args]\nArg000=47014\n\n");
-  rv::inf_set("Args", "nArgs", "1", inf);
+  rv::inf_set(tally, "Args", "nArgs", "1", inf);
   EXPECT_EQ(read_text(inf), "[args]\nnArgs=1\nArg000=47014\n\n");
 }
 
@@ -98,19 +99,19 @@ TEST_F(Inf, CommentsAndStrayLinesAreDropped) {
   write_file(inf,
              "; control file\nStray=before any section\n[Institution]\r\n# note\nName=Old\r\n"
              "no equals sign\n[Data] trailing\nFile=a=b\n");
-  rv::inf_set("Institution", "Name", "New", inf);
+  rv::inf_set(tally, "Institution", "Name", "New", inf);
   EXPECT_EQ(read_text(inf), "[Data]\nFile=a=b\n\n[Institution]\nName=New\n\n");
 }
 
 TEST_F(Inf, ValueIsOneLine) {
-  rv::inf_set("Flags", "DataStructureError", "Only 3 fields in Line 00000002\n", inf);
+  rv::inf_set(tally, "Flags", "DataStructureError", "Only 3 fields in Line 00000002\n", inf);
   EXPECT_EQ(read_text(inf), "[Flags]\nDataStructureError=Only 3 fields in Line 00000002 \n\n");
 }
 
 TEST_F(Inf, LongValueSurvivesRewriting) {
   const std::string long_value(3000, 'v');
-  rv::inf_set("Args", "Arg001", long_value, inf);
-  rv::inf_set("Args", "nArgs", "2", inf);
+  rv::inf_set(tally, "Args", "Arg001", long_value, inf);
+  rv::inf_set(tally, "Args", "nArgs", "2", inf);
   EXPECT_EQ(read_text(inf), "[Args]\nnArgs=2\nArg001=" + long_value + "\n\n");
   EXPECT_EQ(rv::inf_get("Args", "Arg001", inf), std::string(31, 'v'));
 }
@@ -123,14 +124,17 @@ TEST_F(Inf, GetCutsTo31CharactersAndMissingKeysAreEmpty) {
   EXPECT_EQ(rv::inf_get("Main", "Absent", inf), "");
   EXPECT_EQ(rv::inf_get("Nowhere", "Long", inf), "");
   EXPECT_EQ(rv::inf_get("S", "k", inf), "2");  // the last of two sections of one name
-  EXPECT_TRUE(rv::inf_list.sections.empty());  // nothing held between calls
+  // Nothing is held between calls: a list the caller reads finds what inf_get finds.
+  rv::InfList list;
+  rv::inf_read(list, inf);
+  EXPECT_EQ(rv::inf_find(list, "S", "k"), "2");
 }
 
 TEST_F(Inf, EmptyNameWritesNothing) {
   // A stop before the INF name is fixed: nothing may appear in the working directory.
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  rv::inf_set("Flags", "InternalError", "IERR_SWITCH", "");
+  rv::inf_set(tally, "Flags", "InternalError", "IERR_SWITCH", "");
   EXPECT_EQ(rv::inf_get("Flags", "InternalError", ""), "");
   std::filesystem::current_path(previous);
   EXPECT_TRUE(entries().empty());
@@ -139,7 +143,7 @@ TEST_F(Inf, EmptyNameWritesNothing) {
 TEST_F(Inf, DirectoryIsNotWritten) {
   const std::string sub = dir.file("sub");
   ASSERT_TRUE(std::filesystem::create_directory(sub));
-  rv::inf_set("Main", "Checksum", "1", sub);
+  rv::inf_set(tally, "Main", "Checksum", "1", sub);
   EXPECT_EQ(rv::inf_get("Main", "Checksum", sub), "");
   EXPECT_TRUE(std::filesystem::is_directory(sub));
   EXPECT_EQ(entries(), std::vector<std::string>{"sub"});
@@ -150,7 +154,7 @@ TEST_F(Inf, DirectoryIsNotWritten) {
 TEST_F(Inf, RewriteKeepsTheFileMode) {
   write_file(inf, "[Main]\nA=1\n\n");
   ASSERT_EQ(chmod(inf.c_str(), 0640), 0);
-  rv::inf_set("Main", "B", "2", inf);
+  rv::inf_set(tally, "Main", "B", "2", inf);
   struct stat st {};
   ASSERT_EQ(stat(inf.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -175,8 +179,8 @@ TEST_F(Inf, ReadOnlyFileIsLeftUnchanged) {
 #ifndef _WIN32
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
 #endif
-        rv::inf_set("Main", "A", "2", inf);
-        rv::inf_set("Main", "B", "3", inf);
+        rv::inf_set(tally, "Main", "A", "2", inf);
+        rv::inf_set(tally, "Main", "B", "3", inf);
         const bool unchanged = read_text(inf) == content && rv::inf_get("Main", "A", inf).empty();
         _exit(unchanged ? 0 : 1);
       },

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/validation/access.hpp"
@@ -33,11 +35,14 @@ std::string big_endian(std::uint32_t v) {
 }
 std::string padded(const std::string& text) { return text + std::string(32 - text.size(), '\0'); }
 
+using Texts = std::vector<std::string_view>;
+Texts texts_of(std::span<const std::string_view> entries) { return {entries.begin(), entries.end()}; }
+
 class Reference : public ::testing::Test {
  protected:
   void SetUp() override {
     rvtest::bind(contract::kit());
-    rv::run.program_name = "47014";
+    run.state.program_name = "47014";
     std::filesystem::create_directory(parent.path() / "run");
     previous = std::filesystem::current_path();
     std::filesystem::current_path(parent.path() / "run");
@@ -50,13 +55,14 @@ class Reference : public ::testing::Test {
     write_file("jacscode.csv", "J,A100,subject\n");
     write_file("47014va.csv", "RECID,47014,contract\n");
   }
-  static std::string load() {
+  std::string load() {
     ::testing::internal::CaptureStdout();
-    rv::load_reference_data();
+    rv::load_reference_data(run);
     return ::testing::internal::GetCapturedStdout();
   }
-  static bool jacs(const char* code) { return rv::is_valid_entry(rv::reference.jacs_list, code); }
+  bool jacs(const char* code) const { return rv::is_valid_entry(rv::jacs_list(run), code); }
 
+  rv::Run& run = rvtest::run();
   rvtest::ScratchDir parent;
   std::filesystem::path previous;
 };
@@ -64,9 +70,9 @@ class Reference : public ::testing::Test {
 TEST_F(Reference, ListsAndConsoleLines) {
   usual_files();
   EXPECT_EQ(load(), std::string(postcodes_read) + jacs_read + entries_read);
-  EXPECT_EQ(rv::reference.postcode_list.entries, (std::vector<std::string_view>{"AB1", "CD2"}));
+  EXPECT_EQ(texts_of(run.reference->postcode_list.entries), (Texts{"AB1", "CD2"}));
   EXPECT_TRUE(jacs("A100"));
-  EXPECT_TRUE(rv::is_valid_entry(rv::tables.fields[contract::RECID], "47014"));
+  EXPECT_TRUE(rv::is_valid_entry(run.tables.fields[contract::RECID], "47014"));
 }
 
 TEST_F(Reference, SharedListsAreLookedForBesideTheProgramThenInTheReferenceDirectory) {
@@ -81,14 +87,14 @@ TEST_F(Reference, SharedListsAreLookedForBesideTheProgramThenInTheReferenceDirec
 
   std::filesystem::create_directory("../ref");
   write_file("../ref/jacscode.csv", "J,GIVEN,subject\n");
-  rv::settings.reference_dir = (parent.path() / "ref/").string();
+  run.settings.reference_dir = (parent.path() / "ref/").string();
   load();
   EXPECT_TRUE(jacs("GIVEN"));
   EXPECT_FALSE(jacs("PARENT"));
 
   // The directory is a plain prefix of the file name.
   write_file("../refjacscode.csv", "J,JOINED,subject\n");
-  rv::settings.reference_dir = "../ref";
+  run.settings.reference_dir = "../ref";
   load();
   EXPECT_TRUE(jacs("JOINED"));
 }
@@ -97,9 +103,9 @@ TEST_F(Reference, MissingFilesStopTheRun) {
   usual_files();
   std::filesystem::rename("postcode.csv", "../elsewhere.csv");
   EXPECT_EXIT(rvtest::as_program([&] { load(); }), ExitedWithCode(rvtest::internal_error_status), "^Can't open: postcode\\.csv\n47014- Internal Error: #4\n$");
-  rv::settings.database_mode = true;
+  run.settings.database_mode = true;
   EXPECT_EXIT(rvtest::as_program([&] { load(); }), ExitedWithCode(4), "^00000000 #############    ### ######## 4      ####   #\n$");
-  rv::settings.database_mode = false;
+  run.settings.database_mode = false;
 
   // The valid entries are read from the working directory only.
   usual_files();
@@ -108,7 +114,7 @@ TEST_F(Reference, MissingFilesStopTheRun) {
 
   // The message file matters only under -x.
   usual_files();
-  rv::settings.explain_errors = true;
+  run.settings.explain_errors = true;
   EXPECT_EXIT(rvtest::as_program([&] { load(); }), ExitedWithCode(rvtest::internal_error_status), "^Can't open: 47014\\.bin\n47014- Internal Error: #4\n$");
 }
 
@@ -122,7 +128,7 @@ TEST_F(Reference, ListGrowsInStepsAndIsCutToItsEntries) {
                      "were made\n\n"),
             std::string::npos)
       << out;
-  const rv::FLD& terms = rv::tables.fields[contract::TERMS];
+  const rv::FLD& terms = run.tables.fields[contract::TERMS];
   EXPECT_EQ(terms.entry_count, 300u);
   EXPECT_EQ(terms.entry_capacity, 300u);
   EXPECT_EQ(terms.entries.front(), "C1000");
@@ -131,7 +137,7 @@ TEST_F(Reference, ListGrowsInStepsAndIsCutToItsEntries) {
 
   // -a0 grows a list one slot at a time.
   rvtest::bind(contract::kit());
-  rv::settings.alloc_step = 0;
+  run.settings.alloc_step = 0;
   write_file("47014va.csv", "TERMS,1,a\nTERMS,2,b\nTERMS,3,c\n");
   EXPECT_NE(load().find("Finished Reading 3 Valid Entries.\nValid Entries need 15 bytes of memory. 2 Reallocations"),
             std::string::npos);
@@ -147,15 +153,15 @@ TEST_F(Reference, ValidEntryLines) {
              "TERMS\n"
              "TERMS,\"4,5\",quoted code, and a description with commas\n");
   load();
-  const rv::FLD& recid = rv::tables.fields[contract::RECID];
-  const rv::FLD& terms = rv::tables.fields[contract::TERMS];
-  EXPECT_EQ(recid.entries, (std::vector<std::string_view>{"2", "3"}));
-  EXPECT_EQ(terms.entries, (std::vector<std::string_view>{"1", "4,5"}));
+  const rv::FLD& recid = run.tables.fields[contract::RECID];
+  const rv::FLD& terms = run.tables.fields[contract::TERMS];
+  EXPECT_EQ(texts_of(recid.entries), (Texts{"2", "3"}));
+  EXPECT_EQ(texts_of(terms.entries), (Texts{"1", "4,5"}));
 }
 
 TEST_F(Reference, StringStoreTrace) {
   usual_files();
-  rv::settings.debug_level = 9;
+  run.settings.debug_level = 9;
   EXPECT_NE(load().find("Loading JACSCODEs\nstralloc: A100\nFinished Reading 1 JACSCODEs."), std::string::npos);
 }
 
@@ -163,36 +169,36 @@ TEST_F(Reference, ShortMessages) {
   usual_files();
   const std::string full(32, 'F');  // a text of the whole 32 bytes has no terminator
   write_file("47014.bin", big_endian(2) + big_endian(464) + big_endian(465) + padded("RECID must be valid") + full);
-  rv::settings.explain_errors = true;
+  run.settings.explain_errors = true;
   EXPECT_EQ(load(), std::string("Loading 2 Error Strings...Done reading 2 strings.\n\n") + postcodes_read + jacs_read +
                         entries_read);
-  EXPECT_EQ(rv::short_message(464), "RECID must be valid");
-  EXPECT_EQ(rv::short_message(465), full);
-  EXPECT_EQ(rv::short_message(466), "No error for 000001d2           ");
+  EXPECT_EQ(rv::short_message(run, 464), "RECID must be valid");
+  EXPECT_EQ(rv::short_message(run, 465), full);
+  EXPECT_EQ(rv::short_message(run, 466), "No error for 000001d2           ");
 }
 
 TEST_F(Reference, EmptyMessageFile) {
   usual_files();
   write_file("47014.bin", big_endian(0));
-  rv::settings.explain_errors = true;
+  run.settings.explain_errors = true;
   EXPECT_EQ(load(), std::string(postcodes_read) + jacs_read + entries_read);
-  EXPECT_EQ(rv::short_message(464), "No error for 000001d0           ");
+  EXPECT_EQ(rv::short_message(run, 464), "No error for 000001d0           ");
 }
 
 TEST_F(Reference, TruncatedMessageFileKeepsWhatItHolds) {
   usual_files();
-  rv::settings.explain_errors = true;
+  run.settings.explain_errors = true;
   // The second text is missing.
   write_file("47014.bin", big_endian(2) + big_endian(464) + big_endian(465) + padded("RECID must be valid"));
   load();
-  EXPECT_EQ(rv::short_message(464), "RECID must be valid");
-  EXPECT_EQ(rv::short_message(465), "");
+  EXPECT_EQ(rv::short_message(run, 464), "RECID must be valid");
+  EXPECT_EQ(rv::short_message(run, 465), "");
 
   // A count far beyond the file: no attempt to hold what is not there.
   write_file("47014.bin", big_endian(0xFFFFFFFFu) + big_endian(464));
   const std::string out = load();
   EXPECT_EQ(out.rfind("Loading 4294967295 Error Strings...Done reading 1 strings.\n\n", 0), 0u) << out;
-  EXPECT_EQ(rv::short_message(464), "");
+  EXPECT_EQ(rv::short_message(run, 464), "");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ namespace {
 // than a separated text may be, or as long as a line piece.
 void compare_paths(std::uint32_t odd_every, char odd) {
   rvtest::bind(contract::kit());
+  rv::Run& run = rvtest::run();
   std::uint64_t seed = 12345;
   const auto next = [&seed] {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -44,20 +45,20 @@ void compare_paths(std::uint32_t odd_every, char odd) {
     // The reference: the comma splitter on its own copy of the line.
     std::array<char, rv::line_buffer_size> copy{};
     std::memcpy(copy.data(), line.data(), line.size());
-    std::vector<rv::FLD> rows(rv::tables.fields.begin(), rv::tables.fields.end());
+    std::vector<rv::FLD> rows(run.tables.fields.begin(), run.tables.fields.end());
     for (rv::FLD& r : rows) r.offset = static_cast<std::uint32_t>(line.size());
     const std::int32_t found = rv::split_csv_line(copy.data(), static_cast<std::uint32_t>(line.size()), rows);
-    ASSERT_EQ(rv::run.field_total, found) << line;
+    ASSERT_EQ(run.state.field_total, found) << line;
     // The same bytes made NUL, and none beyond the line.
-    ASSERT_EQ(std::memcmp(rv::run.line_buffer.data(), copy.data(), copy.size()), 0) << line;
+    ASSERT_EQ(std::memcmp(run.state.line_buffer.data(), copy.data(), copy.size()), 0) << line;
     if (found < 0) continue;  // a misplaced quote: cut only up to it
     for (std::uint32_t i = 0; i < rows.size(); ++i) {
       // A separated text reads as at most so many characters.
       const std::string expected =
           static_cast<std::int32_t>(i) < found ? std::string(copy.data() + rows[i].offset).substr(0, rv::max_separated_text) : "";
-      ASSERT_EQ(std::string(rv::field_value(i)), expected) << line << " field " << i;
-      ASSERT_EQ(rv::field_value(i).data() - rv::run.line_buffer.data(), static_cast<std::ptrdiff_t>(rows[i].offset))
-          << line << " field " << i;
+      ASSERT_EQ(std::string(rv::field_value(run, i)), expected) << line << " field " << i;
+      const std::ptrdiff_t place = rv::field_value(run, i).data() - run.state.line_buffer.data();
+      ASSERT_EQ(place, static_cast<std::ptrdiff_t>(rows[i].offset)) << line << " field " << i;
     }
   }
 }
@@ -71,7 +72,7 @@ TEST(SplitPaths, LinesWithAQuoteOrAnOddByteCutAsTheCommaSplitterCutsThem) {
   }
 }
 
-std::uint32_t passes() { return 0; }
+std::uint32_t passes(rv::Run&) { return 0; }
 
 // A record of few fields, some of no width (one at the record's start), one
 // within the first block, one over three blocks.
@@ -91,6 +92,7 @@ const rv::Kit odd_kit{rvtest::test_kit_constants, odd_widths, odd_rules, rv::val
 // one line of `nul_every`.
 void compare_fixed_paths(const rv::Kit& kit, std::uint32_t other_blanks_every, std::uint32_t nul_every) {
   rvtest::bind(kit);
+  rv::Run& run = rvtest::run();
   std::uint64_t seed = 777;
   const auto next = [&seed] {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -114,17 +116,17 @@ void compare_fixed_paths(const rv::Kit& kit, std::uint32_t other_blanks_every, s
     // read up to its width or its first NUL.
     std::array<char, rv::line_buffer_size> copy{};
     std::memcpy(copy.data(), line.data(), line.size());
-    std::vector<rv::FLD> rows(rv::tables.fields.begin(), rv::tables.fields.end());
+    std::vector<rv::FLD> rows(run.tables.fields.begin(), run.tables.fields.end());
     const std::int32_t full = rv::count_full_fields(copy.data(), static_cast<std::uint32_t>(line.size()), rows);
-    ASSERT_EQ(rv::run.field_total, full) << line;
+    ASSERT_EQ(run.state.field_total, full) << line;
     // The same blanks made NUL, and none beyond the line.
-    ASSERT_EQ(std::memcmp(rv::run.line_buffer.data(), copy.data(), copy.size()), 0) << line;
+    ASSERT_EQ(std::memcmp(run.state.line_buffer.data(), copy.data(), copy.size()), 0) << line;
     for (std::uint32_t i = 0; i < rows.size(); ++i) {
       const char* at = copy.data() + layout[i].offset;
       const std::string expected(at, strnlen(at, layout[i].length));
-      ASSERT_EQ(std::string(rv::field_value(i)), expected) << line << " field " << i;
-      ASSERT_EQ(rv::field_value(i).data() - rv::run.line_buffer.data(), static_cast<std::ptrdiff_t>(layout[i].offset))
-          << line << " field " << i;
+      ASSERT_EQ(std::string(rv::field_value(run, i)), expected) << line << " field " << i;
+      const std::ptrdiff_t place = rv::field_value(run, i).data() - run.state.line_buffer.data();
+      ASSERT_EQ(place, static_cast<std::ptrdiff_t>(layout[i].offset)) << line << " field " << i;
     }
   }
 }

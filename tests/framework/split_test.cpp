@@ -88,6 +88,8 @@ TEST(SplitCsv, ShortLineLeavesLaterRowsAlone) {
 class ContractLine : public ::testing::Test {
  protected:
   void SetUp() override { rvtest::bind(contract::kit()); }
+
+  rv::Run& run = rvtest::run();
 };
 
 TEST_F(ContractLine, FortyValuesFillThirtyFiveFields) {
@@ -98,29 +100,29 @@ TEST_F(ContractLine, FortyValuesFillThirtyFiveFields) {
     line += std::to_string(i);
   }
   rvtest::set_line(line);
-  EXPECT_EQ(rv::run.field_total, 35);
-  EXPECT_EQ(rv::field_value(RECID), "v1");
-  EXPECT_EQ(rv::field_value(GRADID), "v33");
-  EXPECT_EQ(rv::field_value(PROF), "v35,v36,v37,v38,v39,v40");
+  EXPECT_EQ(run.state.field_total, 35);
+  EXPECT_EQ(rv::field_value(run, RECID), "v1");
+  EXPECT_EQ(rv::field_value(run, GRADID), "v33");
+  EXPECT_EQ(rv::field_value(run, PROF), "v35,v36,v37,v38,v39,v40");
 }
 
 TEST_F(ContractLine, MissingSeparatedFieldsReadAsEmpty) {
   // The previous line placed every field; the short one must not inherit them.
   rvtest::Record full{{"RECID", "47014"}, {"PROF", "1"}, {"GRADID", "G1"}};
   full.load();
-  ASSERT_EQ(rv::field_value(PROF), "1");
+  ASSERT_EQ(rv::field_value(run, PROF), "1");
 
   rvtest::set_line("47014,1001,\"A\"");
-  EXPECT_EQ(rv::run.field_total, 3);
-  EXPECT_EQ(rv::field_value(CAMPID), "A");
-  EXPECT_EQ(rv::field_value(STAFFID), "");
-  EXPECT_EQ(rv::field_value(GRADID), "");
-  EXPECT_EQ(rv::field_value(PROF), "");
+  EXPECT_EQ(run.state.field_total, 3);
+  EXPECT_EQ(rv::field_value(run, CAMPID), "A");
+  EXPECT_EQ(rv::field_value(run, STAFFID), "");
+  EXPECT_EQ(rv::field_value(run, GRADID), "");
+  EXPECT_EQ(rv::field_value(run, PROF), "");
 
   rvtest::set_line("47014\t1001", rv::input_tab);
-  EXPECT_EQ(rv::field_value(INSTID), "1001");
-  EXPECT_EQ(rv::field_value(CAMPID), "");
-  EXPECT_EQ(rv::field_value(PROF), "");
+  EXPECT_EQ(rv::field_value(run, INSTID), "1001");
+  EXPECT_EQ(rv::field_value(run, CAMPID), "");
+  EXPECT_EQ(rv::field_value(run, PROF), "");
 }
 
 TEST(SplitTab, TabsSeparateAndSurplusTabsEndTheLastField) {
@@ -142,22 +144,22 @@ TEST_F(ContractLine, FixedLengthCountsFullFields) {
   ASSERT_EQ(line.size(), 138u);
 
   rvtest::set_line(line, rv::input_fixed);
-  EXPECT_EQ(rv::run.field_total, 35);
-  EXPECT_EQ(rv::field_value(CONTID), "C1");  // trailing blanks gone
-  EXPECT_EQ(rv::field_value(CAMPID), "");    // a field of blanks reads as empty
-  EXPECT_EQ(rv::field_value(PROF), "1");
+  EXPECT_EQ(run.state.field_total, 35);
+  EXPECT_EQ(rv::field_value(run, CONTID), "C1");  // trailing blanks gone
+  EXPECT_EQ(rv::field_value(run, CAMPID), "");    // a field of blanks reads as empty
+  EXPECT_EQ(rv::field_value(run, PROF), "1");
 
   rvtest::set_line(line.substr(0, 137), rv::input_fixed);
-  EXPECT_EQ(rv::run.field_total, 34);
+  EXPECT_EQ(run.state.field_total, 34);
 }
 
 TEST_F(ContractLine, FixedLengthFieldCutByTheLineEndIsNotTrimmed) {
   // GRADID starts at 126 and is 10 wide; the line ends 4 characters into it.
   std::string line = rvtest::Record{{"RECID", "47014"}}.fixed().substr(0, 126) + "AB  ";
   rvtest::set_line(line, rv::input_fixed);
-  EXPECT_EQ(rv::run.field_total, 32);
-  EXPECT_EQ(rv::field_value(GRADID), "AB  ");
-  EXPECT_EQ(rv::field_value(PROF), "");
+  EXPECT_EQ(run.state.field_total, 32);
+  EXPECT_EQ(rv::field_value(run, GRADID), "AB  ");
+  EXPECT_EQ(rv::field_value(run, PROF), "");
 }
 
 TEST_F(ContractLine, FixedLengthTrimStopsAtTheFieldStart) {
@@ -165,9 +167,9 @@ TEST_F(ContractLine, FixedLengthTrimStopsAtTheFieldStart) {
   // inside a field stay.
   rvtest::Record r{{"RECID", "47014"}, {"CAMPID", "A"}, {"CONTID", " 1 2\t"}};
   rvtest::set_line(r.fixed(), rv::input_fixed);
-  EXPECT_EQ(rv::field_value(CAMPID), "A");
-  EXPECT_EQ(rv::field_value(STAFFID), "");
-  EXPECT_EQ(rv::field_value(CONTID), " 1 2");
+  EXPECT_EQ(rv::field_value(run, CAMPID), "A");
+  EXPECT_EQ(rv::field_value(run, STAFFID), "");
+  EXPECT_EQ(rv::field_value(run, CONTID), " 1 2");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class Switches : public ::testing::Test {
   // A run that has seen no switch yet.
   static void fresh() {
     rvtest::bind(contract::kit());
-    rv::run.program_name = "47014";
+    rvtest::run().state.program_name = "47014";
   }
 
   // Parses the arguments after the program's own name.
@@ -33,13 +33,15 @@ class Switches : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    rv::parse_switches(static_cast<int>(args.size()), argv.data());
+    rv::parse_switches(rvtest::run(), static_cast<int>(args.size()), argv.data());
   }
+
+  rv::Run& run = rvtest::run();
 };
 
 TEST_F(Switches, DefaultsWithoutSwitches) {
   parse({"data.csv"});
-  const rv::RunSettings& s = rv::settings;
+  const rv::RunSettings& s = run.settings;
   EXPECT_EQ(s.data_file_name, "data.csv");
   EXPECT_EQ(s.alloc_step, 128u);
   EXPECT_EQ(s.max_errors, 1000u);
@@ -55,7 +57,7 @@ TEST_F(Switches, DefaultsWithoutSwitches) {
 TEST_F(Switches, EachSwitchSetsItsValue) {
   parse({"-a64", "-B", "-c", "-d9", "-e5", "-h", "-n", "-oexport.txt", "-pref/", "-Q", "-r", "-s7", "-v", "-w0",
          "-x", "-y", "-z", "dir/data.csv"});
-  const rv::RunSettings& s = rv::settings;
+  const rv::RunSettings& s = run.settings;
   EXPECT_EQ(s.data_file_name, "dir/data.csv");
   EXPECT_EQ(s.alloc_step, 64u);
   EXPECT_TRUE(s.wait_for_key);
@@ -79,10 +81,10 @@ TEST_F(Switches, EachSwitchSetsItsValue) {
 
 TEST_F(Switches, OnlyTheSwitchLetterCountsForFlags) {
   parse({"-bxyz"});
-  EXPECT_TRUE(rv::settings.wait_for_key);
-  EXPECT_FALSE(rv::settings.explain_errors);
-  EXPECT_FALSE(rv::settings.allow_structure_errors);
-  EXPECT_EQ(rv::settings.data_file_name, "");  // no name: the open fails later
+  EXPECT_TRUE(run.settings.wait_for_key);
+  EXPECT_FALSE(run.settings.explain_errors);
+  EXPECT_FALSE(run.settings.allow_structure_errors);
+  EXPECT_EQ(run.settings.data_file_name, "");  // no name: the open fails later
 }
 
 TEST_F(Switches, NumbersAfterTheLetter) {
@@ -91,66 +93,66 @@ TEST_F(Switches, NumbersAfterTheLetter) {
   };
   for (const auto& [arg, value] : cases) {
     parse({arg});
-    EXPECT_EQ(rv::settings.alloc_step, value) << arg;
+    EXPECT_EQ(run.settings.alloc_step, value) << arg;
   }
   parse({"-e0"});
-  EXPECT_EQ(rv::settings.max_errors, 0u);
-  EXPECT_EQ(rv::settings.max_warnings, 0u);
+  EXPECT_EQ(run.settings.max_errors, 0u);
+  EXPECT_EQ(run.settings.max_warnings, 0u);
   parse({"-e7", "-e3", "-w2", "-w11"});  // the last of a kind wins
-  EXPECT_EQ(rv::settings.max_errors, 3u);
-  EXPECT_EQ(rv::settings.warning_level, 11u);
+  EXPECT_EQ(run.settings.max_errors, 3u);
+  EXPECT_EQ(run.settings.warning_level, 11u);
 }
 
 TEST_F(Switches, InputAndOutputFormatLetters) {
   const std::pair<const char*, std::uint32_t> inputs[] = {{"-TF", 3}, {"-tf", 3}, {"-tT", 2}, {"-tc", 1}, {"-tfx", 3}};
   for (const auto& [arg, format] : inputs) {
     parse({"-tf", arg});
-    EXPECT_EQ(rv::settings.input_format, format) << arg;
+    EXPECT_EQ(run.settings.input_format, format) << arg;
   }
   parse({"-UT"});
-  EXPECT_EQ(rv::settings.output_format, rv::output_tab);
+  EXPECT_EQ(run.settings.output_format, rv::output_tab);
 }
 
 TEST_F(Switches, CommaAndFixedReportsDropTheWideForms) {
   for (const char* format : {"-uc", "-uF"}) {
     fresh();
     parse({format, "-x", "-h", "-r", "-v"});
-    EXPECT_FALSE(rv::settings.explain_errors) << format;
-    EXPECT_FALSE(rv::settings.wide_data) << format;
-    EXPECT_FALSE(rv::settings.raw_output) << format;
-    EXPECT_FALSE(rv::settings.verbose) << format;
+    EXPECT_FALSE(run.settings.explain_errors) << format;
+    EXPECT_FALSE(run.settings.wide_data) << format;
+    EXPECT_FALSE(run.settings.raw_output) << format;
+    EXPECT_FALSE(run.settings.verbose) << format;
   }
   fresh();
   parse({"-ut", "-x", "-h"});
-  EXPECT_TRUE(rv::settings.explain_errors);
-  EXPECT_TRUE(rv::settings.wide_data);
+  EXPECT_TRUE(run.settings.explain_errors);
+  EXPECT_TRUE(run.settings.wide_data);
 }
 
 TEST_F(Switches, CountryAndVariantDigits) {
   parse({"-g2", "-g3"});
-  EXPECT_FALSE(rv::settings.is_england);
-  EXPECT_TRUE(rv::settings.is_scotland);
-  EXPECT_TRUE(rv::settings.is_wales);
-  EXPECT_FALSE(rv::settings.is_northern_ireland);
+  EXPECT_FALSE(run.settings.is_england);
+  EXPECT_TRUE(run.settings.is_scotland);
+  EXPECT_TRUE(run.settings.is_wales);
+  EXPECT_FALSE(run.settings.is_northern_ireland);
 
   fresh();
   parse({"-l1", "-L4", "-g5"});
-  EXPECT_TRUE(rv::settings.is_england);
-  EXPECT_TRUE(rv::settings.is_northern_ireland);
-  EXPECT_TRUE(rv::settings.export_flagged_only);
+  EXPECT_TRUE(run.settings.is_england);
+  EXPECT_TRUE(run.settings.is_northern_ireland);
+  EXPECT_TRUE(run.settings.export_flagged_only);
 
   for (const char* variant : {"-g6", "-l6"}) {
     fresh();
     parse({variant});
-    EXPECT_EQ(rv::settings.error_file_name, "47114.err") << variant;
+    EXPECT_EQ(run.settings.error_file_name, "47114.err") << variant;
   }
 }
 
 TEST_F(Switches, FieldSelection) {
   parse({"-i35", "-i1"});
-  EXPECT_TRUE(rv::tables.fields[34].selected);
-  EXPECT_TRUE(rv::tables.fields[0].selected);
-  EXPECT_FALSE(rv::tables.fields[1].selected);
+  EXPECT_TRUE(run.tables.fields[34].selected);
+  EXPECT_TRUE(run.tables.fields[0].selected);
+  EXPECT_FALSE(run.tables.fields[1].selected);
 
   EXPECT_EXIT(rvtest::as_program([&] { parse({"-i0"}); }), ExitedWithCode(rvtest::internal_error_status), std::string("^Field number out of range 0\n") + stop_line);
   EXPECT_EXIT(rvtest::as_program([&] { parse({"-i36"}); }), ExitedWithCode(rvtest::internal_error_status), "^Field number out of range 36\n");
@@ -161,11 +163,11 @@ TEST_F(Switches, SixtyFourRulesToIgnore) {
   std::vector<std::string> args;
   for (int rule = 400; rule < 464; ++rule) args.push_back("-j" + std::to_string(rule));
   parse(args);
-  ASSERT_EQ(rv::settings.ignored_rules.size(), 64u);
-  EXPECT_EQ(rv::settings.ignored_rules.front(), 400u);
-  EXPECT_EQ(rv::settings.ignored_rules.back(), 463u);
-  EXPECT_TRUE(rv::rule_ignored(450));
-  EXPECT_FALSE(rv::rule_ignored(464));
+  ASSERT_EQ(run.settings.ignored_rules.size(), 64u);
+  EXPECT_EQ(run.settings.ignored_rules.front(), 400u);
+  EXPECT_EQ(run.settings.ignored_rules.back(), 463u);
+  EXPECT_TRUE(rv::rule_ignored(run.settings, 450));
+  EXPECT_FALSE(rv::rule_ignored(run.settings, 464));
 
   args.push_back("-j464");
   fresh();
@@ -183,8 +185,8 @@ TEST_F(Switches, UnknownSwitchesStopTheRun) {
 
 TEST_F(Switches, DatabaseModeSilencesTheMessagesAfterIt) {
   parse({"-f12"});
-  EXPECT_TRUE(rv::settings.database_mode);
-  EXPECT_EQ(rv::settings.batch_number, 12u);
+  EXPECT_TRUE(run.settings.database_mode);
+  EXPECT_EQ(run.settings.batch_number, 12u);
 
   fresh();
   EXPECT_EXIT(rvtest::as_program([&] { parse({"-f12", "-k"}); }), ExitedWithCode(3), "^00000000 #############    ### ######## 3      ####   #\n$");
@@ -200,14 +202,14 @@ TEST_F(Switches, OneDataFileName) {
 TEST_F(Switches, OverlongNamesAreRefused) {
   const std::string name254(254, 'd');
   parse({name254});
-  EXPECT_EQ(rv::settings.data_file_name, name254);
+  EXPECT_EQ(run.settings.data_file_name, name254);
   EXPECT_EXIT(rvtest::as_program([&] { parse({name254 + "d"}); }), ExitedWithCode(rvtest::internal_error_status),
               "^Data file name too long \\(at most 254 characters\\): d+\n47014- Internal Error: #4\n$");
 
   const std::string text255(255, 'o');
   parse({"-o" + text255, "-p" + text255});
-  EXPECT_EQ(rv::settings.export_file_name, text255);
-  EXPECT_EQ(rv::settings.reference_dir, text255);
+  EXPECT_EQ(run.settings.export_file_name, text255);
+  EXPECT_EQ(run.settings.reference_dir, text255);
   for (const char* letter : {"-o", "-p"}) {
     EXPECT_EXIT(rvtest::as_program([&] { parse({letter + text255 + "o"}); }), ExitedWithCode(rvtest::internal_error_status),
                 std::string("^Switch text too long \\(at most 255 characters\\): ") + letter + "o+\n" + stop_line);

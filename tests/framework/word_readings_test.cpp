@@ -21,6 +21,7 @@
 #include "framework/validation/dates.hpp"
 #include "framework/validation/reference.hpp"
 #include "framework/validation/tables.hpp"
+#include "tests/support/record.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ using namespace std::literals;
 // text would be seen.
 template <typename Check>
 void at_places(std::string_view text, std::initializer_list<std::size_t> places, Check check) {
-  auto& buffer = rv::run.line_buffer;
+  auto& buffer = rvtest::run().state.line_buffer;
   for (const std::size_t at : places) {
     std::fill(buffer.begin(), buffer.end(), '7');
     std::copy(text.begin(), text.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
@@ -46,7 +47,7 @@ void at_places(std::string_view text, std::initializer_list<std::size_t> places,
 // end (its slack included), and outside it.
 template <typename Check>
 void in_every_place(std::string_view text, Check check) {
-  const std::size_t end = rv::run.line_buffer.size() - text.size();
+  const std::size_t end = rvtest::run().state.line_buffer.size() - text.size();
   at_places(text, {std::size_t{0}, std::size_t{1}, std::size_t{301}, end - 8, end - 3, end}, check);
   const std::string outside = std::string(text) + "77777777";
   SCOPED_TRACE("outside the line buffer");
@@ -229,8 +230,9 @@ TEST(WordReadings, ValidEntryIsAnyEqualEntry) {
   const std::vector<std::string> codes = {"",        "1",        "X",          "2A",        "XX",       "01",
                                           "C1150",   "caf\xe9",  std::string("A\0B", 3), "ABCDEFG",  "ABCDEFGH",
                                           "ABCDEFGHI", "\xff\xff", "9999999",   "2A"};
-  // The first field's row holds the list, so that a field text is looked up too.
-  rv::FLD& list = rv::tables.fields[0];
+  // The first field's row views the list, so that a field text is looked up too.
+  rv::Run& run = rvtest::run();
+  rv::FLD& row = run.tables.fields[0];
   std::vector<std::string> texts;
   for (const std::string& code : codes) {
     texts.push_back(code);
@@ -248,21 +250,27 @@ TEST(WordReadings, ValidEntryIsAnyEqualEntry) {
     return std::find(codes.begin(), codes.end(), text) != codes.end();
   };
   for (const bool indexed : {false, true}) {
-    list = rv::FLD{};
-    for (const std::string& code : codes) rv::add_list_entry(list, code);
+    rv::ReferenceSet set;
+    rv::EntryList list;
+    for (const std::string& code : codes) rv::add_list_entry(run, set, list, code);
     if (indexed) rv::finish_list(list);
+    rv::view_into(list, row);
     SCOPED_TRACE(indexed ? "indexed" : "not indexed");
     for (const std::string& text : texts) {
-      in_every_place(text, [&](std::string_view view) {
-        ASSERT_EQ(rv::is_valid_entry(list, view), listed(text)) << text;
-        if (!rv::in_line_buffer(view.data(), view.size())) return;
-        rv::tables.values[0] = view;
-        ASSERT_EQ(rv::is_valid_code(0), listed(text)) << text;
+      in_every_place(text,
+                     [&](std::string_view view) { ASSERT_EQ(rv::is_valid_entry(row, view), listed(text)) << text; });
+      // A field's text, read a word at a time, finds what any text finds.
+      in_every_field_place(text, [&](std::string_view view) {
+        for (std::size_t n = 0; n <= std::min<std::size_t>(view.size(), 8); ++n) {
+          ASSERT_EQ(rv::loaded_word(view.data(), n), rv::text_word(view.data(), n)) << n;
+        }
+        run.tables.values[0] = view;
+        ASSERT_EQ(rv::is_valid_code(run, 0), listed(text)) << text;
       });
     }
   }
-  list = rv::FLD{};
-  rv::tables.values[0] = {};
+  row = rv::FLD{};
+  run.tables.values[0] = {};
 }
 
 // Leading blanks, a sign, digits with a point and an exponent, as the C
@@ -406,21 +414,22 @@ TEST(WordReadings, PrintableTextIsEveryCharacterFrom32To127) {
       }
     }
   }
+  rv::Run& run = rvtest::run();
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
       return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 127;
     });
     in_every_field_place(text, [&](std::string_view view) {
-      rv::tables.values[0] = view;
-      rv::handler.current_field = 0;
+      run.tables.values[0] = view;
+      run.handler.current_field = 0;
       for (const std::uint32_t max_length : {1u, 16u, 17u, 60u}) {
-        ASSERT_EQ(rv::is_printable_text(max_length), !text.empty() && text.size() <= max_length && printable)
+        ASSERT_EQ(rv::is_printable_text(run, max_length), !text.empty() && text.size() <= max_length && printable)
             << max_length;
       }
     });
   }
-  rv::tables.values[0] = {};
+  run.tables.values[0] = {};
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 
 namespace rvtest {
 
-// Binds the kit with default settings and no reference data.
+// The run that unit tests work on, one for the test process.
+rv::Run& run();
+
+// Binds the kit with default settings and empty reference data.
 void bind(const rv::Kit& kit);
 
 // Puts the line into the line buffer and splits it by `format`, as the record

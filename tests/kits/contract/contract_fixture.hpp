@@ -81,7 +81,8 @@ inline void check(const std::vector<Case>& cases) {
     SCOPED_TRACE(c.name);
     rvtest::bind(contract::kit());
     give_valid_entries();
-    rv::RunSettings& s = rv::settings;
+    rv::Run& run = rvtest::run();
+    rv::RunSettings& s = run.settings;
     s.ignored_rules = c.ignored;
     s.is_england = (c.countries & england) != 0;
     s.is_scotland = (c.countries & scotland) != 0;
@@ -94,11 +95,11 @@ inline void check(const std::vector<Case>& cases) {
     EXPECT_EQ(rvtest::run_handler(c.field), c.expected);
     // A reported rule carries the case's level and its catalogue row's level
     // and message; a pass leaves neither.
-    const rv::RULEDEF* row = c.expected == 0 ? nullptr : rv::find_rule(c.expected);
-    EXPECT_EQ(rv::handler.rule_level, c.expected == 0 ? 0u : c.level);
-    EXPECT_EQ(rv::handler.rule_level, row ? row->level : 0u);
-    EXPECT_EQ(rv::handler.rule_message, row ? row->message : std::string_view{});
-    EXPECT_EQ(rv::handler.rule_message.empty(), c.expected == 0);
+    const rv::RULEDEF* row = c.expected == 0 ? nullptr : rv::find_rule(run, c.expected);
+    EXPECT_EQ(run.handler.rule_level, c.expected == 0 ? 0u : c.level);
+    EXPECT_EQ(run.handler.rule_level, row ? row->level : 0u);
+    EXPECT_EQ(run.handler.rule_message, row ? row->message : std::string_view{});
+    EXPECT_EQ(run.handler.rule_message.empty(), c.expected == 0);
   }
 }
 

@@ -20,8 +20,9 @@ constexpr std::uint32_t formats[] = {rv::input_csv, rv::input_fixed};
 
 // The decimal value of the field on a record holding `text` in it.
 double decimal_of(Field field, const std::string& text, std::uint32_t format) {
-  valid_record().set(std::string(rv::tables.fields[field].name), text).load(format);
-  return contract::decimal_value(field);
+  rv::Run& run = rvtest::run();
+  valid_record().set(std::string(run.tables.fields[field].name), text).load(format);
+  return contract::decimal_value(run, field);
 }
 
 TEST_F(ContractRules, DecimalValueIsTheGeneralConversion) {
@@ -31,7 +32,7 @@ TEST_F(ContractRules, DecimalValueIsTheGeneralConversion) {
     for (const char* text : texts) {
       SCOPED_TRACE(text);
       const double value = decimal_of(contract::CCPROP2, text, format);
-      EXPECT_EQ(value, rv::text_double(rv::field_text(contract::CCPROP2)));
+      EXPECT_EQ(value, rv::text_double(rv::field_text(rvtest::run(), contract::CCPROP2)));
     }
   }
   // Every nnn.n, to the last bit.

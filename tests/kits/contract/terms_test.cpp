@@ -117,10 +117,10 @@ TEST_F(TermsRules, ConfteWarningHasWarningLevel) {
   rvtest::Record record = valid_record();
   record.set("TERMS", "3").load();
   ASSERT_EQ(rvtest::run_handler(contract::CONFTE), 653u);
-  EXPECT_EQ(rv::handler.rule_level, rv::level_warning);
+  EXPECT_EQ(rvtest::run().handler.rule_level, rv::level_warning);
   record.set("CONFTE", "100.1").load();
   ASSERT_EQ(rvtest::run_handler(contract::CONFTE), 552u);
-  EXPECT_EQ(rv::handler.rule_level, rv::level_error);
+  EXPECT_EQ(rvtest::run().handler.rule_level, rv::level_error);
 }
 
 TEST_F(TermsRules, Tchwlh) {

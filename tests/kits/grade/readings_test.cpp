@@ -34,15 +34,15 @@ struct GeneralSpinePoint {
   bool none, on_spine, off_spine;
   std::uint32_t number;
 };
-GeneralSpinePoint general_spine_point(Field f) {
-  const std::string_view code = rv::field_value(f);
-  const std::string_view digits = rv::field_part(f, 1, 2);
+GeneralSpinePoint general_spine_point(rv::Run& run, Field f) {
+  const std::string_view code = rv::field_value(run, f);
+  const std::string_view digits = rv::field_part(run, f, 1, 2);
   return {
       .none = code == "XXX",
-      .on_spine = rv::matches_pattern("Cnn", code) && rv::field_part(f, 0, 1) == "F" && digits >= "01" &&
+      .on_spine = rv::matches_pattern("Cnn", code) && rv::field_part(run, f, 0, 1) == "F" && digits >= "01" &&
                   digits <= "51",
       .off_spine = code == "F99",
-      .number = static_cast<std::uint32_t>(rv::field_part_long(f)),
+      .number = static_cast<std::uint32_t>(rv::field_part_long(run, f)),
   };
 }
 
@@ -51,11 +51,11 @@ struct GeneralSalary {
   bool none, valid;
   double value;
 };
-GeneralSalary general_salary(Field f) {
+GeneralSalary general_salary(rv::Run& run, Field f) {
   return {
-      .none = rv::field_value(f) == "XXXXXXX",
-      .valid = rv::is_number_in_range(f, 0, 9999999),
-      .value = rv::field_double(f),
+      .none = rv::field_value(run, f) == "XXXXXXX",
+      .valid = rv::is_number_in_range(run, f, 0, 9999999),
+      .value = rv::field_double(run, f),
   };
 }
 
@@ -70,7 +70,7 @@ void in_every_place(std::span<const char* const> texts, std::span<const Field> f
         SCOPED_TRACE("\"" + std::string(text) + "\" in field " + std::to_string(f + 1) + ", format " +
                      std::to_string(format));
         rvtest::Record record = valid_grade();
-        record.set(std::string(rv::tables.fields[f].name), text);
+        record.set(std::string(rvtest::run().tables.fields[f].name), text);
         prepare(record, f);
         record.load(format);
         check(f);
@@ -82,6 +82,7 @@ void in_every_place(std::span<const char* const> texts, std::span<const Field> f
 class GradeReadings : public ::testing::Test {
  protected:
   void SetUp() override { rvtest::bind(grade::kit()); }
+  rv::Run& run = rvtest::run();
 };
 
 TEST_F(GradeReadings, SpinePointsReadAsTheGeneralConversionsReadThem) {
@@ -92,12 +93,12 @@ TEST_F(GradeReadings, SpinePointsReadAsTheGeneralConversionsReadThem) {
   };
   const Field fields[] = {grade::MINSPINE, grade::CONSPINE, grade::MAXSPINE};
   // The field after a spine field holds digits, for a short text to read on into.
-  const auto digits_after = [](rvtest::Record& record, Field f) {
-    record.set(std::string(rv::tables.fields[f + 1].name), "123");
+  const auto digits_after = [&](rvtest::Record& record, Field f) {
+    record.set(std::string(run.tables.fields[f + 1].name), "123");
   };
-  in_every_place(texts, fields, digits_after, [](Field f) {
-    const grade::SpinePoint read = grade::read_spine_point(f);
-    const GeneralSpinePoint general = general_spine_point(f);
+  in_every_place(texts, fields, digits_after, [&](Field f) {
+    const grade::SpinePoint read = grade::read_spine_point(run, f);
+    const GeneralSpinePoint general = general_spine_point(run, f);
     EXPECT_EQ(read.none(), general.none);
     EXPECT_EQ(read.on_spine(), general.on_spine);
     EXPECT_EQ(read.off_spine(), general.off_spine);
@@ -113,9 +114,9 @@ TEST_F(GradeReadings, SalariesReadAsTheGeneralConversionsReadThem) {
       "\xFF" "000000", "000000\x80", "abc",
   };
   const Field fields[] = {grade::MINSAL, grade::CONSAL, grade::MAXSAL};
-  in_every_place(texts, fields, [](rvtest::Record&, Field) {}, [](Field f) {
-    const grade::Salary read = grade::read_salary(f);
-    const GeneralSalary general = general_salary(f);
+  in_every_place(texts, fields, [](rvtest::Record&, Field) {}, [&](Field f) {
+    const grade::Salary read = grade::read_salary(run, f);
+    const GeneralSalary general = general_salary(run, f);
     EXPECT_EQ(read.none(), general.none);
     EXPECT_EQ(read.valid(), general.valid);
     // The same double, bit for bit: the rules compare these with each other.
@@ -127,14 +128,14 @@ TEST_F(GradeReadings, SalariesReadAsTheGeneralConversionsReadThem) {
 // also when the kit is bound again and the lines start over.
 TEST_F(GradeReadings, EachLineHasItsOwnReading) {
   valid_grade().load();
-  EXPECT_EQ(grade::grade_reading().min_salary.value, 20000.0);
+  EXPECT_EQ(grade::grade_reading(run).min_salary.value, 20000.0);
   valid_grade().set("MINSAL", "0012345").set("MAXSPINE", "XXX").load();
-  EXPECT_EQ(grade::grade_reading().min_salary.value, 12345.0);
-  EXPECT_TRUE(grade::grade_reading().max_spine.none());
+  EXPECT_EQ(grade::grade_reading(run).min_salary.value, 12345.0);
+  EXPECT_TRUE(grade::grade_reading(run).max_spine.none());
   rvtest::bind(grade::kit());
   valid_grade().load();
-  EXPECT_EQ(grade::grade_reading().min_salary.value, 20000.0);
-  EXPECT_FALSE(grade::grade_reading().max_spine.none());
+  EXPECT_EQ(grade::grade_reading(run).min_salary.value, 20000.0);
+  EXPECT_FALSE(grade::grade_reading(run).max_spine.none());
 }
 
 }  // namespace

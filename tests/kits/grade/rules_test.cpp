@@ -62,6 +62,8 @@ class GradeRules : public ::testing::Test {
       }
     }
   }
+
+  rv::Run& run = rvtest::run();
 };
 
 TEST_F(GradeRules, ValidGradePassesEveryFieldInEveryFormat) {
@@ -70,7 +72,7 @@ TEST_F(GradeRules, ValidGradePassesEveryFieldInEveryFormat) {
     valid_grade().load(format);
     for (std::uint32_t field = grade::RECID; field <= grade::MAXSAL; ++field) {
       EXPECT_EQ(rvtest::run_handler(field), 0u) << "field " << field + 1;
-      EXPECT_EQ(rv::handler.rule_level, 0u);
+      EXPECT_EQ(run.handler.rule_level, 0u);
     }
   }
 }
@@ -306,13 +308,13 @@ TEST_F(GradeRules, SalaryWarningsAreLevelNine) {
     SCOPED_TRACE(w.rule);
     valid_grade().set(w.name, w.value).load();
     ASSERT_EQ(rvtest::run_handler(w.field), w.rule);
-    EXPECT_EQ(rv::handler.rule_level, rv::level_warning);
-    EXPECT_EQ(rv::handler.rule_message, rv::find_rule(w.rule)->message);
+    EXPECT_EQ(run.handler.rule_level, rv::level_warning);
+    EXPECT_EQ(run.handler.rule_message, rv::find_rule(run, w.rule)->message);
   }
   // An error is reported at the error level.
   valid_grade().set("MINSAL", "0030001").load();
   ASSERT_EQ(rvtest::run_handler(grade::MINSAL), 650u);
-  EXPECT_EQ(rv::handler.rule_level, rv::level_error);
+  EXPECT_EQ(run.handler.rule_level, rv::level_error);
 }
 
 // Rule 658 names the apostrophe of "X's" in Windows-1252, the warnings the pound sign.
@@ -320,11 +322,11 @@ TEST_F(GradeRules, MessagesKeepTheirWindows1252Bytes) {
   valid_grade().set("MINSPINE", "XXX").set("CONSPINE", "XXX").set("MAXSPINE", "XXX")
       .set("MINSAL", "XXXXXXX").set("CONSAL", "XXXXXXX").set("MAXSAL", "XXXXXXX").load();
   ASSERT_EQ(rvtest::run_handler(grade::INSTGRAD), 658u);
-  EXPECT_NE(rv::handler.rule_message.find("X\x92s in"), std::string_view::npos);
+  EXPECT_NE(run.handler.rule_message.find("X\x92s in"), std::string_view::npos);
 
   valid_grade().set("MINSAL", "0004999").load();
   ASSERT_EQ(rvtest::run_handler(grade::MINSAL), 651u);
-  EXPECT_EQ(rv::handler.rule_message, "MINSAL is less than \xA3" "5000");
+  EXPECT_EQ(run.handler.rule_message, "MINSAL is less than \xA3" "5000");
 }
 
 // With a rule ignored (-j) the handler goes on to its next test.
@@ -359,7 +361,7 @@ TEST_F(GradeRules, IgnoredRulesAreSkipped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    rv::settings.ignored_rules = c.ignored;
+    run.settings.ignored_rules = c.ignored;
     rvtest::Record record = valid_grade();
     for (const auto& [name, value] : c.changes) record.set(name, value);
     record.load();

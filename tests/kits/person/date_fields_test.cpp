@@ -34,24 +34,25 @@ TEST_F(PersonRules, DateReadingAgreesWithTheGeneralDateChecks) {
       "31/12/9999", "31-12-9999", "31/12-9999", "01/01/1901", "1/1/1970", "", "ABCDEFGH", "1970010",
       "197001011", "1970 101", " 19700101", "+1970010", "-1970010",
   };
+  rv::Run& run = rvtest::run();
   for (const std::uint32_t format : {rv::input_csv, rv::input_fixed}) {
     for (const char* text : texts) {
       valid_record().set("BIRTHDTE", text).load(format);
-      const DateReading fast = read_date(BIRTHDTE);
-      const rv::DateText general = rv::date_text(BIRTHDTE);
+      const DateReading fast = read_date(run, BIRTHDTE);
+      const rv::DateText general = rv::date_text(run, BIRTHDTE);
       const std::string what = std::string("\"") + text + "\", format " + std::to_string(format);
       EXPECT_EQ(fast.eight_digit_date(),
-                rv::matches_pattern("nnnnnnnn", rv::field_value(BIRTHDTE)) && rv::is_valid_date(BIRTHDTE))
+                rv::matches_pattern("nnnnnnnn", rv::field_value(run, BIRTHDTE)) && rv::is_valid_date(run, BIRTHDTE))
           << what;
       EXPECT_EQ(fast.open(), general.view() == "31/12/9999") << what;
       EXPECT_EQ(day_number_of(fast), general.day_count()) << what;
       // Against a date of eight digits and texts of other forms, both ways round.
       for (const char* other : {"19700101", "99991231", "31/12/9999", "1970010", ""}) {
         valid_record().set("BIRTHDTE", text).set("DATEFHEI", other).load(format);
-        const DateReading birth = read_date(BIRTHDTE), joined = read_date(DATEFHEI);
-        const std::int32_t birth_number = rv::field_long(BIRTHDTE), joined_number = rv::field_long(DATEFHEI);
-        EXPECT_EQ(birth.number_below(joined), birth_number < joined_number) << what << " against " << other;
-        EXPECT_EQ(joined.number_below(birth), joined_number < birth_number) << what << " against " << other;
+        const DateReading birth = read_date(run, BIRTHDTE), joined = read_date(run, DATEFHEI);
+        const std::int32_t birth_number = rv::field_long(run, BIRTHDTE), joined_number = rv::field_long(run, DATEFHEI);
+        EXPECT_EQ(birth.number_below(run, joined), birth_number < joined_number) << what << " against " << other;
+        EXPECT_EQ(joined.number_below(run, birth), joined_number < birth_number) << what << " against " << other;
       }
     }
   }

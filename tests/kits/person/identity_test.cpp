@@ -17,8 +17,8 @@ using namespace person;
 TEST_F(PersonRules, ValidRecordPassesEveryFieldInEachInputFormat) {
   for (std::uint32_t format : {rv::input_csv, rv::input_tab, rv::input_fixed}) {
     valid_record().load(format);
-    for (std::uint32_t field = 0; field < rv::field_count(); ++field) {
-      EXPECT_EQ(rvtest::run_handler(field), 0u) << "format " << format << ", field " << rv::tables.fields[field].name;
+    for (std::uint32_t field = 0; field < rv::field_count(rvtest::run()); ++field) {
+      EXPECT_EQ(rvtest::run_handler(field), 0u) << "format " << format << ", field " << rvtest::run().tables.fields[field].name;
     }
   }
 }
@@ -105,7 +105,7 @@ TEST_F(PersonRules, StaffIdentifierCheckCharacter) {
 TEST_F(PersonRules, StaffIdentifierAllZeroesCarriesThePersonMessage) {
   valid_record().set("STAFFID", "0000000000000").load();
   ASSERT_EQ(rvtest::run_handler(STAFFID), 369u);
-  EXPECT_EQ(rv::handler.rule_message, "STAFFID must not contain all zeroes.");
+  EXPECT_EQ(rvtest::run().handler.rule_message, "STAFFID must not contain all zeroes.");
 }
 
 TEST_F(PersonRules, DateOfBirth) {

@@ -60,11 +60,12 @@ class PersonRules : public ::testing::Test {
 
   // Runs the case's handler on the valid record with the case's changes.
   static std::uint32_t run(const Case& c, std::uint32_t format = rv::input_csv) {
-    rv::settings.is_england = (c.countries & england) != 0;
-    rv::settings.is_scotland = (c.countries & scotland) != 0;
-    rv::settings.is_wales = (c.countries & wales) != 0;
-    rv::settings.is_northern_ireland = (c.countries & northern_ireland) != 0;
-    rv::settings.ignored_rules = c.ignored;
+    rv::RunSettings& s = rvtest::run().settings;
+    s.is_england = (c.countries & england) != 0;
+    s.is_scotland = (c.countries & scotland) != 0;
+    s.is_wales = (c.countries & wales) != 0;
+    s.is_northern_ireland = (c.countries & northern_ireland) != 0;
+    s.ignored_rules = c.ignored;
     rvtest::Record record = valid_record();
     for (const auto& [field, value] : c.changes) record.set(field, value);
     record.load(format);
@@ -75,7 +76,7 @@ class PersonRules : public ::testing::Test {
     for (const Case& c : cases) {
       EXPECT_EQ(run(c, format), c.expected) << c.what;
       // A reported rule carries its catalogue level; a pass leaves none.
-      EXPECT_EQ(rv::handler.rule_level, c.expected ? rv::level_error : 0u) << c.what;
+      EXPECT_EQ(rvtest::run().handler.rule_level, c.expected ? rv::level_error : 0u) << c.what;
     }
   }
 };
