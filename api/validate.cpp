@@ -61,7 +61,8 @@ struct Caller {
   static void finding(void* self, const rv::Finding& f) {
     const oske_run_options& o = *static_cast<Caller*>(self)->options;
     // A field name is a constant of the kit, so the view ends in a NUL.
-    const oske_finding out{f.line, f.field_number, f.field_name.data(), f.rule, f.level, f.value.data(), f.value.size()};
+    const oske_finding out{f.line,  f.field_number, f.field_name.data(), f.rule,
+                           f.level, f.value.data(), f.value.size()};
     o.finding(o.context, &out);
   }
   static void progress(void* self, std::uint64_t bytes, std::uint64_t lines) {

@@ -285,8 +285,8 @@ void validate_records(benchmark::State& state, const rv::Kit& kit, std::string_v
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes / N));
-  state.counters["errors"] = benchmark::Counter(static_cast<double>(run.counters.error_count),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["errors"] =
+      benchmark::Counter(static_cast<double>(run.counters.error_count), benchmark::Counter::kAvgIterations);
 }
 
 void BM_record_contract(benchmark::State& state) {

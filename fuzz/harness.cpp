@@ -1,11 +1,11 @@
 #include "fuzz/harness.hpp"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
-#include <unistd.h>
 
 #include "framework/driver/run.hpp"
 #include "framework/driver/stops.hpp"

@@ -21,9 +21,12 @@ struct counts {
 
 static void print_finding(void* context, const oske_finding* f) {
   struct counts* counts = context;
-  if (f->level >= 10) ++counts->errors; else ++counts->warnings;
-  printf("%llu %u %s %u %u <%.*s>\n", (unsigned long long)f->record, f->field_number, f->field_name, f->rule,
-         f->level, (int)f->value_size, f->value);
+  if (f->level >= 10)
+    ++counts->errors;
+  else
+    ++counts->warnings;
+  printf("%llu %u %s %u %u <%.*s>\n", (unsigned long long)f->record, f->field_number, f->field_name, f->rule, f->level,
+         (int)f->value_size, f->value);
 }
 
 static FILE* data_file;
@@ -80,9 +83,9 @@ int main(int argc, char** argv) {
   oske_result result;
   int status = oske_run(args[0], set, count, args, &options, &result);
   if (findings) {
-    printf("records %llu errors %llu warnings %llu checksum %u end %d exit %d %s\n",
-           (unsigned long long)result.records, (unsigned long long)result.errors,
-           (unsigned long long)result.warnings, result.checksum, result.end, result.exit_code, result.message);
+    printf("records %llu errors %llu warnings %llu checksum %u end %d exit %d %s\n", (unsigned long long)result.records,
+           (unsigned long long)result.errors, (unsigned long long)result.warnings, result.checksum, result.end,
+           result.exit_code, result.message);
     /* The findings as they came add up to the run's own counts. */
     if (counts.errors != result.errors) fputs("findings and errors disagree\n", stderr);
     fclose(data_file);

@@ -79,8 +79,8 @@ std::string_view base_name(std::string_view path) {
 }
 
 std::string path_in(std::string_view folder, std::string_view name) {
-  const bool absolute = name.starts_with('/') || (separators.size() > 1 && (name.starts_with('\\') ||
-                                                                            (name.size() > 1 && name[1] == ':')));
+  const bool absolute = name.starts_with('/') ||
+                        (separators.size() > 1 && (name.starts_with('\\') || (name.size() > 1 && name[1] == ':')));
   if (folder.empty() || absolute) return std::string(name);
   std::string path(folder);
   if (separators.find(path.back()) == std::string_view::npos) path += '/';

@@ -47,7 +47,6 @@ void set_message(Run& run, const char* format, ...) {
 
 std::time_t now() { return std::time(nullptr); }
 
-
 void print_banner(Run& run) {
   const KitConstants& k = kit_constants(run);
   say_text(run.err, "OSKE Record Validation Program\n");
@@ -87,7 +86,9 @@ void check_characters(Run& run, const LineScan& scan) {
     if ((code < 32 || code > 140) && !(tabs_allowed && c == '\t')) {
       // A NUL cannot stand in the message text; it is shown as \0.
       const char shown[3] = {code == 0 ? '\\' : c, code == 0 ? '0' : '\0', '\0'};
-      set_message(run, "\nIllegal character (%s) in Data File, Line %llu at position %d.\nProcessing terminated due to illegal character.\n",
+      set_message(run,
+                  "\nIllegal character (%s) in Data File, Line %llu at position %d.\nProcessing terminated due to "
+                  "illegal character.\n",
                   shown, static_cast<unsigned long long>(state.line_number), static_cast<int>(i + 1));
       data_structure_error(run);
     }
@@ -114,7 +115,8 @@ void check_structure(Run& run, const LineScan& scan) {
   state.first_field_text = field_text(run, 0);
   // A line of all its fields (nearly every one) has no structure fault: a
   // misplaced quote counts as fewer.
-  if (state.field_total >= static_cast<std::int32_t>(field_count(run))) [[likely]] return;
+  if (state.field_total >= static_cast<std::int32_t>(field_count(run))) [[likely]]
+    return;
   const bool short_line = own_record_code(state);
   switch (run.settings.input_format) {
     case input_tab: break;
@@ -205,8 +207,8 @@ void record_loop(Run& run) {
   const RunSettings& settings = run.settings;
   const Counters& counters = run.counters;
   char* buffer = run.state.line_buffer.data();
-  LineReader reader = run.place.data != nullptr ? LineReader(*run.place.data, line_piece)
-                                                : LineReader(run.files.data, line_piece);
+  LineReader reader =
+      run.place.data != nullptr ? LineReader(*run.place.data, line_piece) : LineReader(run.files.data, line_piece);
   std::size_t used = 0;  // bytes of the buffer the previous line touched
   if (run.hooks.progress != nullptr) reader.on_refill({&tell_progress, &run});
   for (std::int64_t n; (n = reader.read(buffer)) >= 0;) {

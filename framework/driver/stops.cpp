@@ -160,7 +160,8 @@ void wait_for_keypress(Run& run) {
   if (code != IERR_USAGE) say(run.err, "%s- Internal Error: #%u\n", state.program_name.c_str(), code);
   if (run.err != nullptr) std::fflush(run.err);
   if (run.settings.wait_for_key) wait_for_keypress(run);
-  end_run(run, {-1, code == IERR_USAGE ? RunEnd::Kind::usage : RunEnd::Kind::internal_error, internal_error_name(code)});
+  end_run(run,
+          {-1, code == IERR_USAGE ? RunEnd::Kind::usage : RunEnd::Kind::internal_error, internal_error_name(code)});
 }
 
 void data_structure_error(Run& run) {
@@ -228,7 +229,8 @@ void close_run_files(Run& run) {
   OwnedFiles& owned = run.owned;
   for (File* f : {&owned.error, &owned.exported, &owned.summary, &owned.errors, &owned.warnings}) {
     // Closing writes what is left in the buffer; a failure there is a failed write too.
-    if (*f && std::fclose(f->release()) != 0) internal_error(run, run.settings.database_mode ? IERR_FINPUT : IERR_FOUTPUT);
+    if (*f && std::fclose(f->release()) != 0)
+      internal_error(run, run.settings.database_mode ? IERR_FINPUT : IERR_FOUTPUT);
   }
   owned.data.reset();
   owned.rule_list.reset();

@@ -99,7 +99,8 @@ template <auto word_of>
 template <auto word_of = text_word>
 [[gnu::always_inline]] inline DigitRun digit_run(std::string_view text) {
   DigitRun run;
-  if (!run_ends_in_next_word<word_of>(text, run)) [[unlikely]] return longer_digit_run<word_of>(text);
+  if (!run_ends_in_next_word<word_of>(text, run)) [[unlikely]]
+    return longer_digit_run<word_of>(text);
   return run;
 }
 
@@ -200,7 +201,9 @@ std::string_view field_part(const Run& run, std::uint32_t index, std::uint32_t s
   return text_at(run, at + start, count);
 }
 
-std::int32_t field_part_long(const Run& run, std::uint32_t index) { return field_text_long(field_part(run, index, 1, 2)); }
+std::int32_t field_part_long(const Run& run, std::uint32_t index) {
+  return field_text_long(field_part(run, index, 1, 2));
+}
 
 bool is_wide_number_in_range(std::string_view t, std::uint32_t low, std::uint32_t high) {
   // Compared at full width: a number beyond 32 bits is above any bound.

@@ -172,9 +172,9 @@ void comma_explained_line(const Run& run, std::FILE* out, const LineTexts& t) {
 }
 
 void database_record_line(const Run& run, std::FILE* out, const LineTexts& t) {
-  std::fprintf(out, "%011llu%011llu%-16.*s%03u%-8.*s%06u%04u%-40.*s\n", static_cast<unsigned long long>(run.settings.batch_number),
-               t.record, len(t.key), t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level,
-               len(t.value), t.value.data());
+  std::fprintf(out, "%011llu%011llu%-16.*s%03u%-8.*s%06u%04u%-40.*s\n",
+               static_cast<unsigned long long>(run.settings.batch_number), t.record, len(t.key), t.key.data(), t.number,
+               len(t.name), t.name.data(), t.rule, t.level, len(t.value), t.value.data());
 }
 
 void write_database_lines(Run& run, const LineTexts& t) {
@@ -191,7 +191,8 @@ void write_database_lines(Run& run, const LineTexts& t) {
   }
   if (!warnings_unlimited && counters.warning_count == settings.max_warnings && !counters.warnings_notice_written) {
     counters.warnings_notice_written = true;
-    std::fprintf(run.files.warnings, "\nNo of Warnings has reached %llu\n ", static_cast<unsigned long long>(counters.warning_count));
+    std::fprintf(run.files.warnings, "\nNo of Warnings has reached %llu\n ",
+                 static_cast<unsigned long long>(counters.warning_count));
   }
 }
 

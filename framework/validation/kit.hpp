@@ -105,10 +105,10 @@ struct FLD : FieldDef {
   // input; the faster cuts leave it, as a field's place on the line is that
   // of its text.
   // The valid entries, a view of the list that the reference set holds.
-  std::uint32_t entry_count = 0;                // valid entries loaded
-  std::uint32_t entry_capacity = 0;             // slots counted in steps of alloc_step
-  std::span<const std::string_view> entries;    // valid-entry texts, in file order
-  EntryIndex index;                             // for is_valid_entry
+  std::uint32_t entry_count = 0;              // valid entries loaded
+  std::uint32_t entry_capacity = 0;           // slots counted in steps of alloc_step
+  std::span<const std::string_view> entries;  // valid-entry texts, in file order
+  EntryIndex index;                           // for is_valid_entry
   bool selected = false;             // named by -i
 };
 

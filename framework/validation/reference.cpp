@@ -105,9 +105,7 @@ Input open_in(const LoadPlace& place, std::string_view name) {
   internal_error(run, code);
 }
 
-std::string line_of(const char* what, std::string_view name) {
-  return std::string(what) + std::string(name) + "\n";
-}
+std::string line_of(const char* what, std::string_view name) { return std::string(what) + std::string(name) + "\n"; }
 
 [[noreturn]] void cannot_open(Run& run, PartLoad& part, std::string_view name, bool said_in_database_mode = false) {
   part.missing = true;
@@ -193,7 +191,8 @@ void load_list(Run& run, ReferenceSet& set, EntryList& list, PartLoad& part, con
     finish_list(list, what.index);
   } catch (const std::bad_alloc&) {
     if (!run.settings.database_mode)
-      say(run.err, "Failed reallocating %u bytes on Cleanup.\n", static_cast<unsigned>(list.entries.size() * sizeof(char*)));
+      say(run.err, "Failed reallocating %u bytes on Cleanup.\n",
+          static_cast<unsigned>(list.entries.size() * sizeof(char*)));
     if (what.stop_on_cleanup_failure) internal_error(run, IERR_MEMORY);
   }
   say_finished(run, what.finished, list.entries.size(), list.bytes(), list.reallocations(step(run)));
@@ -489,7 +488,8 @@ std::unique_ptr<ReferenceSet> load_shared(const LoadPlace& place, std::span<cons
   };
   if (!kits.empty()) {
     if (postcodes_wanted)
-      part(*kits[0], [&](Run& run) { load_list(run, *set, set->postcodes, set->postcodes_load, postcode_file, place); });
+      part(*kits[0],
+           [&](Run& run) { load_list(run, *set, set->postcodes, set->postcodes_load, postcode_file, place); });
     part(*kits[0], [&](Run& run) { load_list(run, *set, set->jacs, set->jacs_load, jacs_file, place); });
   }
   set->view_lists();

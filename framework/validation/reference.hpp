@@ -40,7 +40,7 @@ struct EntryList {
   std::uint32_t capacity = 0;  // slots counted in steps of alloc_step
   std::vector<std::uint64_t> short_codes;
   std::vector<std::string_view> long_codes;
-  EntryIndex index;            // over the two above, once the list is finished
+  EntryIndex index;  // over the two above, once the list is finished
   // The bytes of memory the entries are counted as needing: each text and four.
   unsigned long long bytes() const;
   // The reallocations made while it grew in steps of `step` slots.
@@ -55,10 +55,10 @@ void view_into(const EntryList& list, FLD& row);
 struct PartLoad {
   enum class Outcome { not_loaded, loaded, failed };
   Outcome outcome = Outcome::not_loaded;
-  std::uint32_t code = 0;       // the internal error of a failed part
-  std::string said;             // what the failed load wrote on the error stream
+  std::uint32_t code = 0;  // the internal error of a failed part
+  std::string said;        // what the failed load wrote on the error stream
   bool said_in_database_mode = false;
-  bool missing = false;         // the file could not be opened
+  bool missing = false;  // the file could not be opened
 };
 
 // What one kit reads of its own: its valid entries field by field, and its
@@ -69,7 +69,7 @@ struct KitReference {
   PartLoad entries_load;
   std::vector<ShortMessage> messages;  // message-file index, in file order
   std::vector<char> message_texts;     // their bytes, 33 per message
-  std::uint32_t messages_promised = 0; // the count at the head of the message file
+  std::uint32_t messages_promised = 0;  // the count at the head of the message file
   PartLoad messages_load;
 };
 
@@ -113,7 +113,7 @@ std::unique_ptr<ReferenceSet> load_shared_reference(const std::string& folder, s
 
 // A reference file its caller holds in memory.
 struct ReferenceFile {
-  std::string_view name;   // as the programs name it: "jacscode.csv"
+  std::string_view name;  // as the programs name it: "jacscode.csv"
   std::string_view bytes;
 };
 // The same, from files in memory; the set holds copies of their entries, not

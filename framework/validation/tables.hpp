@@ -140,7 +140,7 @@ class FieldRows {
 // The bound kit and its run-time tables.
 struct KitTables {
   const Kit* kit = nullptr;
-  void (*read_record_facts)(Run& run) = nullptr;  // the bound kit's, where it has one
+  void (*read_record_facts)(Run& run) = nullptr;                     // the bound kit's, where it has one
   bool (*cut_fixed_line)(Run& run, std::uint32_t length) = nullptr;  // the same
   FieldRows fields;
   std::vector<RULEDEF> rules;
@@ -181,8 +181,8 @@ struct OwnedFiles {
 
 // Room for the texts that the messages of a failure are put together in.
 struct MessageRoom {
-  std::array<char, 64> not_found{};   // the short text of a rule without one
-  std::array<char, 1100> long_text{}; // a rule's long text, or its stand-in
+  std::array<char, 64> not_found{};    // the short text of a rule without one
+  std::array<char, 1100> long_text{};  // a rule's long text, or its stand-in
 };
 
 // What the handlers of a kit share about the current record beyond single
@@ -198,12 +198,12 @@ struct KeptFacts {
 // A failure as the run counts it, for a caller that takes each one as it is
 // found (the library's callers).
 struct Finding {
-  std::uint64_t line = 0;         // the record number
-  std::uint32_t field_number = 0; // from 1
+  std::uint64_t line = 0;          // the record number
+  std::uint32_t field_number = 0;  // from 1
   std::string_view field_name;
   std::uint32_t rule = 0;
-  std::uint32_t level = 0;        // error_threshold or more: an error
-  std::string_view value;         // the field's text as the line holds it
+  std::uint32_t level = 0;  // error_threshold or more: an error
+  std::string_view value;   // the field's text as the line holds it
 };
 
 // What a caller of the library is told while the run goes on; null where it
@@ -220,7 +220,7 @@ struct RunHooks {
 // directory, the one every file it names is taken from, and whether it writes
 // files of its own at all (a caller may want the findings alone).
 struct RunPlace {
-  std::string folder;          // empty: the working directory
+  std::string folder;  // empty: the working directory
   bool writes_files = true;
   const ByteSource* data = nullptr;  // the data file's bytes, where not read from its file
 };

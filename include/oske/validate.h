@@ -73,12 +73,12 @@ OSKE_API void oske_reference_free(oske_reference* set);
 
 /* One failure, as the program counts it. */
 typedef struct oske_finding {
-  uint64_t record;          /* the record's line number, from 1 */
-  uint32_t field_number;    /* the field's number in the record, from 1 */
-  const char* field_name;   /* such as "CONFTE"; NUL-terminated */
-  uint32_t rule;            /* the rule number */
-  uint32_t level;           /* 10 or more: an error; below 10: a warning */
-  const char* value;        /* the field's text */
+  uint64_t record;        /* the record's line number, from 1 */
+  uint32_t field_number;  /* the field's number in the record, from 1 */
+  const char* field_name; /* such as "CONFTE"; NUL-terminated */
+  uint32_t rule;          /* the rule number */
+  uint32_t level;         /* 10 or more: an error; below 10: a warning */
+  const char* value;      /* the field's text */
   size_t value_size;
 } oske_finding;
 
@@ -120,13 +120,13 @@ enum oske_end {
 };
 
 typedef struct oske_result {
-  int exit_code;       /* the program's: 1 no errors, 0 errors or a structure stop, -1 ... */
-  int end;             /* an oske_end */
-  uint64_t records;    /* records read */
+  int exit_code;    /* the program's: 1 no errors, 0 errors or a structure stop, -1 ... */
+  int end;          /* an oske_end */
+  uint64_t records; /* records read */
   uint64_t errors;
   uint64_t warnings;
-  uint32_t checksum;   /* the control file's checksum of the records read */
-  char message[512];   /* NUL-terminated; empty for a finished run */
+  uint32_t checksum; /* the control file's checksum of the records read */
+  char message[512]; /* NUL-terminated; empty for a finished run */
 } oske_result;
 
 /* Runs program "47013", "47014" or "47015" with the command line's arguments

@@ -45,8 +45,10 @@ std::uint32_t validate_cost_centre(rv::Run& run, Field cost_centre, const CostCe
   const std::string_view centre = field_value(run, cost_centre);
   const bool activity_unused = rv::is_code(field_value(run, rules.activity), "XX");
   if (!rv::is_valid_code(run, cost_centre) && report(run, rules.valid_code)) return rules.valid_code;
-  if (activity_unused && !rv::is_code(centre, "XX") && report(run, rules.missing_activity)) return rules.missing_activity;
-  if (!activity_unused && rv::is_code(centre, "XX") && report(run, rules.present_activity)) return rules.present_activity;
+  if (activity_unused && !rv::is_code(centre, "XX") && report(run, rules.missing_activity))
+    return rules.missing_activity;
+  if (!activity_unused && rv::is_code(centre, "XX") && report(run, rules.present_activity))
+    return rules.present_activity;
   return 0;
 }
 

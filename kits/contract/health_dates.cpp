@@ -48,7 +48,8 @@ bool any_clinical_pair(rv::Run& run) {
 // A cost centre 10 to 28 or 30 to 57, or none.
 bool non_clinical_centre(rv::Run& run, Field centre) {
   const int number = centre_number(run, centre);
-  return rv::is_code(field_value(run, centre), "XX") || (number >= 10 && number <= 28) || (number >= 30 && number <= 57);
+  return rv::is_code(field_value(run, centre), "XX") || (number >= 10 && number <= 28) ||
+         (number >= 30 && number <= 57);
 }
 
 bool health_service_contract(rv::Run& run) { return rv::is_one_of(field_value(run, NHSCON), "1", "2", "3"); }
@@ -82,7 +83,8 @@ std::uint32_t validate_nhscon(rv::Run& run) {
   if (!rv::is_valid_code(run, NHSCON) && report(run, 491)) return 491;
   if (none && !terms_3(run) && any_clinical_pair(run) && report(run, 493)) return 493;
   const auto all_non_clinical = [&run] {
-    return non_clinical_centre(run, CCENTRE1) && non_clinical_centre(run, CCENTRE2) && non_clinical_centre(run, CCENTRE3);
+    return non_clinical_centre(run, CCENTRE1) && non_clinical_centre(run, CCENTRE2) &&
+           non_clinical_centre(run, CCENTRE3);
   };
   if (!none && all_non_clinical() && report(run, 613)) return 613;
   return 0;

@@ -22,7 +22,8 @@ std::uint32_t validate_recid(rv::Run& run) {
   if (!rv::is_valid_code(run, RECID) && report(run, 464)) return 464;
   if (rv::is_code(recid, "47914") && !s.is_england && report(run, 465)) return 465;
   if (terms_3(run) && !rv::is_code(recid, "47114") && report(run, 466)) return 466;
-  if ((s.is_northern_ireland || s.is_scotland || s.is_wales) && rv::is_code(recid, "47914") && report(run, 593)) return 593;
+  if ((s.is_northern_ireland || s.is_scotland || s.is_wales) && rv::is_code(recid, "47914") && report(run, 593))
+    return 593;
   return 0;
 }
 

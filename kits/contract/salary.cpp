@@ -30,7 +30,6 @@ bool clinical_spine(rv::Run& run) {
   return !spoint.empty() && spoint[0] == 'C';
 }
 
-
 // A point of the general or the clinical spine, or none; Welsh institutions
 // have a shorter clinical spine. A point is its spine's letter and a number of
 // two digits.
@@ -108,7 +107,8 @@ std::uint32_t validate_clinical(rv::Run& run) {
   const std::string_view clinical = field_value(run, CLINICAL);
   if (!rv::is_valid_code(run, CLINICAL) && report(run, 381)) return 381;
   if (rv::is_code(clinical, "X") && is_2a(run) && !terms_3(run) && report(run, 382)) return 382;
-  if (clinical_spine(run) && !terms_3(run) && is_2a(run) && rv::is_one_of(clinical, "0", "X") && report(run, 665)) return 665;
+  if (clinical_spine(run) && !terms_3(run) && is_2a(run) && rv::is_one_of(clinical, "0", "X") && report(run, 665))
+    return 665;
   return 0;
 }
 

@@ -80,7 +80,8 @@ std::uint32_t validate_tchwlh(rv::Run& run) {
   const std::string_view tchwlh = field_value(run, TCHWLH);
   if (!rv::is_valid_code(run, TCHWLH) && report(run, 469)) return 469;
   if (s.is_wales && is_2a(run) && !terms_3(run) && rv::is_code(tchwlh, "X") && report(run, 603)) return 603;
-  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !rv::is_code(tchwlh, "X") && report(run, 604)) return 604;
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !rv::is_code(tchwlh, "X") && report(run, 604))
+    return 604;
   if (all_non_2a(run) && !rv::is_code(tchwlh, "X") && report(run, 605)) return 605;
   return 0;
 }

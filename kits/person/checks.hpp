@@ -17,6 +17,8 @@ using rv::is_valid_code;
 // where report() lets it pass. Out of line, so that a field that passes needs
 // no call frame. A handler of one code comparison is taken into the record
 // pass whole and reports in place.
-[[gnu::noinline]] inline std::uint32_t reported(rv::Run& run, std::uint32_t rule) { return rv::report(run, rule) ? rule : 0; }
+[[gnu::noinline]] inline std::uint32_t reported(rv::Run& run, std::uint32_t rule) {
+  return rv::report(run, rule) ? rule : 0;
+}
 
 }  // namespace person

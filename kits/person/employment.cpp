@@ -50,7 +50,9 @@ bool has_left(std::string_view ledest) {
 }
 
 // Highest qualifications that carry no academic subject.
-bool qualification_has_no_subject(rv::Run& run) { return is_one_of(field_value(run, HQHELD), "31", "32", "97", "98", "99", "XX"); }
+bool qualification_has_no_subject(rv::Run& run) {
+  return is_one_of(field_value(run, HQHELD), "31", "32", "97", "98", "99", "XX");
+}
 
 }  // namespace
 
@@ -68,7 +70,8 @@ std::uint32_t validate_datefhei(rv::Run& run) {
 
 std::uint32_t validate_prevemp(rv::Run& run) {
   if (!is_valid_code(run, PREVEMP) && report(run, 417)) return 417;
-  if (!is_code(field_value(run, PREVHEI), "XXXX") && !is_one_of(field_value(run, PREVEMP), "01", "21")) return reported(run, 418);
+  if (!is_code(field_value(run, PREVHEI), "XXXX") && !is_one_of(field_value(run, PREVEMP), "01", "21"))
+    return reported(run, 418);
   return 0;
 }
 

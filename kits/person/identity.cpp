@@ -56,8 +56,11 @@ std::uint32_t validate_ethnic(rv::Run& run) {
   const rv::RunSettings& s = run.settings;
   if (!is_valid_code(run, ETHNIC) && report(run, 455)) return 455;
   // Code 13 is Scottish only, code 14 Northern Irish only.
-  if ((s.is_england || s.is_wales || s.is_northern_ireland) && is_code(field_value(run, ETHNIC), "13") && report(run, 578)) return 578;
-  if ((s.is_england || s.is_wales || s.is_scotland) && is_code(field_value(run, ETHNIC), "14")) return reported(run, 579);
+  if ((s.is_england || s.is_wales || s.is_northern_ireland) && is_code(field_value(run, ETHNIC), "13") &&
+      report(run, 578))
+    return 578;
+  if ((s.is_england || s.is_wales || s.is_scotland) && is_code(field_value(run, ETHNIC), "14"))
+    return reported(run, 579);
   return 0;
 }
 
@@ -68,7 +71,8 @@ std::uint32_t validate_natid1(rv::Run& run) {
   if (s.is_wales && is_code(field_value(run, NATID1), "X") && report(run, 459)) return 459;
   const bool second_identity_given = is_one_of(field_value(run, NATID2), "B", "E", "I", "O", "S", "W");
   if (second_identity_given && is_one_of(field_value(run, NATID1), "X", "R", "U") && report(run, 581)) return 581;
-  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(field_value(run, NATID1), "X")) return reported(run, 582);
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(field_value(run, NATID1), "X"))
+    return reported(run, 582);
   return 0;
 }
 
@@ -91,7 +95,8 @@ std::uint32_t validate_disabled(rv::Run& run) {
 std::uint32_t validate_ablwelsh(rv::Run& run) {
   const rv::RunSettings& s = run.settings;
   if (!is_valid_code(run, ABLWELSH) && report(run, 428)) return 428;
-  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(field_value(run, ABLWELSH), "X")) return reported(run, 429);
+  if ((s.is_england || s.is_scotland || s.is_northern_ireland) && !is_code(field_value(run, ABLWELSH), "X"))
+    return reported(run, 429);
   return 0;
 }
 

@@ -41,7 +41,7 @@ struct Source {
 struct Outcome {
   std::string findings;  // one line per finding
   std::string totals;
-  std::string report;    // the error report the run wrote, where it wrote files
+  std::string report;  // the error report the run wrote, where it wrote files
   bool operator==(const Outcome&) const = default;
 };
 
@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     contents.push_back(read_file(build / "examples" / k.dir / (k.code + ".bin")));
   }
   std::vector<oske_file> files;
-  for (std::size_t i = 0; i < names.size(); ++i) files.push_back({names[i].c_str(), contents[i].data(), contents[i].size()});
+  for (std::size_t i = 0; i < names.size(); ++i)
+    files.push_back({names[i].c_str(), contents[i].data(), contents[i].size()});
   oske_reference* set = oske_reference_from_files(files.data(), files.size());
   if (set == nullptr) return 2;
 

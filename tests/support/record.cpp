@@ -38,8 +38,8 @@ void set_line(std::string_view line, std::uint32_t format) {
 void add_entries(std::string_view field, std::initializer_list<std::string_view> codes) {
   rv::Run& r = run();
   rv::ReferenceSet& set = *r.own_reference;
-  rv::EntryList& list = field == "jacs" ? set.jacs
-                                        : set.kit(rv::kit_constants(r).kit_code).lists[rv::field_index(r.tables, field)];
+  rv::EntryList& list =
+      field == "jacs" ? set.jacs : set.kit(rv::kit_constants(r).kit_code).lists[rv::field_index(r.tables, field)];
   for (std::string_view code : codes) rv::add_list_entry(r, set, list, code);
   rv::finish_list(list);
   rv::attach_reference(r, set);

@@ -39,8 +39,8 @@ GeneralSpinePoint general_spine_point(rv::Run& run, Field f) {
   const std::string_view digits = rv::field_part(run, f, 1, 2);
   return {
       .none = code == "XXX",
-      .on_spine = rv::matches_pattern("Cnn", code) && rv::field_part(run, f, 0, 1) == "F" && digits >= "01" &&
-                  digits <= "51",
+      .on_spine =
+          rv::matches_pattern("Cnn", code) && rv::field_part(run, f, 0, 1) == "F" && digits >= "01" && digits <= "51",
       .off_spine = code == "F99",
       .number = static_cast<std::uint32_t>(rv::field_part_long(run, f)),
   };
@@ -114,14 +114,16 @@ TEST_F(GradeReadings, SalariesReadAsTheGeneralConversionsReadThem) {
       "\xFF" "000000", "000000\x80", "abc",
   };
   const Field fields[] = {grade::MINSAL, grade::CONSAL, grade::MAXSAL};
-  in_every_place(texts, fields, [](rvtest::Record&, Field) {}, [&](Field f) {
-    const grade::Salary read = grade::read_salary(run, f);
-    const GeneralSalary general = general_salary(run, f);
-    EXPECT_EQ(read.none(), general.none);
-    EXPECT_EQ(read.valid(), general.valid);
-    // The same double, bit for bit: the rules compare these with each other.
-    EXPECT_EQ(read.value, general.value);
-  });
+  in_every_place(
+      texts, fields, [](rvtest::Record&, Field) {},
+      [&](Field f) {
+        const grade::Salary read = grade::read_salary(run, f);
+        const GeneralSalary general = general_salary(run, f);
+        EXPECT_EQ(read.none(), general.none);
+        EXPECT_EQ(read.valid(), general.valid);
+        // The same double, bit for bit: the rules compare these with each other.
+        EXPECT_EQ(read.value, general.value);
+      });
 }
 
 // A reading belongs to the line it was made on: the next line is read afresh,

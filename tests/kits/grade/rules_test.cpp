@@ -326,7 +326,9 @@ TEST_F(GradeRules, MessagesKeepTheirWindows1252Bytes) {
 
   valid_grade().set("MINSAL", "0004999").load();
   ASSERT_EQ(rvtest::run_handler(grade::MINSAL), 651u);
-  EXPECT_EQ(run.handler.rule_message, "MINSAL is less than \xA3" "5000");
+  EXPECT_EQ(run.handler.rule_message,
+            "MINSAL is less than \xA3"
+            "5000");
 }
 
 // With a rule ignored (-j) the handler goes on to its next test.

@@ -18,7 +18,8 @@ TEST_F(PersonRules, ValidRecordPassesEveryFieldInEachInputFormat) {
   for (std::uint32_t format : {rv::input_csv, rv::input_tab, rv::input_fixed}) {
     valid_record().load(format);
     for (std::uint32_t field = 0; field < rv::field_count(rvtest::run()); ++field) {
-      EXPECT_EQ(rvtest::run_handler(field), 0u) << "format " << format << ", field " << rvtest::run().tables.fields[field].name;
+      EXPECT_EQ(rvtest::run_handler(field), 0u)
+          << "format " << format << ", field " << rvtest::run().tables.fields[field].name;
     }
   }
 }
