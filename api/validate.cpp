@@ -125,11 +125,12 @@ int run(const char* program, const oske_reference* set, int argc, const char* co
     discarded = rv::open_file(rv::null_device(), "w");
     run->err = discarded.get();
   }
-  std::vector<std::string> texts(argv, argv + std::max(argc, 0));
+  std::vector<std::string> texts;
+  for (int i = 0; argv != nullptr && i < argc; ++i) texts.emplace_back(argv[i] != nullptr ? argv[i] : "");
   std::vector<char*> args;
   for (std::string& t : texts) args.push_back(t.data());
   args.push_back(nullptr);
-  const rv::RunEnd end = rv::run_kit(*run, *kit, argc, args.data(), set ? set->set.get() : nullptr);
+  const rv::RunEnd end = rv::run_kit(*run, *kit, static_cast<int>(texts.size()), args.data(), set ? set->set.get() : nullptr);
   result.exit_code = end.exit_code;
   switch (end.kind) {
     case rv::RunEnd::Kind::finished: result.end = OSKE_FINISHED; break;

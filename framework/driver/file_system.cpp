@@ -1,5 +1,6 @@
 #include "framework/driver/file_system.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -35,7 +36,7 @@ TempFile stream_for(int fd, std::string name) {
   if (!file) {
     const int error = errno;
     close(fd);
-    unlink(name.c_str());
+    remove_file(name);
     errno = error;
     return {};
   }
@@ -64,6 +65,40 @@ enum class Lock {
   failed,
 };
 
+#ifdef _WIN32
+constexpr std::string_view long_prefix = "\\\\?\\";
+
+// `name` in `folder`, a folder in the long form. The system takes such a name
+// as it stands: '/' is no separator there, and "." and ".." would be names of
+// their own. So the parts are joined with '\', and "." and ".." (such as the
+// reference folder "../") are taken as in any other name, never above the
+// drive or share.
+std::string long_form_in(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  while (path.size() > long_prefix.size() && path.ends_with('\\')) path.pop_back();
+  // What no ".." leaves: "\\?\C:" or "\\?\UNC\server\share".
+  std::size_t root = path.find('\\', long_prefix.size());
+  if (path.compare(long_prefix.size(), 4, "UNC\\") == 0) {
+    root = path.find('\\', long_prefix.size() + 4);
+    if (root != std::string::npos) root = path.find('\\', root + 1);
+  }
+  if (root == std::string::npos) root = path.size();
+  std::size_t from = 0;
+  while (from <= name.size()) {
+    const std::size_t to = std::min(name.find_first_of("/\\", from), name.size());
+    const std::string_view part = name.substr(from, to - from);
+    if (part == "..") {
+      if (path.size() > root) path.erase(path.rfind('\\'));
+    } else if (!part.empty() && part != ".") {
+      path += '\\';
+      path += part;
+    }
+    from = to + 1;
+  }
+  return path;
+}
+#endif
+
 // The platform pieces of open_locked_output, below for each system.
 int open_unemptied(const std::string& name);
 FileKind kind_of(int fd);
@@ -82,6 +117,9 @@ std::string path_in(std::string_view folder, std::string_view name) {
   const bool absolute = name.starts_with('/') ||
                         (separators.size() > 1 && (name.starts_with('\\') || (name.size() > 1 && name[1] == ':')));
   if (folder.empty() || absolute) return std::string(name);
+#ifdef _WIN32
+  if (long_form(folder)) return long_form_in(folder, name);
+#endif
   std::string path(folder);
   if (separators.find(path.back()) == std::string_view::npos) path += '/';
   return path + std::string(name);
@@ -102,6 +140,38 @@ std::string directory_of(std::string_view path) {
 
 #ifdef _WIN32
 
+bool long_form(std::string_view name) { return name.starts_with(long_prefix); }
+
+std::wstring wide_name(std::string_view name) {
+  const int size = static_cast<int>(name.size());
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (length == 0 || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), length) == 0) {
+    errno = ENOENT;
+    return {};
+  }
+  return wide;
+}
+
+std::string utf8_name(std::wstring_view name) {
+  const int size = static_cast<int>(name.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  if (length > 0) WideCharToMultiByte(CP_UTF8, 0, name.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+namespace {
+
+// _open, for a name in either form.
+int open_name(const std::string& name, int flags, int rights) {
+  if (!long_form(name)) return _open(name.c_str(), flags, rights);
+  const std::wstring wide = wide_name(name);
+  return wide.empty() ? -1 : _wopen(wide.c_str(), flags, rights);
+}
+
+}  // namespace
+
 TempFile create_temp_beside(const std::string& target, std::string_view prefix) {
   const std::string stem = std::string(directory_prefix(target)) + temp_stem(target, prefix);
   // A name made of the process, the thread and the moment, created only if
@@ -114,7 +184,7 @@ TempFile create_temp_beside(const std::string& target, std::string_view prefix) 
                   static_cast<unsigned long>(GetCurrentThreadId()), static_cast<unsigned long long>(now.QuadPart),
                   attempt);
     std::string name = stem + suffix;
-    const int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT, _S_IREAD | _S_IWRITE);
+    const int fd = open_name(name, _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT, _S_IREAD | _S_IWRITE);
     if (fd >= 0) return stream_for(fd, std::move(name));
     if (errno != EEXIST) return {};
   }
@@ -123,14 +193,31 @@ TempFile create_temp_beside(const std::string& target, std::string_view prefix) 
 
 bool replace_file(const std::string& temp, const std::string& target) {
   // A plain rename does not replace an existing file here.
-  return MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  constexpr DWORD replacing = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  // The temporary file lies beside its target: both names have the same form.
+  if (!long_form(target)) return MoveFileExA(temp.c_str(), target.c_str(), replacing) != 0;
+  const std::wstring from = wide_name(temp), to = wide_name(target);
+  return !from.empty() && !to.empty() && MoveFileExW(from.c_str(), to.c_str(), replacing) != 0;
 }
 
 void remove_stale_temps(const std::string& target, std::string_view prefix) {
   const std::string directory(directory_prefix(target));
   const std::string stem = temp_stem(target, prefix);
+  const std::string pattern = directory + stem + "*";
+  if (long_form(pattern)) {
+    // The names found are wide: made UTF-8 again, they stay in the long form.
+    const std::wstring wide = wide_name(pattern);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = wide.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW(wide.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) remove_file(directory + utf8_name(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return;
+  }
   WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((directory + stem + "*").c_str(), &found);
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) remove_file(directory + found.cFileName);
@@ -141,7 +228,7 @@ void remove_stale_temps(const std::string& target, std::string_view prefix) {
 namespace {
 
 int open_unemptied(const std::string& name) {
-  return _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  return open_name(name, _O_WRONLY | _O_CREAT | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -178,9 +265,30 @@ int keep_descriptor(int fd) {
   return copy;
 }
 
+// linked_file for a long-form name: the linked file is named in the long form
+// too, which reaches it wherever it lies.
+std::optional<std::string> linked_long_form(const std::string& name) {
+  const std::wstring wide = wide_name(name);
+  const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return name;
+  const HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<wchar_t> path(MAX_PATH);
+  DWORD length = 0;
+  while ((length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) >= path.size()) {
+    path.resize(length + 1);
+  }
+  CloseHandle(file);
+  if (length == 0) return std::nullopt;
+  return utf8_name(std::wstring_view(path.data(), length));
+}
+
 }  // namespace
 
 std::optional<std::string> linked_file(const std::string& name) {
+  if (long_form(name)) return linked_long_form(name);
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return name;
   // Opening follows every link; the path the open ends at is the linked
@@ -295,7 +403,15 @@ std::optional<std::string> linked_file(const std::string& name) {
 
 #endif
 
-bool remove_file(const std::string& name) { return std::remove(name.c_str()) == 0 || errno == ENOENT; }
+bool remove_file(const std::string& name) {
+#ifdef _WIN32
+  if (long_form(name)) {
+    const std::wstring wide = wide_name(name);
+    return wide.empty() || _wremove(wide.c_str()) == 0 || errno == ENOENT;
+  }
+#endif
+  return std::remove(name.c_str()) == 0 || errno == ENOENT;
+}
 
 OutputLock::OutputLock(OutputLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
 

@@ -20,8 +20,24 @@ std::string_view base_name(std::string_view path);
 std::string directory_of(std::string_view path);
 
 // The path of `name` for a run whose working folder is `folder`: the name
-// itself where the folder is empty or the name is absolute.
+// itself where the folder is empty or the name is absolute. On Windows a
+// folder in the long form gives a name in the long form (see long_form).
 std::string path_in(std::string_view folder, std::string_view name);
+
+#ifdef _WIN32
+// A name on Windows is in the ANSI code page, as a command line gives it,
+// unless it is in the long form "\\?\C:\..." or "\\?\UNC\server\...": such
+// a name is UTF-8, so that a caller can name a folder the code page cannot
+// spell, and goes to the wide calls of the system.
+bool long_form(std::string_view name);
+
+// A long-form name as the wide calls take it; empty, with errno ENOENT, when
+// it is no UTF-8, which names no file.
+std::wstring wide_name(std::string_view name);
+
+// A name the wide calls give back, as UTF-8.
+std::string utf8_name(std::wstring_view name);
+#endif
 
 // The device that takes every byte written to it and holds none.
 const char* null_device();

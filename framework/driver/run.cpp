@@ -249,7 +249,7 @@ namespace {
     // A run killed while it replaced its INF file left the new file beside it.
     remove_stale_temps(state.inf_file_name, inf_temp_prefix);
     // Every run starts a fresh INF file; one that cannot be deleted is emptied.
-    if (std::remove(state.inf_file_name.c_str()) != 0 && errno != ENOENT) {
+    if (!remove_file(state.inf_file_name)) {
       File stale = open_file(state.inf_file_name.c_str(), "w");
     }
   }

@@ -3,13 +3,26 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <string>
+
+#include "framework/driver/file_system.hpp"
+#else
 #include <sys/stat.h>
 #endif
 
 namespace rv {
 
 File open_file(const char* name, const char* mode) {
+#ifdef _WIN32
+  // A long-form name is UTF-8, for the wide open.
+  if (long_form(name)) {
+    const std::wstring wide = wide_name(name);
+    if (wide.empty()) return File();
+    const std::wstring wide_mode(mode, mode + std::strlen(mode));
+    return File(_wfopen(wide.c_str(), wide_mode.c_str()));
+  }
+#endif
   File f(std::fopen(name, mode));
 #ifndef _WIN32
   // A directory opens for reading on POSIX systems; it is no file to read.

@@ -24,6 +24,14 @@
  * Texts from the data (field values) are bytes as the data file holds them,
  * Windows-1252 in a well-formed return; they are given with their size and
  * are not NUL-terminated.
+ *
+ * Paths (the folder of oske_reference_from_folder, options.folder and the file
+ * names in argv) are in the system's narrow encoding, as a program's command
+ * line gives them: UTF-8 on POSIX systems; on Windows the ANSI code page,
+ * unless a path is given in the long form "\\?\C:\..." (or
+ * "\\?\UNC\server\share\..."), which is taken as UTF-8 and reaches any
+ * folder, whatever characters its name holds. A name in argv joined to a
+ * folder in the long form may use '/' or '\' between its parts.
  */
 #ifndef OSKE_VALIDATE_H
 #define OSKE_VALIDATE_H

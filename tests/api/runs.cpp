@@ -80,8 +80,9 @@ void note_progress(void* self, std::uint64_t bytes, std::uint64_t records) {
 }
 
 // A run through the caller's stream into no files, or from a file in its
-// folder into files there.
-Outcome run_case(const Case& c, const oske_reference* set, const fs::path& folder) {
+// folder into files there; `folder_text` names the folder to the run, where
+// it is given.
+Outcome run_case(const Case& c, const oske_reference* set, const fs::path& folder, std::string folder_text = {}) {
   std::vector<const char*> args{c.program.c_str(), c.data_name.c_str()};
   for (const std::string& s : c.switches) args.push_back(s.c_str());
   Call call{{}, Source{c.data}};
@@ -89,7 +90,7 @@ Outcome run_case(const Case& c, const oske_reference* set, const fs::path& folde
   options.context = &call;
   options.finding = add_finding;
   options.progress = note_progress;
-  const std::string folder_text = folder.string();
+  if (folder_text.empty()) folder_text = folder.string();
   if (folder.empty()) {
     options.read = read_data;
   } else {
@@ -183,6 +184,34 @@ int main(int argc, char** argv) {
     }
     alone.push_back(o);
   }
+#ifdef _WIN32
+  // A folder whose name the ANSI code page cannot spell, given in the long
+  // form, which is UTF-8: the run reads and writes there as in any other, and
+  // a second run there replaces the first one's files and clears away an INF
+  // file's temporary left by a killed run.
+  {
+    fs::path folder = fs::absolute(scratch / L"R\u00e9sum\u00e9-\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac");
+    folder.make_preferred();  // the long form takes no '/'
+    fs::remove_all(folder);
+    const std::u8string utf8 = folder.u8string();
+    const std::string long_form = "\\\\?\\" + std::string(utf8.begin(), utf8.end());
+    const std::size_t i = 0;
+    const fs::path stale = folder / (".inf-" + cases[i].program + ".INF-1-1-1-0");
+    for (int round = 0; round < 2; ++round) {
+      const Outcome o = run_case(cases[i], set, folder, long_form);
+      if (round == 0) std::ofstream(stale) << "left by a killed run";
+      if (o != alone[i] || o.report.empty() || !fs::exists(folder / (cases[i].program + ".INF")) ||
+          read_file(folder / "stdout.txt").find("Processing data file") == std::string::npos) {
+        std::fputs("a run in a folder in the long form differs from its run alone\n", stderr);
+        return 1;
+      }
+    }
+    if (fs::exists(stale)) {
+      std::fputs("a run in a folder in the long form left an INF file's temporary\n", stderr);
+      return 1;
+    }
+  }
+#endif
   for (const Outcome& o : alone) {
     if (o.totals.find("progress ended short") != std::string::npos) {
       std::fputs("the last progress is not the whole file\n", stderr);
