@@ -26,7 +26,6 @@
 #include "checker/repair.hpp"
 #include "checker/reports.hpp"
 #include "checker/run.hpp"
-#include "checker/spawn.hpp"
 #include "checker/system.hpp"
 #include "checker/text.hpp"
 #include "checker/verdict.hpp"
@@ -268,7 +267,7 @@ std::string command_line(const std::vector<std::string>& args) {
   return line;
 }
 
-int check_returns(const check::Options& options, const std::vector<std::string>& args, const char* argv0) {
+int check_returns(const check::Options& options, const std::vector<std::string>& args) {
   std::error_code ec;
   path refs;
   if (!options.refs.empty()) {
@@ -316,9 +315,8 @@ int check_returns(const check::Options& options, const std::vector<std::string>&
   if (!run_folder.make(runs_parent(options, temporary))) return exit_unchecked;
 
   check::RunSettings settings;
-  settings.programs_dir = check::own_directory(argv0);
   settings.jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  settings.jobs = std::min(settings.jobs, check::Children::most());
+  settings.jobs = std::min(settings.jobs, check::most_jobs);
   settings.out = run_folder.folder();
   if (options.country_switch.empty() && options.institutions.empty())
     check::write_console_line(console, "No country given: the programs run without a country switch, and no return "
@@ -407,7 +405,7 @@ int main(int argc, char** argv) {
       const std::string line = check::version_line();
       return std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? exit_unchecked : exit_clean;
     }
-    return check_returns(options, args, argc > 0 ? argv[0] : nullptr);
+    return check_returns(options, args);
   } catch (const std::bad_alloc&) {
     say("out of memory");
   } catch (const std::exception& e) {

@@ -197,7 +197,7 @@ std::string program_said(std::string_view console, const Program& program) {
   return utf8_from_program(said);
 }
 
-void read_results(DataFile& file, int exit_status, bool explained) {
+void read_results(DataFile& file, int exit_status, int system_error, const fs::path& message_file_path) {
   file.exit_status = exit_status;
   const rv::KitConstants& k = file.program->kit.constants;
   const fs::path dir = file.run_dir;
@@ -207,9 +207,11 @@ void read_results(DataFile& file, int exit_status, bool explained) {
     const std::string said = read_small_file(dir / "stderr.txt", console, why)
                                  ? program_said(console, *file.program)
                                  : "(its console output cannot be read: " + why + ")";
+    // The system's words for what stopped it, where a file or memory did.
+    const std::string cause = system_error != 0 ? " (" + error_text(system_error) + ")" : std::string();
     file.problem = code + (exit_status < 0 ? " was ended before it finished"
                                            : " stopped with exit status " + std::to_string(exit_status)) +
-                   (said.empty() ? std::string() : ": " + said);
+                   (said.empty() ? std::string() : ": " + said) + cause;
     return;
   }
   std::string inf_text, why;
@@ -243,9 +245,9 @@ void read_results(DataFile& file, int exit_status, bool explained) {
   }
   std::map<std::uint32_t, std::string> short_texts;
   std::string message_file;
-  if (explained) {
+  if (!message_file_path.empty()) {
     // The short texts tell each failure's value from the text before it.
-    if (!read_small_file(dir / std::string(k.message_file), message_file, why, std::size_t{16} << 20)) {
+    if (!read_small_file(message_file_path, message_file, why, std::size_t{16} << 20)) {
       file.problem = "cannot read the message file " + std::string(k.message_file) + ": " + why;
       return;
     }

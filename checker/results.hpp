@@ -68,7 +68,8 @@ std::vector<RuleFailures> read_report(std::string_view report, const Program& pr
 // that say why it stopped, joined.
 std::string program_said(std::string_view console, const Program& program);
 
-// Fills the run's part of `file` from the files in its run directory.
-void read_results(DataFile& file, int exit_status, bool explained);
+// Fills the run's part of `file` from the files in its run directory; the
+// short rule texts come from the message file its run read, where it read one.
+void read_results(DataFile& file, int exit_status, int system_error, const fs::path& message_file);
 
 }  // namespace check

@@ -9,14 +9,19 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <memory>
+#include <cerrno>
 
 #include "checker/hints.hpp"
 #include "checker/notes.hpp"
+#include "checker/programs.hpp"
 #include "checker/records.hpp"
 #include "checker/results.hpp"
-#include "checker/spawn.hpp"
 #include "checker/system.hpp"
 #include "checker/text.hpp"
+#include "framework/driver/run.hpp"
+#include "framework/validation/reference.hpp"
+#include "framework/validation/tables.hpp"
 
 namespace check {
 
@@ -141,7 +146,7 @@ struct Job {
   DataFile* file;
   std::size_t ret_index;
   bool explained = false;
-  std::vector<fs::path> placed;      // links or copies put into the run folder
+  const rv::ReferenceSet* reference = nullptr;  // the set of its return's reference folder
 };
 
 std::string join(const std::vector<std::string>& names) {
@@ -182,14 +187,9 @@ std::vector<std::string> run_folder_names(const Program& program) {
 }
 
 // Sets up the run folder of a file; false (with the file's problem) when it cannot be run.
-bool prepare(Job& job, const fs::path& dir, const fs::path& program_path) {
+bool prepare(Job& job, const fs::path& dir) {
   DataFile& file = *job.file;
   const rv::KitConstants& k = file.program->kit.constants;
-  if (program_path.empty()) {
-    file.problem = "the program " + std::string(file.program->code) +
-                   " was found neither beside oske-check nor on PATH";
-    return false;
-  }
   std::vector<std::string> missing;
   std::error_code ec;
   for (const std::string& name : required_references(*file.program))
@@ -211,22 +211,164 @@ bool prepare(Job& job, const fs::path& dir, const fs::path& program_path) {
     return false;
   }
   file.run_dir = dir;
-  std::vector<std::pair<fs::path, fs::path>> wanted{{file.path, dir / file.path.filename()}};
-  for (const std::string& name : required_references(*file.program)) wanted.push_back({job.ret->refs / name, dir / name});
-  for (std::string_view optional : {k.message_file, k.rule_list_file})
-    if (fs::is_regular_file(job.ret->refs / optional, ec)) {
-      wanted.push_back({job.ret->refs / optional, dir / optional});
-      job.explained = job.explained || optional == k.message_file;
-    }
-  for (const auto& [from, to] : wanted) {
-    if (!link_or_copy(from, to, why)) {
-      file.problem = "cannot put " + name_text(from.filename()) + " into " + name_text(dir) + ": " + why;
-      return false;
-    }
-    job.placed.push_back(to);
-  }
+  job.explained = fs::is_regular_file(job.ret->refs / std::string(k.message_file), ec);
   return true;
 }
+
+// A path as the framework opens it: the system's narrow name here; on
+// Windows the long form, which it takes as UTF-8 and which reaches any folder.
+std::string framework_path(const fs::path& path) {
+#ifdef _WIN32
+  const std::u8string text = long_form(absolute_of(path)).u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.string();
+#endif
+}
+
+// How a run ended, as a program's exit status (0 to 255) and the system's
+// error number of what stopped it, where one did.
+struct RunOutcome {
+  int status = 0;
+  int system_error = 0;
+};
+
+// The data file, read for its run through the checker's own reader, which
+// opens only a regular file and never waits.
+struct DataSource {
+  InputFile& in;
+  static std::int64_t read(void* self, char* into, std::size_t size) {
+    InputFile& in = static_cast<DataSource*>(self)->in;
+    if (!in.is_open()) {
+      errno = in.error();
+      return -1;
+    }
+    const std::int64_t got = in.read(into, size);
+    if (got < 0) errno = in.error();
+    return got;
+  }
+};
+
+// An interrupt ends a run at its next look at it, every block of the data file.
+void stop_when_interrupted(void*, std::uint64_t, std::uint64_t) {
+  if (interrupted()) throw rv::RunStopped{{-1, rv::RunEnd::Kind::internal_error, "interrupted", EINTR}};
+}
+
+// One file's run in this process, into its run folder: the program's own
+// arguments, files and console, its reference data the return's shared set.
+RunOutcome run_in_process(const Job& job, const std::vector<std::string>& args) {
+  const DataFile& file = *job.file;
+  try {
+    InputFile in(file.path);
+    DataSource data{in};
+    const rv::ByteSource source{&DataSource::read, &data};
+    auto run = std::make_unique<rv::Run>();
+    rv::File out = rv::open_file(framework_path(file.run_dir / "stdout.txt").c_str(), "w");
+    rv::File err = rv::open_file(framework_path(file.run_dir / "stderr.txt").c_str(), "w");
+    if (!out || !err) return {255, errno};
+    run->out = out.get();
+    run->err = err.get();
+    run->in = nullptr;
+    run->place.folder = framework_path(file.run_dir);
+    run->place.data = &source;
+    run->hooks.progress = &stop_when_interrupted;
+    std::vector<std::string> texts(args);
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    const rv::RunEnd end = rv::run_kit(*run, file.program->kit, static_cast<int>(texts.size()), argv.data(), job.reference);
+    run.reset();
+    // The console is the run's: what it could not write is lost, as a program's is.
+    out.reset();
+    err.reset();
+    return {end.exit_code & 0xFF, end.system_error};
+  } catch (const std::bad_alloc&) {
+    return {255, ENOMEM};
+  }
+}
+
+// The runs of a check, on threads of their own, up to `threads` at once; with
+// one job each run is made where it is started, so that one job's calls come
+// in one order.
+class Runs {
+ public:
+  explicit Runs(std::size_t threads) {
+    if (threads > 1)
+      for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { serve(); });
+  }
+  Runs(const Runs&) = delete;
+  Runs& operator=(const Runs&) = delete;
+  ~Runs() { end_all(); }
+
+  void start(std::size_t tag, std::function<RunOutcome()> work) {
+    ++running_;
+    if (workers_.empty()) {
+      ended_.emplace_back(tag, work());
+      return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      waiting_.emplace_back(tag, std::move(work));
+    }
+    wake_.notify_one();
+  }
+
+  // One run that has ended; with `block` false, false at once when none has.
+  bool wait_one(bool block, std::size_t& tag, RunOutcome& outcome) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (block) done_.wait(lock, [&] { return !ended_.empty() || running_ == 0; });
+    if (ended_.empty()) return false;
+    tag = ended_.front().first;
+    outcome = ended_.front().second;
+    ended_.pop_front();
+    --running_;
+    return true;
+  }
+
+  std::size_t running() const { return running_; }
+
+  // No run waits to start any more; those going on stop at their next look at
+  // the interrupt flag.
+  void end_all() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+      running_ -= waiting_.size();
+      waiting_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      std::pair<std::size_t, std::function<RunOutcome()>> next;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        next = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      const RunOutcome outcome = next.second();
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ended_.emplace_back(next.first, outcome);
+      }
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<std::pair<std::size_t, std::function<RunOutcome()>>> waiting_;
+  std::deque<std::pair<std::size_t, RunOutcome>> ended_;
+  std::atomic<std::size_t> running_{0};  // started and not yet taken by wait_one
+  bool closing_ = false;
+  std::vector<std::thread> workers_;
+};
 
 }  // namespace
 
@@ -322,7 +464,12 @@ std::vector<std::string> run_arguments(const DataFile& file, const std::string& 
 }
 
 bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vector<std::string>& notices) {
-  std::map<std::string_view, fs::path> program_paths;
+  (void)notices;
+  // One reference set for each folder of reference files, loaded once and
+  // read by every run of its returns.
+  std::map<fs::path, std::unique_ptr<rv::ReferenceSet>> references;
+  std::vector<const rv::Kit*> kits;
+  for (const Program& p : programs()) kits.push_back(&p.kit);
   std::vector<Job> jobs;
   std::vector<std::size_t> last_of_return;  // index of the last job of each return
   std::set<std::string> return_names;
@@ -331,20 +478,21 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
     std::set<std::string> file_names;
     const std::string ret_dir = unique_name(return_names, name_text(ret.directory.filename()), "return");
     for (DataFile& file : ret.files) {
-      Job job{&ret, &file, r, false, {}};
-      const std::string_view code = file.program->code;
-      if (!program_paths.contains(code)) program_paths[code] = find_program(std::string(code), settings.programs_dir);
-      prepare(job, settings.out / path_from_utf8(ret_dir) / path_from_utf8(unique_name(file_names, file.name, "file")),
-              program_paths[code]);
+      Job job{&ret, &file, r, false, nullptr};
+      if (prepare(job, settings.out / path_from_utf8(ret_dir) / path_from_utf8(unique_name(file_names, file.name, "file")))) {
+        auto& set = references[ret.refs];
+        if (!set) set = rv::load_shared_reference(framework_path(ret.refs), kits);
+        job.reference = set.get();
+      }
       jobs.push_back(std::move(job));
     }
     last_of_return.push_back(jobs.size());
   }
 
-  Children children;
+  Runs runs(settings.jobs);
   std::size_t next_run = 0, next_hand_over = 0;
   // The notes of a return are made once its files are looked at and its
-  // programs have ended: a structure stop leaves a file out of them.
+  // runs have ended: a structure stop leaves a file out of them.
   std::vector<IdsRoom> rooms(returns.size());
   std::vector<std::size_t> running(returns.size());
   std::vector<char> notes_handed(returns.size(), 0);
@@ -365,12 +513,14 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
     }
   };
   Looks looks(returns, work, look_threads(settings.jobs));
-  auto finish = [&](std::size_t index, int status) {
+  auto finish = [&](std::size_t index, const RunOutcome& outcome) {
     Job& job = jobs[index];
-    read_results(*job.file, status, job.explained);
+    const fs::path message_file = job.explained ? job.ret->refs / std::string(job.file->program->kit.constants.message_file)
+                                                : fs::path();
+    read_results(*job.file, outcome.status, outcome.system_error, message_file);
     --running[job.ret_index];
   };
-  // Hands over the notes of each return whose programs have ended and whose
+  // Hands over the notes of each return whose runs have ended and whose
   // files are looked at; true once every return's notes are made.
   std::size_t first_unnoted = 0;  // every return before it has its notes
   auto notes_when_ready = [&] {
@@ -383,49 +533,43 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
     return first_unnoted == returns.size();
   };
   while (!interrupted()) {
-    while (next_run < jobs.size() && children.running() < settings.jobs) {
+    while (next_run < jobs.size() && runs.running() < settings.jobs) {
       Job& job = jobs[next_run];
       DataFile& f = *job.file;
-      std::string why;
-      if (f.problem.empty() &&
-          !children.start(next_run, program_paths[f.program->code],
-                          run_arguments(f, job.ret->country_switch, job.explained), f.run_dir,
-                          f.run_dir / "stdout.txt", f.run_dir / "stderr.txt", why))
-        f.problem = why;
-      // A file that could not be run has ended as far as its return is concerned.
-      if (!f.problem.empty()) --running[job.ret_index];
+      if (f.problem.empty()) {
+        runs.start(next_run, [&job, args = run_arguments(f, job.ret->country_switch, job.explained)] {
+          return run_in_process(job, args);
+        });
+      } else {
+        // A file that could not be run has ended as far as its return is concerned.
+        --running[job.ret_index];
+      }
       ++next_run;
     }
-    // A return is looked at once all its programs have started, so that the
-    // identifiers held wait for no more returns than there are programs running.
+    // A return is looked at once all its runs have started, so that the
+    // identifiers held wait for no more returns than there are runs going on.
     while (next_hand_over < returns.size() && last_of_return[next_hand_over] <= next_run) {
       looks.hand_over(next_hand_over++, Looks::Task::look);
       std::size_t tag = 0;
-      int status = 0;
-      while (children.wait_one(false, tag, status)) finish(tag, status);
+      RunOutcome outcome;
+      while (runs.wait_one(false, tag, outcome)) finish(tag, outcome);
     }
-    if (notes_when_ready() && next_run >= jobs.size() && children.running() == 0) break;
+    if (notes_when_ready() && next_run >= jobs.size() && runs.running() == 0) break;
     std::size_t tag = 0;
-    int status = 0;
-    if (children.running() > 0) {
-      if (!children.wait_one(true, tag, status)) break;
-      finish(tag, status);
+    RunOutcome outcome;
+    if (runs.running() > 0) {
+      if (!runs.wait_one(true, tag, outcome)) break;
+      finish(tag, outcome);
     } else if (next_run >= jobs.size()) {
       looks.wait_for_one();
     }
   }
   if (interrupted()) {
-    children.end_all();
+    runs.end_all();
     return false;
   }
-  // The notes still being made, of returns whose programs have all ended.
+  // The notes still being made, of returns whose runs have all ended.
   while (!notes_when_ready() && looks.working()) looks.wait_for_one();
-  // The links are taken out once every program has ended: on Windows one
-  // link of a file taken out can stand in the way of a program opening another.
-  std::string why;
-  for (const Job& job : jobs)
-    for (const fs::path& placed : job.placed)
-      if (!remove_own_file(placed, why)) notices.push_back("cannot remove " + name_text(placed) + ": " + why);
   return true;
 }
 

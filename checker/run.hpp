@@ -1,7 +1,8 @@
-// Running the validators over every data file of every return: one process
-// per file, each in a folder of its own inside the run's folder, with links
-// to the data file and the reference files, up to `jobs` at once. The files
-// are looked at (hints, identifiers) while the runs go on.
+// Running the validators over every data file of every return, in this
+// process: one run per file, each writing the program's own files into a
+// folder of its own inside the run's folder, up to `jobs` at once on threads
+// of their own, over one reference set per folder of reference files. The
+// files are looked at (hints, identifiers) while the runs go on.
 #pragma once
 
 #include <string>
@@ -17,14 +18,16 @@ inline constexpr std::size_t notes_most_records = 1'000'000;
 // Bytes of a file beyond which the checker does not look at it itself.
 inline constexpr std::uint64_t look_most_bytes = std::uint64_t{4} << 30;
 
+// Runs at once at most, whatever --jobs says.
+inline constexpr std::size_t most_jobs = 256;
+
 struct RunSettings {
-  fs::path programs_dir;           // where oske-check itself lies
   std::size_t jobs = 1;
   fs::path out;                    // the run's own folder: each run's folder goes below it
 };
 
 // The switches of one run, the program's own name first and the data file
-// under its bare name, as it lies in the run's folder.
+// under its bare name, as the program would be given it in its folder.
 std::vector<std::string> run_arguments(const DataFile& file, const std::string& country_switch, bool explained);
 
 // The reference files a program cannot run without.
@@ -44,7 +47,7 @@ void look_at(DataFile& file, IdsRoom& room);
 // says why they could not be made.
 std::vector<Note> return_notes(const Return& ret, const IdsRoom& room);
 
-// False when the run was interrupted: the programs still running are ended.
+// False when the run was interrupted: the runs still going on are ended.
 // What could not be tidied in the run folders is added to `notices`.
 bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vector<std::string>& notices);
 

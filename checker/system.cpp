@@ -356,17 +356,6 @@ bool remove_own_tree(const fs::path& path, std::string& why) {
   return !ec;
 }
 
-bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why) {
-  std::error_code ec;
-  fs::create_symlink(from, to, ec);
-  if (!ec) return true;
-  fs::create_hard_link(from, to, ec);
-  if (!ec) return true;
-  fs::copy_file(from, to, ec);
-  if (ec) why = lower_first(ec.message());
-  return !ec;
-}
-
 RunMarker::~RunMarker() { release(); }
 
 bool RunMarker::start(const fs::path& folder, std::string& why) {
@@ -714,36 +703,6 @@ bool remove_own_tree(const fs::path& path, std::string& why) {
     ok = false;
   }
   return ok;
-}
-
-bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why) {
-  if (::symlink(from.c_str(), to.c_str()) == 0) return true;
-  InputFile in(from);
-  if (!in.is_open()) {
-    why = in.failure();
-    return false;
-  }
-  std::vector<char> piece(std::size_t{1} << 16);
-  FilePtr out(std::fopen(to.c_str(), "wbx"));
-  if (!out) {
-    why = error_text(errno);
-    return false;
-  }
-  for (std::int64_t got; (got = in.read(piece.data(), piece.size())) != 0;) {
-    if (got < 0) {
-      why = in.failure();
-      return false;
-    }
-    if (std::fwrite(piece.data(), 1, static_cast<std::size_t>(got), out.get()) != static_cast<std::size_t>(got)) {
-      why = error_text(errno);
-      return false;
-    }
-  }
-  if (std::fclose(out.release()) != 0) {
-    why = error_text(errno);
-    return false;
-  }
-  return true;
 }
 
 RunMarker::~RunMarker() { release(); }

@@ -115,9 +115,6 @@ bool remove_own_file(const fs::path& path, std::string& why);
 // Removes a folder the checker made if nothing is in it.
 void remove_empty_folder(const fs::path& path);
 
-// Puts the file `from` in the run folder as `to`, for a program to read: a
-// link where one can be made, else a copy.
-bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why);
 
 // The marker that tells a run folder of the checker from any other folder:
 // held locked while the run goes on, so that a folder whose marker says

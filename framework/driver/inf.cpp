@@ -108,7 +108,10 @@ bool inf_write(const InfList& inf_list, const std::string& file_name) {
     return out && write_and_close(inf_list, std::move(out));
   }
   if (write_and_close(inf_list, std::move(temp.file)) && replace_file(temp.name, file_name)) return true;
+  // The failure's error outlives the temporary file's removal.
+  const int error = errno;
   remove_file(temp.name);
+  errno = error;
   return false;
 }
 
@@ -153,7 +156,9 @@ void inf_set(InfTally& tally, std::string_view section, std::string_view key, st
     written = inf_write(list, file_name);
   } catch (const std::bad_alloc&) {
     tally.lost_for_memory = true;
+    errno = ENOMEM;
   }
+  if (!written) tally.error = errno;
   ++(written ? tally.written : tally.lost);
 }
 

@@ -42,6 +42,7 @@ struct InfTally {
   unsigned long long written = 0;
   unsigned long long lost = 0;
   bool lost_for_memory = false;  // a key was lost for want of memory
+  int error = 0;                 // the system's error of the last key lost
 };
 
 // Fills the in-memory list from the file. A missing file reads as empty and is

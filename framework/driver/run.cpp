@@ -142,8 +142,8 @@ void check_structure(Run& run, const LineScan& scan) {
 void validate_record(Run& run) {
   const RunSettings& settings = run.settings;
   if (settings.database_mode && settings.batch_number != 0) {
-    std::fprintf(run.files.exported, "%07llu%06llu", static_cast<unsigned long long>(settings.batch_number),
-                 static_cast<unsigned long long>(run.state.line_number));
+    note_write(run, std::fprintf(run.files.exported, "%07llu%06llu", static_cast<unsigned long long>(settings.batch_number),
+                 static_cast<unsigned long long>(run.state.line_number)) >= 0);
   }
   if (!settings.skip_validation || settings.database_mode) dispatch_record(run);
 }
@@ -182,7 +182,7 @@ void process_line(Run& run, std::size_t got) {
   show_progress(run, errors_before);
   ++state.line_number;
   if (settings.database_mode) {
-    std::fputc('\n', run.files.exported);
+    note_write(run, std::fputc('\n', run.files.exported) != EOF);
   } else if (settings.max_errors != 0 && run.counters.error_count > settings.max_errors) {
     say_text(run.out, "\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n");
   }
@@ -234,6 +234,8 @@ namespace {
 // The run to its end, which it reaches only by end_run.
 [[noreturn]] void run_validation(Run& run, const Kit& kit, int argc, char** argv, const ReferenceSet* shared) {
   bind_kit(run, kit);
+  // A stop says what made a call fail: nothing before the run does.
+  errno = 0;
   RunState& state = run.state;
   const RunSettings& settings = run.settings;
   state.start_time = now();

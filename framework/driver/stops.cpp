@@ -1,5 +1,6 @@
 #include "framework/driver/stops.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,7 +26,8 @@ OutputOpen open_output(const std::string& name, File& file, OutputLock& lock) {
 // An output file another run holds stops this one as one that cannot be
 // opened, but leaves the INF file of the batch to that run.
 [[noreturn]] void stop_unopened(Run& run, std::uint32_t code, OutputOpen why) {
-  internal_error(run, code, why == OutputOpen::locked ? StopNote::none : StopNote::in_inf);
+  internal_error(run, code, why == OutputOpen::locked ? StopNote::none : StopNote::in_inf,
+                 why == OutputOpen::locked ? EWOULDBLOCK : errno);
 }
 
 std::string batch_stem(const RunSettings& settings) {
@@ -148,20 +150,22 @@ void wait_for_keypress(Run& run) {
   if (run.in != nullptr) std::fgetc(run.in);
 }
 
-[[noreturn]] void internal_error(Run& run, std::uint32_t code, StopNote note) {
+[[noreturn]] void internal_error(Run& run, std::uint32_t code, StopNote note, int system_error) {
+  const bool of_a_file = code == IERR_FINPUT || code == IERR_FOUTPUT;
+  const int error = code == IERR_MEMORY ? ENOMEM : (of_a_file ? system_error : 0);
   const RunState& state = run.state;
   if (run.settings.database_mode) {
     say(run.err, "%08llu #############    ### ######## %u      ####   #\n",
         static_cast<unsigned long long>(state.line_number), code);
     if (note == StopNote::in_inf)
       inf_set(run.inf_tally, "Flags", "InternalError", internal_error_name(code), state.inf_file_name);
-    end_run(run, {static_cast<int>(code), RunEnd::Kind::internal_error, internal_error_name(code)});
+    end_run(run, {static_cast<int>(code), RunEnd::Kind::internal_error, internal_error_name(code), error});
   }
   if (code != IERR_USAGE) say(run.err, "%s- Internal Error: #%u\n", state.program_name.c_str(), code);
   if (run.err != nullptr) std::fflush(run.err);
   if (run.settings.wait_for_key) wait_for_keypress(run);
-  end_run(run,
-          {-1, code == IERR_USAGE ? RunEnd::Kind::usage : RunEnd::Kind::internal_error, internal_error_name(code)});
+  end_run(run, {-1, code == IERR_USAGE ? RunEnd::Kind::usage : RunEnd::Kind::internal_error,
+                internal_error_name(code), error});
 }
 
 void data_structure_error(Run& run) {
@@ -170,10 +174,10 @@ void data_structure_error(Run& run) {
   const std::string& message = run.state.run_message;
   const std::string& inf = run.state.inf_file_name;
   if (settings.database_mode) {
-    std::fprintf(files.error, "%08llu #############    ### ######## %u     ####   #\n",
-                 static_cast<unsigned long long>(run.state.line_number), 0u);
-    std::fprintf(files.errors, "\n%s\n", message.c_str());
-    std::fprintf(files.summary, "\n%s\n", message.c_str());
+    note_write(run, std::fprintf(files.error, "%08llu #############    ### ######## %u     ####   #\n",
+                 static_cast<unsigned long long>(run.state.line_number), 0u) >= 0);
+    note_write(run, std::fprintf(files.errors, "\n%s\n", message.c_str()) >= 0);
+    note_write(run, std::fprintf(files.summary, "\n%s\n", message.c_str()) >= 0);
     check_report_writes(run);
     inf_set(run.inf_tally, "Flags", "DataStructureError", message, inf);
     inf_set(run.inf_tally, "Main", "ExitCode", "0", inf);
@@ -182,7 +186,7 @@ void data_structure_error(Run& run) {
   }
   const char* name = settings.data_file_name.c_str();
   const auto line = static_cast<unsigned long long>(run.state.line_number);
-  std::fprintf(files.error, "\n%-16s Line %08llu: Data Structure Error %s\n", name, line, message.c_str());
+  note_write(run, std::fprintf(files.error, "\n%-16s Line %08llu: Data Structure Error %s\n", name, line, message.c_str()) >= 0);
   say(run.err, "\n%-16s Line %08llu: Data Structure Error, please see error file. \n", name, line);
   inf_set(run.inf_tally, "Flags", "DataStructureError", message, inf);
   if (settings.wait_for_key) wait_for_keypress(run);
@@ -203,15 +207,26 @@ void open_run_files(Run& run) {
 void check_report_writes(Run& run) {
   // A report that could not be written whole (a full disk) must not pass for a
   // finished one: the run ends as if the file could not have been opened.
-  const auto failed = [](std::FILE* f) { return f && (std::fflush(f) != 0 || std::ferror(f)); };
+  // Its system error is that of its flush, or that of the write that failed
+  // before it.
+  int error = 0;
+  const auto failed = [&run, &error](std::FILE* f) {
+    if (f == nullptr) return false;
+    if (std::fflush(f) != 0) {
+      error = errno;
+      return true;
+    }
+    error = run.state.report_error;
+    return std::ferror(f) != 0;
+  };
   const RunFiles& files = run.files;
   if (run.settings.database_mode) {
     // The error stream carries a line for every failure.
     for (std::FILE* f : {files.error, files.exported, files.summary, files.errors, files.warnings}) {
-      if (failed(f)) internal_error(run, IERR_FINPUT);
+      if (failed(f)) internal_error(run, IERR_FINPUT, StopNote::in_inf, error);
     }
   } else if (failed(files.error)) {
-    internal_error(run, IERR_FOUTPUT);
+    internal_error(run, IERR_FOUTPUT, StopNote::in_inf, error);
   }
 }
 
@@ -220,7 +235,7 @@ void check_inf_writes(Run& run) {
   if (tally.written == 0 || tally.lost == 0) return;
   if (tally.lost_for_memory) internal_error(run, IERR_MEMORY);
   if (!run.settings.database_mode) say(run.err, "Can't write: %s\n", run.state.inf_file_name.c_str());
-  internal_error(run, run.settings.database_mode ? IERR_FINPUT : IERR_FOUTPUT);
+  internal_error(run, run.settings.database_mode ? IERR_FINPUT : IERR_FOUTPUT, StopNote::in_inf, tally.error);
 }
 
 void close_run_files(Run& run) {

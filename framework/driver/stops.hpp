@@ -1,6 +1,7 @@
 // The two ways a run is stopped or a line rejected, and the run's files.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -27,6 +28,10 @@ struct RunEnd {
   int exit_code = 0;
   Kind kind = Kind::finished;
   std::string message;  // the internal error's name, or the structure message
+  // For an internal error of a file or of memory, the system's error number
+  // when the stop came (0 when none is known), so that a caller can say why
+  // in the system's words.
+  int system_error = 0;
 };
 
 // Carries a run's end from where it stops to where it began (run_program,
@@ -45,7 +50,10 @@ enum class StopNote {
 };
 
 // Ends the run: exit -1 in normal mode, the code itself in database mode.
-[[noreturn]] void internal_error(Run& run, std::uint32_t code, StopNote note = StopNote::in_inf);
+// `system_error` is what made the failed call fail (errno where the stop is
+// called, which follows that call), 0 where no call failed.
+[[noreturn]] void internal_error(Run& run, std::uint32_t code, StopNote note = StopNote::in_inf,
+                                 int system_error = errno);
 
 // Reports the structure message in `run_message`; returns only under -y.
 void data_structure_error(Run& run);

@@ -181,7 +181,7 @@ void parse_switches(Run& run, int argc, char** argv) {
       if (std::strlen(arg) > max_data_file_name) {
         complain(run, "Data file name too long (at most %u characters): %s\n",
                  static_cast<unsigned>(max_data_file_name), arg);
-        internal_error(run, IERR_FINPUT);
+        internal_error(run, IERR_FINPUT, StopNote::in_inf, 0);
       }
       settings.data_file_name = arg;
       have_data_file = true;

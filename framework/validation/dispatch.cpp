@@ -77,7 +77,7 @@ class LineBuilder {
     for (; value != 0; value /= 10) *--p = static_cast<char>('0' + value % 10);
     this->text({p, static_cast<std::size_t>(end - p)});
   }
-  void write(std::FILE* out) const { std::fwrite(chars_.data(), 1, size_, out); }
+  bool write(std::FILE* out) const { return std::fwrite(chars_.data(), 1, size_, out) == size_; }
 
  private:
   std::size_t room() const { return chars_.size() - size_; }
@@ -114,21 +114,21 @@ void normal_line(Run& run, std::FILE* out, const LineTexts& t, bool with_contrac
   line.text("        ");
   line.text(trail);
   line.text("\n");
-  line.write(out);
+  note_write(run, line.write(out));
 }
 
 void wide_line(Run& run, std::FILE* out, const LineTexts& t) {
   const std::string_view s = short_message(run, t.rule);
-  std::fprintf(out, "%08llu %-16.*s %03u %-8.*s %06u %04u %.*s <%100.*s>        %s        %s\n", t.record, len(t.key),
+  note_write(run, std::fprintf(out, "%08llu %-16.*s %03u %-8.*s %06u %04u %.*s <%100.*s>        %s        %s\n", t.record, len(t.key),
                t.key.data(), t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(), len(t.value),
-               t.value.data(), trail, trail);
+               t.value.data(), trail, trail) >= 0);
 }
 
 void raw_line(Run& run, std::FILE* out, const LineTexts& t) {
   const std::string_view s = short_message(run, t.rule);
-  std::fprintf(out, "%08llu %-16.*s %02u %03u %-8.*s %06u %04u %.*s <%.*s> %s %s\n", t.record, len(t.key), t.key.data(),
+  note_write(run, std::fprintf(out, "%08llu %-16.*s %02u %03u %-8.*s %06u %04u %.*s <%.*s> %s %s\n", t.record, len(t.key), t.key.data(),
                kit_constants(run).record_type, t.number, len(t.name), t.name.data(), t.rule, t.level, len(s), s.data(),
-               len(t.value), t.value.data(), trail, trail);
+               len(t.value), t.value.data(), trail, trail) >= 0);
 }
 
 // "<value>", or the first 41 characters and "...>" for a longer value.
@@ -145,36 +145,36 @@ Bracketed bracketed(std::string_view value) {
   return b;
 }
 
-void fixed_explained_line(const Run& run, std::FILE* out, const LineTexts& t) {
+void fixed_explained_line(Run& run, std::FILE* out, const LineTexts& t) {
   const Bracketed b = bracketed(t.value);
   const std::string_view m = run.handler.rule_message;
   if (kit_constants(run).contract_id_field != 0) {
-    std::fprintf(out, "%08llu %-16.*s %-20.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key),
+    note_write(run, std::fprintf(out, "%08llu %-16.*s %-20.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key),
                  t.key.data(), len(t.contract_id), t.contract_id.data(), t.number, len(t.name), t.name.data(), t.rule,
-                 t.level, b.size, b.chars.data(), len(m), m.data());
+                 t.level, b.size, b.chars.data(), len(m), m.data()) >= 0);
   } else {
-    std::fprintf(out, "%08llu %-16.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key), t.key.data(),
-                 t.number, len(t.name), t.name.data(), t.rule, t.level, b.size, b.chars.data(), len(m), m.data());
+    note_write(run, std::fprintf(out, "%08llu %-16.*s %03u %-8.*s %06u %04u %-40.*s %-500.*s\n", t.record, len(t.key), t.key.data(),
+                 t.number, len(t.name), t.name.data(), t.rule, t.level, b.size, b.chars.data(), len(m), m.data()) >= 0);
   }
 }
 
-void comma_explained_line(const Run& run, std::FILE* out, const LineTexts& t) {
+void comma_explained_line(Run& run, std::FILE* out, const LineTexts& t) {
   const Bracketed b = bracketed(t.value);
   const std::string_view m = run.handler.rule_message;
   if (kit_constants(run).contract_id_field != 0) {
-    std::fprintf(out, "%08llu,\"%.*s\",%.*s,%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
+    note_write(run, std::fprintf(out, "%08llu,\"%.*s\",%.*s,%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
                  len(t.contract_id), t.contract_id.data(), t.number, len(t.name), t.name.data(), t.rule, t.level,
-                 b.size, b.chars.data(), len(m), m.data());
+                 b.size, b.chars.data(), len(m), m.data()) >= 0);
   } else {
-    std::fprintf(out, "%08llu,\"%.*s\",%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
-                 t.number, len(t.name), t.name.data(), t.rule, t.level, b.size, b.chars.data(), len(m), m.data());
+    note_write(run, std::fprintf(out, "%08llu,\"%.*s\",%03u,%.*s,%06u,%04u,\"%.*s\",\"%.*s\"\n", t.record, len(t.key), t.key.data(),
+                 t.number, len(t.name), t.name.data(), t.rule, t.level, b.size, b.chars.data(), len(m), m.data()) >= 0);
   }
 }
 
-void database_record_line(const Run& run, std::FILE* out, const LineTexts& t) {
-  std::fprintf(out, "%011llu%011llu%-16.*s%03u%-8.*s%06u%04u%-40.*s\n",
+void database_record_line(Run& run, std::FILE* out, const LineTexts& t) {
+  note_write(run, std::fprintf(out, "%011llu%011llu%-16.*s%03u%-8.*s%06u%04u%-40.*s\n",
                static_cast<unsigned long long>(run.settings.batch_number), t.record, len(t.key), t.key.data(), t.number,
-               len(t.name), t.name.data(), t.rule, t.level, len(t.value), t.value.data());
+               len(t.name), t.name.data(), t.rule, t.level, len(t.value), t.value.data()) >= 0);
 }
 
 void write_database_lines(Run& run, const LineTexts& t) {
@@ -191,8 +191,8 @@ void write_database_lines(Run& run, const LineTexts& t) {
   }
   if (!warnings_unlimited && counters.warning_count == settings.max_warnings && !counters.warnings_notice_written) {
     counters.warnings_notice_written = true;
-    std::fprintf(run.files.warnings, "\nNo of Warnings has reached %llu\n ",
-                 static_cast<unsigned long long>(counters.warning_count));
+    note_write(run, std::fprintf(run.files.warnings, "\nNo of Warnings has reached %llu\n ",
+                 static_cast<unsigned long long>(counters.warning_count)) >= 0);
   }
 }
 
@@ -344,7 +344,8 @@ void write_export_field(Run& run, std::uint32_t error_rule) {
     std::array<char, 64> run_of_masks;
     run_of_masks.fill(mask);
     for (int left = width; left > 0; left -= static_cast<int>(run_of_masks.size())) {
-      std::fwrite(run_of_masks.data(), 1, std::min<std::size_t>(static_cast<std::size_t>(left), run_of_masks.size()), out);
+      const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(left), run_of_masks.size());
+      note_write(run, std::fwrite(run_of_masks.data(), 1, n, out) == n);
     }
     return;
   }
@@ -352,11 +353,11 @@ void write_export_field(Run& run, std::uint32_t error_rule) {
     const DateText d = date_text(run, run.handler.current_field);
     std::string_view v = d.view();
     if (v == "99/99/9999") v = "31/12/9999";
-    std::fprintf(out, "%-10.*s", len(v), v.data());
+    note_write(run, std::fprintf(out, "%-10.*s", len(v), v.data()) >= 0);
     return;
   }
   const std::string_view v = field_text(run, run.handler.current_field);
-  std::fprintf(out, "%-*.*s", width, len(v), v.data());
+  note_write(run, std::fprintf(out, "%-*.*s", width, len(v), v.data()) >= 0);
 }
 
 }  // namespace rv

@@ -1,6 +1,7 @@
 #include "framework/validation/reference.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -97,12 +98,13 @@ Input open_in(const LoadPlace& place, std::string_view name) {
 // A load that cannot go on: what it says, noted in its part for the runs
 // that share the set, then the run's stop.
 [[noreturn]] void fail(Run& run, PartLoad& part, std::uint32_t code, std::string said, bool said_in_database_mode) {
+  part.error = code == IERR_MEMORY ? ENOMEM : errno;
   part.outcome = PartLoad::Outcome::failed;
   part.code = code;
   part.said = std::move(said);
   part.said_in_database_mode = said_in_database_mode;
   if (!run.settings.database_mode || said_in_database_mode) say_text(run.err, part.said);
-  internal_error(run, code);
+  internal_error(run, code, StopNote::in_inf, part.error);
 }
 
 std::string line_of(const char* what, std::string_view name) { return std::string(what) + std::string(name) + "\n"; }
@@ -298,10 +300,10 @@ void attach(Run& run, const ReferenceSet& set, const KitReference& kit) {
 [[noreturn]] void stop_without(Run& run, const PartLoad* part, std::string_view name, bool said_in_database_mode) {
   if (part != nullptr && part->outcome == PartLoad::Outcome::failed) {
     if (!run.settings.database_mode || part->said_in_database_mode) say_text(run.err, part->said);
-    internal_error(run, part->code);
+    internal_error(run, part->code, StopNote::in_inf, part->error);
   }
   if (!run.settings.database_mode || said_in_database_mode) say_text(run.err, line_of("Can't open: ", name));
-  internal_error(run, IERR_FINPUT);
+  internal_error(run, IERR_FINPUT, StopNote::in_inf, ENOENT);
 }
 
 void replay_list(Run& run, const EntryList& list, const PartLoad& part, const SharedList& what) {
@@ -477,28 +479,40 @@ std::unique_ptr<ReferenceSet> load_shared(const LoadPlace& place, std::span<cons
   for (const Kit* kit : kits) postcodes_wanted = postcodes_wanted || kit->constants.loads_postcodes;
   // Each part is loaded by a run of its own that says nothing: a part that
   // fails is noted in the set and leaves the others.
-  const auto part = [&](const Kit& kit, auto load) {
-    auto run = std::make_unique<Run>();
-    bind_kit(*run, kit);
-    run->out = run->err = nullptr;
+  const auto part = [&](const Kit& kit, PartLoad& state, auto load) {
     try {
+      auto run = std::make_unique<Run>();
+      bind_kit(*run, kit);
+      run->out = run->err = nullptr;
       load(*run);
-    } catch (const RunStopped&) {
+    } catch (const RunStopped& stopped) {
+      // The load noted its failure in its part, but for memory a list could
+      // not grow by: that stop is taken from its end.
+      if (state.outcome != PartLoad::Outcome::failed) {
+        state.outcome = PartLoad::Outcome::failed;
+        state.code = stopped.end.system_error == ENOMEM ? IERR_MEMORY : IERR_FINPUT;
+        state.error = stopped.end.system_error;
+      }
+    } catch (const std::bad_alloc&) {
+      state.outcome = PartLoad::Outcome::failed;
+      state.code = IERR_MEMORY;
+      state.error = ENOMEM;
     }
   };
   if (!kits.empty()) {
     if (postcodes_wanted)
-      part(*kits[0],
+      part(*kits[0], set->postcodes_load,
            [&](Run& run) { load_list(run, *set, set->postcodes, set->postcodes_load, postcode_file, place); });
-    part(*kits[0], [&](Run& run) { load_list(run, *set, set->jacs, set->jacs_load, jacs_file, place); });
+    part(*kits[0], set->jacs_load,
+         [&](Run& run) { load_list(run, *set, set->jacs, set->jacs_load, jacs_file, place); });
   }
   set->view_lists();
   for (const Kit* kit : kits) {
     KitReference& own = set->kit(kit->constants.kit_code);
-    part(*kit, [&](Run& run) { load_message_index(run, own, place); });
+    part(*kit, own.messages_load, [&](Run& run) { load_message_index(run, own, place); });
     // A message file that is not there is needed only under -x.
-    if (own.messages_load.missing) own.messages_load = PartLoad{};
-    part(*kit, [&](Run& run) { load_valid_entries(run, *set, own, place); });
+    if (own.messages_load.missing && own.messages_load.error == ENOENT) own.messages_load = PartLoad{};
+    part(*kit, own.entries_load, [&](Run& run) { load_valid_entries(run, *set, own, place); });
   }
   return set;
 }

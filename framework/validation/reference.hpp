@@ -59,6 +59,7 @@ struct PartLoad {
   std::string said;        // what the failed load wrote on the error stream
   bool said_in_database_mode = false;
   bool missing = false;  // the file could not be opened
+  int error = 0;         // the system's error of the failed load
 };
 
 // What one kit reads of its own: its valid entries field by field, and its

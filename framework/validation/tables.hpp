@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +91,9 @@ struct RunState {
   std::string institution_id;
   std::string inf_file_name;    // empty until the run's files are opened
   std::string run_message;
+  // The system's error of the first write to a report that failed, for the
+  // stop that follows when the reports are checked.
+  int report_error = 0;
 };
 
 struct Counters {
@@ -249,6 +253,11 @@ struct Run {
   RunPlace place;
   RunHooks hooks;
 };
+
+// Notes a write to one of the run's reports that failed (`written` false).
+inline void note_write(Run& run, bool written) {
+  if (!written && run.state.report_error == 0) run.state.report_error = errno;
+}
 
 // Binds a kit: copies its tables into the run-time tables and resets every
 // run-time member, the settings, the run state and the counters.

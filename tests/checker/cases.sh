@@ -149,42 +149,28 @@ case_missing_reference() {
   expect_status 2 $? "--refs naming no directory"
 }
 
-case_program_missing() {
-  example_return "$root/ret"
-  mkdir "$root/bin"
-  local exe=
-  [ -n "$windows" ] && exe=.exe
-  cp "$build/oske-check$exe" "$root/bin/"
-  PATH=/usr/bin:/bin WINEPATH= run_checker "$root/bin/oske-check" "$root/ret" > "$root/console.txt" 2>&1
-  expect_status 2 $? "no programs"
-  grep -q "not checked: the program 47014 was found neither beside oske-check nor on PATH" "$root/console.txt" ||
-    fail "the missing program is not named"
-  # Under wine, WINEPATH adds to the Windows program search path.
-  PATH="$build:/usr/bin:/bin" WINEPATH="$(shown_path "$build")" run_checker "$root/bin/oske-check" "$root/ret" \
-    > "$root/console.txt" 2>&1
-  expect_status 1 $? "programs found on PATH"
-}
-
-# A program that stops with an internal error, or ends without its counts:
-# the file is not checked, and the reason is said. Stand-in programs are shell
-# scripts, so this case is for POSIX systems.
-case_program_fails() {
-  [ -n "$windows" ] && { echo "passed: program-fails (not on Windows)"; exit 0; }
-  refs_into "$root/ret"
-  cp "$src/examples/contract/47014data.csv" "$root/ret/"
-  mkdir "$root/bin"
-  cp "$build/oske-check" "$root/bin/"
-  while IFS='|' read -r script said; do
-    printf '#!/bin/sh\n%s\n' "$script" > "$root/bin/47014"
-    chmod +x "$root/bin/47014"
-    "$root/bin/oske-check" "$root/ret" --json "$root/f.json" > "$root/console.txt" 2>&1
-    expect_status 2 $? "$script"
-    grep -qF "not checked: $said" "$root/console.txt" || fail "$script: not said: $said"
-  done <<CASES
-printf 'OSKE Record Validation Program\\n47014.\\nValidation Rules Version 1\\nDate written: today\\nCan'"'"'t open: 47014va.csv\\n' >&2; exit 255|47014 stopped with exit status 255: Can't open: 47014va.csv
-exit 0|47014 left no counts in its INF file
-kill -9 \$\$|47014 was ended before it finished
-CASES
+# A run that stops with an internal error: its file is not checked and the
+# reason is said, and the other files of its return are checked as they are
+# alone: a run in the checker's process harms no other.
+case_run_fails() {
+  [ -n "$windows" ] && { echo "passed: run-fails (not on Windows)"; exit 0; }
+  refs_into "$root/alone"
+  cp "$src/examples/contract/47014data.csv" "$root/alone/"
+  oske_check "$root/alone" --json "$root/alone.json" > /dev/null 2>&1
+  cp -R "$root/alone" "$root/ret"
+  local name
+  name=$(long_name 47013data .csv)
+  cp "$src/examples/person/47013data.csv" "$root/ret/$name"
+  oske_check "$root/ret" --json "$root/f.json" > "$root/console.txt" 2>&1
+  expect_status 2 $? "a run that stops"
+  grep -qF "not checked: 47013 stopped with exit status 255: Data file name too long (at most 254 characters): $name" \
+    "$root/console.txt" || fail "the stop is not said: $(cat "$root/console.txt")"
+  local alone with field
+  for field in records errors warnings; do
+    alone=$(json_number "$(file_line "$root/alone.json" 47014data.csv)" "$field")
+    with=$(json_number "$(file_line "$root/f.json" 47014data.csv)" "$field")
+    [ -n "$alone" ] && [ "$alone" = "$with" ] || fail "the other file's $field: $with, alone $alone"
+  done
 }
 
 case_exit_status() {

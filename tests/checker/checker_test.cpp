@@ -15,7 +15,6 @@
 #include "tests/checker/fixture.hpp"
 #include "checker/records.hpp"
 #include "checker/results.hpp"
-#include "checker/spawn.hpp"
 #include "checker/text.hpp"
 
 namespace {
@@ -23,24 +22,6 @@ namespace {
 using namespace check;
 using check::testing::contract_line;
 using check::testing::program;
-
-TEST(WindowsCommandLine, QuotesEachArgumentSoThatItComesBackWhole) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string line;
-  };
-  const Case cases[] = {
-      {{"47014", "data.csv", "-q"}, "47014 data.csv -q"},
-      {{"47014", "C:\\My Return\\47014 data.csv"}, "47014 \"C:\\My Return\\47014 data.csv\""},
-      {{"a", ""}, "a \"\""},
-      {{"say \"hi\""}, "\"say \\\"hi\\\"\""},
-      {{"dir with blank\\"}, "\"dir with blank\\\\\""},
-      {{"a\\\\\"b"}, "\"a\\\\\\\\\\\"b\""},
-      {{"C:\\plain\\path"}, "C:\\plain\\path"},
-      {{"tab\there"}, "\"tab\there\""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(windows_command_line(c.args), c.line) << c.line;
-}
 
 TEST(Texts, Windows1252BecomesUtf8AndIsEscaped) {
   EXPECT_EQ(utf8_from(Cp1252("X\x92s \x80 \xE9")), "X\xE2\x80\x99s \xE2\x82\xAC \xC3\xA9");

@@ -84,6 +84,13 @@ example_return() {
   refs_into "$1"
   example_data_into "$1"
 }
+# A file name of 255 bytes, the most a file system takes and one more than a
+# program takes as its data file's: PREFIX, x to fill, SUFFIX. Its run stops
+# with an internal error ("Data file name too long").
+long_name() {
+  local fill=$((255 - ${#1} - ${#2}))
+  printf '%s%s%s' "$1" "$(printf 'x%.0s' $(seq 1 "$fill"))" "$2"
+}
 generate() {
   if [ -n "$windows" ]; then
     "${launch[@]}" "$build/generate_records.exe" generate_records --kit "$1" --format csv --records "$2" \

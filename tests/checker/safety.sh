@@ -213,6 +213,17 @@ exists_glob() { compgen -G "$1" > /dev/null; }
 started_in() { exists_glob "$1/oske-check-*/*/*/started"; }
 # started_since PARENT FILE: the marks of the programs that started after FILE was made.
 started_since() { find "$1" -path '*/oske-check-*/*/*/started' -newer "$2"; }
+# held_checker NAME MARK GO: sets `held` to a command that runs the checker
+# built with the fault injector (tests/fault), whose first opening of a file
+# whose name holds NAME makes the file MARK and waits until GO is there: a
+# check held in the middle of a run (NAME a file the run writes), for a case
+# to interrupt or kill.
+held_checker() {
+  local checker=$build/fault-checker/oske-check
+  [ -x "$checker" ] || skip_case "no checker built with the fault injector here"
+  held=("$(command -v env)" RV_FAULT_FAMILY=open RV_FAULT_NTH=1 RV_FAULT_ACTION=pause "RV_FAULT_MATCH=$1"
+        "RV_FAULT_PAUSED=$2" "RV_FAULT_RESUME=$3" "$checker")
+}
 
 # Runs a command without the superuser's rights: as it is when the case does
 # not run as the superuser, else as nobody (can_drop_rights says whether it can).
@@ -605,20 +616,18 @@ case_concurrent_runs() {
   big_alone=$?
   oske_check --refs "$root/refs" "$root/small/2009" --json "$root/small-alone.json" --out "$root/alone" > /dev/null 2>&1
   small_alone=$?
-  local checker=$build/oske-check
-  if [ -z "$windows" ]; then
-    # The big run's program waits for the small run to end, so that the two overlap on any machine.
-    own_bin "$root/bin"
-    mv "$root/bin/47014" "$root/bin/47014-real"
-    printf '#!/bin/sh\n: > started\nwhile [ ! -e "%s/go" ]; do sleep 0.1; done\nexec "%s/bin/47014-real" "$@"\n' \
-      "$root" "$root" > "$root/bin/47014"
-    chmod +x "$root/bin/47014"
-    checker=$root/bin/oske-check
+  # The big run is held in the middle of its file's run until the small run
+  # has ended, so that the two overlap on any machine (where a checker built
+  # with the fault injector is at hand; elsewhere they overlap as it comes).
+  local checker=(run_checker "$build/oske-check")
+  if [ -z "$windows" ] && [ -x "$build/fault-checker/oske-check" ]; then
+    held_checker 47014.err "$root/held" "$root/go"
+    checker=("${held[@]}")
   fi
-  run_checker "$checker" --refs "$root/refs" "$root/big/2009" --json "$root/big.json" --out "$root/runs" > "$root/big.txt" 2>&1 &
+  "${checker[@]}" --refs "$root/refs" "$root/big/2009" --json "$root/big.json" --out "$root/runs" > "$root/big.txt" 2>&1 &
   local big=$! status
-  if [ -z "$windows" ]; then
-    wait_for 120 "the big run's program" started_in "$root/runs"
+  if [ "${checker[0]}" != run_checker ]; then
+    wait_for 120 "the big run to be held" test -e "$root/held"
   else
     wait_for 120 "the big run's folder" exists_glob "$root/runs/oske-check-*/2009"
   fi
@@ -831,41 +840,25 @@ case_deep_path() {
   names_run_folder "$console" "$folder" "a deep return"
 }
 
-# A program that stops with an internal error: its reason, wherever it comes
-# among the lines it writes to the standard error stream, reaches the console, the JSON and the page in full.
+# A run that stops with an internal error: its file is not checked, and the
+# reason its program gives, a long one, is said whole on the console, in the
+# JSON and on the page.
 case_internal_error() {
-  not_on_windows "the stand-in programs are shell scripts"
+  not_on_windows "a file name of 255 bytes in a deep folder"
   refs_into "$root/ret"
-  cp "$src/examples/contract/47014data.csv" "$root/ret/"
-  own_bin "$root/bin"
+  local name reason
+  name=$(long_name 47014data .csv)
+  cp "$src/examples/contract/47014data.csv" "$root/ret/$name"
   guard "$root/ret"
-  printf 'OSKE Record Validation Program\n47014.\nValidation Rules Version x\nDate written: y\n' > "$root/banner"
-  echo "47014- Internal Error: #4" > "$root/trailer"
-  local long what order reason part
-  long="Stopped at record 1 of 47014data.csv:$(printf ' field %d is out of its range;' $(seq 1 12)) nothing was checked"
-  while IFS='|' read -r what order reason; do
-    [ "$reason" = long ] && reason=$long
-    printf '%s\n' "$reason" > "$root/reason"
-    {
-      echo '#!/bin/sh'
-      for part in $order; do echo "cat '$root/$part' >&2"; done
-      echo 'exit 255'
-    } > "$root/bin/47014"
-    chmod +x "$root/bin/47014"
-    "$root/bin/oske-check" "$root/ret" --json "$root/r.json" --html "$root/r.html" --out "$root/runs" > "$root/console.txt" 2>&1
-    expect_status 2 $? "$what"
-    json_whole "$root/r.json" "$what"
-    page_whole "$root/r.html" "$what"
-    grep -qF "$reason" "$root/console.txt" || fail "$what: the reason is not on the console: $(cat "$root/console.txt")"
-    json_true "$root/r.json" 'a[0] in d["returns"][0]["files"][0]["problem"]' "$reason" ||
-      fail "$what: the reason is not the JSON's problem: $(json_eval "$root/r.json" 'd["returns"][0]["files"][0]["problem"]')"
-    grep -qF "$reason" "$root/r.html" || fail "$what: the reason is not on the page"
-  done <<CASES
-after the banner|banner reason|Cannot open the valid entry file 47014va.csv
-after the banner, before the error's number|banner reason trailer|Cannot open the valid entry file 47014va.csv
-before the banner|reason banner|Not enough memory for the valid entries
-a long reason|banner reason trailer|long
-CASES
+  reason="Data file name too long (at most 254 characters): $name"
+  oske_check "$root/ret" --json "$root/r.json" --html "$root/r.html" --out "$root/runs" > "$root/console.txt" 2>&1
+  expect_status 2 $? "a name too long"
+  json_whole "$root/r.json" "a name too long"
+  page_whole "$root/r.html" "a name too long"
+  grep -qF "$reason" "$root/console.txt" || fail "the reason is not on the console: $(cat "$root/console.txt")"
+  json_true "$root/r.json" 'a[0] in d["returns"][0]["files"][0]["problem"]' "$reason" ||
+    fail "the reason is not the JSON's problem: $(json_eval "$root/r.json" 'd["returns"][0]["files"][0]["problem"]')"
+  grep -qF "$reason" "$root/r.html" || fail "the reason is not on the page"
 }
 
 # --- Memory ------------------------------------------------------------------------
@@ -952,14 +945,12 @@ case_unread_person_file() {
 
 # --- Interrupts -------------------------------------------------------------------
 
-# SIGINT or SIGTERM while a program runs: the programs are ended, this run's
+# SIGINT or SIGTERM while a file is checked: the runs are ended, this run's
 # folder is removed, earlier outputs stay as they were, and the exit status is 130.
 case_interrupts() {
   not_on_windows "signals"
   example_return "$root/ret"
   generate person 300000 > "$root/ret/47013big.csv"
-  own_bin "$root/bin"
-  slow_program "$root/bin" 47014
   mkdir "$root/out"
   oske_check "$root/ret" --json "$root/out/r.json" --html "$root/out/r.html" --out "$root/runs" > /dev/null 2>&1
   expect_status 1 $? "the earlier run"
@@ -968,20 +959,22 @@ case_interrupts() {
   earlier=$(run_folders "$root/runs")
   guard "$root/ret" "$root/out" "$root/runs" "$earlier"
   for sig in INT TERM; do
-    start_with_signals "$root/bin/oske-check" "$root/ret" --json "$root/out/r.json" --html "$root/out/r.html" \
+    rm -f "$root/held" "$root/go"
+    held_checker 47014.err "$root/held" "$root/go"
+    start_with_signals "${held[@]}" "$root/ret" --json "$root/out/r.json" --html "$root/out/r.html" \
       --out "$root/runs" > "$root/console-$sig.txt" 2>&1
     pid=$started
-    if wait_for 120 "the program of the run to start" started_in "$root/runs"; then
+    if wait_for 120 "the check to be held" test -e "$root/held"; then
       kill -s "$sig" "$pid"
+      : > "$root/go"
       wait "$pid"
       status=$?
       expect_status 130 "$status" "SIG$sig"
-      [ -z "$(processes_of "$root/bin/slow")" ] || fail "SIG$sig: a program was left running"
       [ "$(run_folders "$root/runs")" = "$earlier" ] || fail "SIG$sig: the run's folder stayed: $(ls -A "$root/runs")"
     fi
+    : > "$root/go"
     kill -9 "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
-    end_processes "$root/bin/slow"
   done
 }
 
@@ -990,42 +983,41 @@ case_interrupts() {
 case_leftover_folders() {
   not_on_windows "ending a run by a signal"
   example_return "$root/ret"
-  own_bin "$root/bin"
-  slow_program "$root/bin" 47014
   local someone=$root/runs/oske-check-20000101-000000-1
   mkdir -p "$someone"
   echo "someone else's" > "$someone/notes.txt"
   oske_check "$root/ret" --out "$root/runs" > /dev/null 2>&1
   expect_status 1 $? "the earlier run"
-  local finished killed live
+  local finished killed live killed_folder live_folder
   finished=$(run_folders "$root/runs" | grep -vxF "$someone")
   guard "$root/ret" "$finished" "$someone"
-  # A run killed while its program runs: its folder stays, marked as running.
-  start_with_signals "$root/bin/oske-check" "$root/ret" --out "$root/runs" > /dev/null 2>&1
+  # A run killed while a file is checked: its folder stays, marked as running.
+  held_checker 47014.err "$root/held-killed" "$root/go"
+  start_with_signals "${held[@]}" "$root/ret" --out "$root/runs" > /dev/null 2>&1
   killed=$started
-  wait_for 120 "the killed run's program" started_in "$root/runs" || return
+  wait_for 120 "the killed run to be held" test -e "$root/held-killed" || return
   kill -9 "$killed"
   wait "$killed" 2> /dev/null
-  end_processes "$root/bin/slow"
-  # A later run may take the same name, even the same inode: the runs'
-  # programs are told apart by the time they started.
+  killed_folder=$(run_folders "$root/runs" | grep -vxF -e "$someone" -e "$finished")
+  [ -n "$killed_folder" ] && [ -f "$killed_folder/oske-check.run" ] || fail "the killed run left no marked folder"
+  # A run going on while the next one starts. It may take the killed run's
+  # name once that run's folder is gone: what either holds is told apart by
+  # the time it was made.
+  sleep 1
   : > "$root/killed"
-  local killed_folder
-  killed_folder=$(dirname "$(dirname "$(dirname "$(compgen -G "$root/runs/oske-check-*/*/*/started")")")")
-  [ -f "$killed_folder/oske-check.run" ] || fail "the killed run left no marked folder"
-  # A run going on while the next one starts.
-  start_with_signals "$root/bin/oske-check" "$root/ret" --out "$root/runs" > /dev/null 2>&1
+  held_checker 47014.err "$root/held-live" "$root/go"
+  start_with_signals "${held[@]}" "$root/ret" --out "$root/runs" > /dev/null 2>&1
   live=$started
-  wait_for 120 "the live run's program" eval '[ -n "$(started_since "$root/runs" "$root/killed")" ]' || return
-  local live_folder
-  live_folder=$(dirname "$(dirname "$(dirname "$(started_since "$root/runs" "$root/killed")")")")
+  wait_for 120 "the live run to be held" test -e "$root/held-live" || return
+  live_folder=$(find "$root/runs" -mindepth 1 -maxdepth 1 -name 'oske-check-*' -newer "$root/killed")
   oske_check "$root/ret" --out "$root/runs" > /dev/null 2>&1
   expect_status 1 $? "the next run"
-  [ -z "$(find "$root/runs" -name started ! -newer "$root/killed")" ] || fail "the killed run's folder was not removed"
-  [ -d "$live_folder" ] && [ -f "$live_folder/oske-check.run" ] || fail "the folder of a run going on was removed"
+  [ -z "$(find "$killed_folder" ! -newer "$root/killed" 2> /dev/null)" ] || fail "the killed run's folder was not removed"
+  [ -n "$live_folder" ] && [ -d "$live_folder" ] && [ -f "$live_folder/oske-check.run" ] ||
+    fail "the folder of a run going on was removed"
   kill -s TERM "$live"
+  : > "$root/go"
   wait "$live" 2> /dev/null
-  end_processes "$root/bin/slow"
   [ "$(run_folders "$root/runs" | grep -c .)" = 3 ] || fail "run folders left: $(ls -A "$root/runs")"
 }
 

@@ -510,30 +510,18 @@ CASES
   done
 }
 
-# A return that cannot be checked: its program missing or stopped with an
-# internal error.
+# A return that cannot be checked: the run of one of its files stopped with
+# an internal error.
 case_verdict_not_checked() {
+  not_on_windows "a file name of 255 bytes in a deep folder"
   consistent_return "$root/clean"
-  mkdir "$root/bin"
-  cp "$build/oske-check$exe" "$root/bin/"
-  checker=$root/bin/oske-check
-  PATH=/usr/bin:/bin WINEPATH='' check_run programs-missing 2 "$root/clean" --country england
-  checker=$build/oske-check
-  expect_verdicts programs-missing "not-checked not-checked not-checked not-checked"
-  expect_query programs-missing 'sorted(x.get("file") for x in ret(0)["reasons"])' '["0001_013.csv", "0001_014.csv", "0001_015.csv"]'
-  # A stand-in program is a shell script: a POSIX system's.
-  if [ -n "$windows" ]; then
-    echo "skipped on Windows: a program that stops with an internal error (its stand-in is a shell script)"
-    return
-  fi
-  cp "$build/47013" "$build/47015" "$root/bin/"
-  printf '#!/bin/sh\necho "Can'"'"'t open: 47014va.csv" >&2\nexit 255\n' > "$root/bin/47014"
-  chmod +x "$root/bin/47014"
-  checker=$root/bin/oske-check
-  check_run program-stopped 2 "$root/clean" --country england
-  checker=$build/oske-check
-  expect_verdicts program-stopped "not-checked not-checked"
-  expect_query program-stopped 'ret(0)["reasons"][0].get("file")' 0001_014.csv
+  local name
+  name=$(long_name 0001 _014.csv)
+  mv "$root/clean/0001_014.csv" "$root/clean/$name"
+  check_run run-stopped 2 "$root/clean" --country england
+  # Its name, not the agency's, is a warning besides.
+  expect_verdicts run-stopped "not-checked not-checked warnings"
+  expect_query run-stopped 'ret(0)["reasons"][0].get("file")' "$name"
 }
 
 # Several returns: the summary counts each verdict, and the run's exit status

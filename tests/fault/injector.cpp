@@ -32,7 +32,12 @@
 //   RV_FAULT_FAMILY  one of the families above, or any
 //   RV_FAULT_NTH     the call of that family to act on, from 1 (0: none)
 //   RV_FAULT_ACTION  fail (default), or kill: the process kills itself with
-//                    SIGKILL just before that call
+//                    SIGKILL just before that call, or pause: the call waits
+//                    (a run held in the middle, for a test to interrupt or
+//                    kill), marking that it does by making the file
+//                    RV_FAULT_PAUSED names, until the file RV_FAULT_RESUME
+//                    names is there; then it is made as usual
+//   RV_FAULT_MATCH   count only the calls on a file whose name holds this
 //   RV_FAULT_ALWAYS  a family every call of which fails, uncounted, with its
 //                    first error: `link` is a file system that takes no links
 //   RV_FAULT_POLL    how a look for an ended child (waitpid with WNOHANG)
@@ -157,7 +162,7 @@ enum Family : int {
 constexpr const char* family_names[family_total] = {"open",   "read", "write",   "close", "replace",
                                                     "memory", "folder", "link", "process", "status"};
 
-enum class Action { fail, kill };
+enum class Action { fail, kill, pause };
 enum class Poll { real, ended, running };
 
 // A distinct call stack of one family, found while counting.
@@ -326,6 +331,17 @@ void note_site(int family, unsigned long n, unsigned long any, const char* call,
   copy_name(s.file, sizeof s.file, file && *file ? file : "-");
 }
 
+// The pause of RV_FAULT_ACTION=pause: its mark made, it waits for the word
+// to go on. The names are kept in place: the environment is emptied.
+char pause_mark[4096], resume_mark[4096], match_text[4096];
+void hold() {
+  if (pause_mark[0] != '\0') {
+    const int fd = __real_open(pause_mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) __real_close(fd);
+  }
+  while (resume_mark[0] != '\0' && access(resume_mark, F_OK) != 0) usleep(50000);
+}
+
 // Counts the call; true when it is the one to fail, with errno set: the
 // call's own errors when it has some (a call fails only in its own ways),
 // else the family's.
@@ -343,6 +359,12 @@ bool strike(int family, const char* call, const char* file, std::initializer_lis
   const bool chosen = counted && injector.nth != 0 &&
                       (injector.family == family_total ? any : injector.family == family ? n : 0) == injector.nth;
   if (chosen && injector.action == Action::kill) kill(getpid(), SIGKILL);
+  if (chosen && injector.action == Action::pause) {
+    injector.nth = 0;
+    injector.busy = false;
+    hold();
+    return false;
+  }
   int error = 0;
   if (chosen) {
     error = injector.error ? injector.error : own.size() ? own.begin()[n % own.size()] : error_for(family, n);
@@ -407,6 +429,15 @@ void arm() {
   if (injector.family < 0) injector.nth = 0;
   if (const char* action = std::getenv("RV_FAULT_ACTION"); action && std::strcmp(action, "kill") == 0)
     injector.action = Action::kill;
+  if (const char* action = std::getenv("RV_FAULT_ACTION"); action && std::strcmp(action, "pause") == 0) {
+    injector.action = Action::pause;
+    if (const char* mark = std::getenv("RV_FAULT_PAUSED")) std::snprintf(pause_mark, sizeof pause_mark, "%s", mark);
+    if (const char* mark = std::getenv("RV_FAULT_RESUME")) std::snprintf(resume_mark, sizeof resume_mark, "%s", mark);
+  }
+  if (const char* match = std::getenv("RV_FAULT_MATCH"); match && *match) {
+    std::snprintf(match_text, sizeof match_text, "%s", match);
+    injector.match = match_text;
+  }
   injector.always = family_named(std::getenv("RV_FAULT_ALWAYS"));
   if (const char* poll = std::getenv("RV_FAULT_POLL")) {
     if (std::strcmp(poll, "ended") == 0) injector.poll = Poll::ended;
@@ -417,7 +448,8 @@ void arm() {
   injector.log = kept(std::getenv("RV_FAULT_LOG"), injector.log_name, sizeof injector.log_name);
   injector.count_file = kept(std::getenv("RV_FAULT_COUNT"), injector.count_name, sizeof injector.count_name);
   // A program this one starts runs as it would without the injector.
-  for (const char* name : {"RV_FAULT_FAMILY", "RV_FAULT_NTH", "RV_FAULT_ACTION", "RV_FAULT_ALWAYS", "RV_FAULT_POLL",
+  for (const char* name : {"RV_FAULT_FAMILY", "RV_FAULT_NTH", "RV_FAULT_ACTION", "RV_FAULT_PAUSED", "RV_FAULT_RESUME",
+                           "RV_FAULT_MATCH", "RV_FAULT_ALWAYS", "RV_FAULT_POLL",
                            "RV_FAULT_DEPTH", "RV_FAULT_LOG", "RV_FAULT_COUNT"})
     unsetenv(name);
   if (injector.count_file) {
