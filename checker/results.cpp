@@ -55,42 +55,6 @@ constexpr std::size_t report_line_kept = 1 << 16;
 
 }  // namespace
 
-std::map<std::string, std::string> read_inf(std::string_view text) {
-  std::map<std::string, std::string> keys;
-  std::string section;
-  bool in_section = false;
-  for_each_line(text, [&](const Line& line) {
-    const std::string_view t = line.text;
-    const std::size_t close = t.find(']');
-    if (t.starts_with('[') && close != std::string_view::npos) {
-      section = lower_ascii(t.substr(1, close - 1));
-      in_section = true;
-      return;
-    }
-    const std::size_t eq = t.find('=');
-    if (in_section && eq != std::string_view::npos) keys[section + "/" + lower_ascii(t.substr(0, eq))] = t.substr(eq + 1);
-  });
-  return keys;
-}
-
-std::map<std::uint32_t, std::string> read_message_file(std::string_view bytes) {
-  std::map<std::uint32_t, std::string> texts;
-  auto word = [&](std::size_t at) {
-    std::uint32_t n = 0;
-    for (std::size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return n;
-  };
-  if (bytes.size() < 4) return texts;
-  const std::uint64_t n = word(0);
-  if (bytes.size() < 4 + 36 * n) return texts;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::string_view text = bytes.substr(4 + 4 * n + 32 * i, 32);
-    text = text.substr(0, text.find('\0'));
-    texts.emplace(word(4 + 4 * i), std::string(text));  // the first of a rule counts
-  }
-  return texts;
-}
-
 ReportTally::ReportTally(const Program& program, const std::map<std::uint32_t, std::string>& short_texts)
     : program_(program), short_texts_(short_texts) {}
 
@@ -197,7 +161,8 @@ std::string program_said(std::string_view console, const Program& program) {
   return utf8_from_program(said);
 }
 
-void read_results(DataFile& file, int exit_status, int system_error, const fs::path& message_file_path) {
+void read_results(DataFile& file, const RunResult& result, std::map<std::uint32_t, std::string> short_texts) {
+  const int exit_status = result.status;
   file.exit_status = exit_status;
   const rv::KitConstants& k = file.program->kit.constants;
   const fs::path dir = file.run_dir;
@@ -208,51 +173,19 @@ void read_results(DataFile& file, int exit_status, int system_error, const fs::p
                                  ? program_said(console, *file.program)
                                  : "(its console output cannot be read: " + why + ")";
     // The system's words for what stopped it, where a file or memory did.
-    const std::string cause = system_error != 0 ? " (" + error_text(system_error) + ")" : std::string();
+    const std::string cause =
+        result.system_error != 0 ? " (" + error_text(result.system_error) + ")" : std::string();
     file.problem = code + (exit_status < 0 ? " was ended before it finished"
                                            : " stopped with exit status " + std::to_string(exit_status)) +
                    (said.empty() ? std::string() : ": " + said) + cause;
     return;
   }
-  std::string inf_text, why;
-  const std::string inf_name = std::string(k.kit_code) + ".INF";
-  // A missing INF file is the program's fault, said below; one that is there
-  // but cannot be read is the checker's.
-  if (!read_small_file(dir / inf_name, inf_text, why) && entry_kind(dir / inf_name) != EntryKind::missing) {
-    file.problem = "cannot read the INF file of " + code + ": " + why;
-    return;
-  }
-  const auto inf = read_inf(inf_text);
-  auto number = [&](const char* key, std::uint32_t& out) {
-    const auto at = inf.find(key);
-    if (at == inf.end()) return false;
-    out = static_cast<std::uint32_t>(std::strtoul(at->second.c_str(), nullptr, 10));
-    return true;
-  };
-  const bool records = number("main/numberofrecords", file.records);
-  const bool errors = number("main/numberoferrors", file.errors);
-  const bool warnings = number("main/numberofwarnings", file.warnings);
-  file.has_counts = records && errors && warnings;
-  if (const auto at = inf.find("flags/datastructureerror"); at != inf.end()) {
-    std::string_view text = trim_right(at->second);
-    while (text.starts_with(' ')) text.remove_prefix(1);
-    file.structure_error = Cp1252(text);
-  }
-  // Only a structure stop ends a run before its counts are written.
-  if (!file.has_counts && file.structure_error.empty()) {
-    file.problem = code + " left no counts in its INF file";
-    return;
-  }
-  std::map<std::uint32_t, std::string> short_texts;
-  std::string message_file;
-  if (!message_file_path.empty()) {
-    // The short texts tell each failure's value from the text before it.
-    if (!read_small_file(message_file_path, message_file, why, std::size_t{16} << 20)) {
-      file.problem = "cannot read the message file " + std::string(k.message_file) + ": " + why;
-      return;
-    }
-    short_texts = read_message_file(message_file);
-  }
+  file.has_counts = result.has_counts;
+  file.records = result.records;
+  file.errors = result.errors;
+  file.warnings = result.warnings;
+  file.structure_error = Cp1252(result.structure_error);
+  std::string why;
   ReportTally tally(*file.program, short_texts);
   if (!for_each_report_line(dir / std::string(k.error_file_name), [&](std::string_view line) { tally.line(line); },
                             why)) {

@@ -18,13 +18,6 @@ inline constexpr std::size_t failures_kept = 20;
 inline constexpr std::size_t worst_records_kept = 10;
 inline constexpr std::size_t record_fields_kept = 12;
 
-// Key values of an INF file by "section/key", both in lower case; of two
-// sections of one name the last in the file counts, as the programs read it.
-std::map<std::string, std::string> read_inf(std::string_view text);
-
-// The short rule texts of a message file, by rule number.
-std::map<std::uint32_t, std::string> read_message_file(std::string_view bytes);
-
 // One failure as a line of the programs' normal report gives it.
 struct ErrorLine {
   std::uint32_t record = 0, rule = 0, field = 0, level = 0;
@@ -68,8 +61,18 @@ std::vector<RuleFailures> read_report(std::string_view report, const Program& pr
 // that say why it stopped, joined.
 std::string program_said(std::string_view console, const Program& program);
 
-// Fills the run's part of `file` from the files in its run directory; the
-// short rule texts come from the message file its run read, where it read one.
-void read_results(DataFile& file, int exit_status, int system_error, const fs::path& message_file);
+// How one run ended, as the run itself says: its exit status (0 to 255), the
+// system's error of what stopped it, and its counts.
+struct RunResult {
+  int status = 0;
+  int system_error = 0;
+  bool has_counts = false;           // it read the file to its end
+  std::uint32_t records = 0, errors = 0, warnings = 0;
+  std::string structure_error;       // the structure stop's message, as one line
+};
+
+// Fills the run's part of `file` from its result and its error report;
+// `short_texts` are the rules' short texts it wrote (with -x).
+void read_results(DataFile& file, const RunResult& result, std::map<std::uint32_t, std::string> short_texts);
 
 }  // namespace check

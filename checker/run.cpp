@@ -226,12 +226,24 @@ std::string framework_path(const fs::path& path) {
 #endif
 }
 
-// How a run ended, as a program's exit status (0 to 255) and the system's
-// error number of what stopped it, where one did.
-struct RunOutcome {
-  int status = 0;
-  int system_error = 0;
-};
+// A structure stop's message as its INF file holds it: one line, without the
+// blanks about it.
+std::string one_line(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The short texts of the kit's rules, as its runs wrote them with -x: the
+// first text of a rule in the message file.
+std::map<std::uint32_t, std::string> short_texts_of(const rv::ReferenceSet* set, const Program& program) {
+  std::map<std::uint32_t, std::string> texts;
+  const rv::KitReference* kit = set != nullptr ? set->find_kit(program.kit.constants.kit_code) : nullptr;
+  if (kit != nullptr)
+    for (const rv::ShortMessage& m : kit->messages) texts.emplace(m.rule, std::string(m.text));
+  return texts;
+}
 
 // The data file, read for its run through the checker's own reader, which
 // opens only a regular file and never waits.
@@ -254,9 +266,17 @@ void stop_when_interrupted(void*, std::uint64_t, std::uint64_t) {
   if (interrupted()) throw rv::RunStopped{{-1, rv::RunEnd::Kind::internal_error, "interrupted", EINTR}};
 }
 
+// A run that could not go on, as a program stopped by an internal error.
+RunResult stopped(int system_error) {
+  RunResult result;
+  result.status = 255;
+  result.system_error = system_error;
+  return result;
+}
+
 // One file's run in this process, into its run folder: the program's own
 // arguments, files and console, its reference data the return's shared set.
-RunOutcome run_in_process(const Job& job, const std::vector<std::string>& args) {
+RunResult run_in_process(const Job& job, const std::vector<std::string>& args) {
   const DataFile& file = *job.file;
   try {
     InputFile in(file.path);
@@ -265,7 +285,7 @@ RunOutcome run_in_process(const Job& job, const std::vector<std::string>& args) 
     auto run = std::make_unique<rv::Run>();
     rv::File out = rv::open_file(framework_path(file.run_dir / "stdout.txt").c_str(), "w");
     rv::File err = rv::open_file(framework_path(file.run_dir / "stderr.txt").c_str(), "w");
-    if (!out || !err) return {255, errno};
+    if (!out || !err) return stopped(errno);
     run->out = out.get();
     run->err = err.get();
     run->in = nullptr;
@@ -277,13 +297,23 @@ RunOutcome run_in_process(const Job& job, const std::vector<std::string>& args) 
     for (std::string& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
     const rv::RunEnd end = rv::run_kit(*run, file.program->kit, static_cast<int>(texts.size()), argv.data(), job.reference);
+    RunResult result = stopped(end.system_error);
+    result.status = end.exit_code & 0xFF;
+    result.has_counts = end.kind == rv::RunEnd::Kind::finished;
+    if (result.has_counts) {
+      result.records = static_cast<std::uint32_t>(run->state.line_number);
+      result.errors = static_cast<std::uint32_t>(run->counters.error_count);
+      result.warnings = static_cast<std::uint32_t>(run->counters.warning_count);
+    } else if (end.kind == rv::RunEnd::Kind::structure_stop) {
+      result.structure_error = one_line(end.message);
+    }
     run.reset();
     // The console is the run's: what it could not write is lost, as a program's is.
     out.reset();
     err.reset();
-    return {end.exit_code & 0xFF, end.system_error};
+    return result;
   } catch (const std::bad_alloc&) {
-    return {255, ENOMEM};
+    return stopped(ENOMEM);
   }
 }
 
@@ -300,7 +330,7 @@ class Runs {
   Runs& operator=(const Runs&) = delete;
   ~Runs() { end_all(); }
 
-  void start(std::size_t tag, std::function<RunOutcome()> work) {
+  void start(std::size_t tag, std::function<RunResult()> work) {
     ++running_;
     if (workers_.empty()) {
       ended_.emplace_back(tag, work());
@@ -314,7 +344,7 @@ class Runs {
   }
 
   // One run that has ended; with `block` false, false at once when none has.
-  bool wait_one(bool block, std::size_t& tag, RunOutcome& outcome) {
+  bool wait_one(bool block, std::size_t& tag, RunResult& outcome) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (block) done_.wait(lock, [&] { return !ended_.empty() || running_ == 0; });
     if (ended_.empty()) return false;
@@ -344,7 +374,7 @@ class Runs {
  private:
   void serve() {
     for (;;) {
-      std::pair<std::size_t, std::function<RunOutcome()>> next;
+      std::pair<std::size_t, std::function<RunResult()>> next;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
@@ -352,7 +382,7 @@ class Runs {
         next = std::move(waiting_.front());
         waiting_.pop_front();
       }
-      const RunOutcome outcome = next.second();
+      const RunResult outcome = next.second();
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         ended_.emplace_back(next.first, outcome);
@@ -363,8 +393,8 @@ class Runs {
 
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::deque<std::pair<std::size_t, std::function<RunOutcome()>>> waiting_;
-  std::deque<std::pair<std::size_t, RunOutcome>> ended_;
+  std::deque<std::pair<std::size_t, std::function<RunResult()>>> waiting_;
+  std::deque<std::pair<std::size_t, RunResult>> ended_;
   std::atomic<std::size_t> running_{0};  // started and not yet taken by wait_one
   bool closing_ = false;
   std::vector<std::thread> workers_;
@@ -513,11 +543,10 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
     }
   };
   Looks looks(returns, work, look_threads(settings.jobs));
-  auto finish = [&](std::size_t index, const RunOutcome& outcome) {
+  auto finish = [&](std::size_t index, const RunResult& outcome) {
     Job& job = jobs[index];
-    const fs::path message_file = job.explained ? job.ret->refs / std::string(job.file->program->kit.constants.message_file)
-                                                : fs::path();
-    read_results(*job.file, outcome.status, outcome.system_error, message_file);
+    read_results(*job.file, outcome,
+                 job.explained ? short_texts_of(job.reference, *job.file->program) : std::map<std::uint32_t, std::string>{});
     --running[job.ret_index];
   };
   // Hands over the notes of each return whose runs have ended and whose
@@ -551,12 +580,12 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
     while (next_hand_over < returns.size() && last_of_return[next_hand_over] <= next_run) {
       looks.hand_over(next_hand_over++, Looks::Task::look);
       std::size_t tag = 0;
-      RunOutcome outcome;
+      RunResult outcome;
       while (runs.wait_one(false, tag, outcome)) finish(tag, outcome);
     }
     if (notes_when_ready() && next_run >= jobs.size() && runs.running() == 0) break;
     std::size_t tag = 0;
-    RunOutcome outcome;
+    RunResult outcome;
     if (runs.running() > 0) {
       if (!runs.wait_one(true, tag, outcome)) break;
       finish(tag, outcome);

@@ -170,22 +170,6 @@ TEST(Report, EachFailureIsTalliedWithTheKitsFieldLevelAndText) {
   EXPECT_EQ(plain[0].first[0].value, Cp1252("a <b>"));
 }
 
-TEST(Inf, LastSectionOfANameCountsAndKeysIgnoreCase) {
-  const auto keys = read_inf("[Main]\nNumberOfErrors=3\n\n[main]\nnumberoferrors=5\nX=a=b\n");
-  EXPECT_EQ(keys.at("main/numberoferrors"), "5");
-  EXPECT_EQ(keys.at("main/x"), "a=b");
-}
-
-TEST(MessageFile, ShortTextsByRule) {
-  std::string bytes("\0\0\0\2\0\0\x02\x53\0\0\x02\x64", 12);
-  bytes += std::string("STAFFID check character wrong\0\0\0", 32);
-  bytes += std::string(32, 'Y');
-  const auto texts = read_message_file(bytes);
-  EXPECT_EQ(texts.at(595), "STAFFID check character wrong");
-  EXPECT_EQ(texts.at(612), std::string(32, 'Y'));
-  EXPECT_TRUE(read_message_file(std::string("\0\0\0\x09", 4)).empty());
-}
-
 TEST(Notes, EachInconsistencyAcrossTheFilesOfAReturn) {
   Return ret;
   DataFile persons, contracts, grades;
