@@ -90,7 +90,10 @@ RuleFailures describe_rule(const Program& program, const ErrorLine& line) {
 
 void ReportTally::line(std::string_view t) {
   ErrorLine e;
-  if (!read_error_line(t, short_texts_, e)) return;
+  if (read_error_line(t, short_texts_, e)) failure(e);
+}
+
+void ReportTally::failure(const ErrorLine& e) {
   auto found = std::find_if(rules_.begin(), rules_.end(), [&](const RuleFailures& r) { return r.rule == e.rule; });
   if (found == rules_.end()) {
     rules_.push_back(describe_rule(program_, e));
@@ -161,10 +164,10 @@ std::string program_said(std::string_view console, const Program& program) {
   return utf8_from_program(said);
 }
 
-void read_results(DataFile& file, const RunResult& result, std::map<std::uint32_t, std::string> short_texts) {
+void read_results(DataFile& file, const RunResult& result, ReportTally& tally,
+                  std::map<std::uint32_t, std::string> short_texts) {
   const int exit_status = result.status;
   file.exit_status = exit_status;
-  const rv::KitConstants& k = file.program->kit.constants;
   const fs::path dir = file.run_dir;
   const std::string code(file.program->code);
   if (exit_status != 0 && exit_status != 1) {
@@ -185,13 +188,6 @@ void read_results(DataFile& file, const RunResult& result, std::map<std::uint32_
   file.errors = result.errors;
   file.warnings = result.warnings;
   file.structure_error = Cp1252(result.structure_error);
-  std::string why;
-  ReportTally tally(*file.program, short_texts);
-  if (!for_each_report_line(dir / std::string(k.error_file_name), [&](std::string_view line) { tally.line(line); },
-                            why)) {
-    file.problem = "cannot read the error report of " + code + ": " + why;
-    return;
-  }
   file.rules = tally.take();
   file.worst_records = tally.take_worst_records();
   file.short_texts = std::move(short_texts);

@@ -40,6 +40,8 @@ class ReportTally {
  public:
   ReportTally(const Program& program, const std::map<std::uint32_t, std::string>& short_texts);
   void line(std::string_view text);
+  // A failure as the run found it, the same as its line in the report.
+  void failure(const ErrorLine& e);
   std::vector<RuleFailures> take();
   // The records with the most failures, most first (the earlier of two with as many).
   std::vector<RecordFailures> take_worst_records();
@@ -71,8 +73,9 @@ struct RunResult {
   std::string structure_error;       // the structure stop's message, as one line
 };
 
-// Fills the run's part of `file` from its result and its error report;
-// `short_texts` are the rules' short texts it wrote (with -x).
-void read_results(DataFile& file, const RunResult& result, std::map<std::uint32_t, std::string> short_texts);
+// Fills the run's part of `file` from its result and its failures, tallied
+// as they were found; `short_texts` are the rules' short texts it wrote (with -x).
+void read_results(DataFile& file, const RunResult& result, ReportTally& tally,
+                  std::map<std::uint32_t, std::string> short_texts);
 
 }  // namespace check

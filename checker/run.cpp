@@ -141,13 +141,30 @@ class Looks {
 // the looks, not the programs, bound a run of many returns.
 std::size_t look_threads(std::size_t jobs) { return std::min<std::size_t>(8, jobs - 1); }
 
+// Short texts for a tally fed with the runs' failures, which need none to be read.
+const std::map<std::uint32_t, std::string> no_short_texts;
+
 struct Job {
   Return* ret;
   DataFile* file;
   std::size_t ret_index;
   bool explained = false;
   const rv::ReferenceSet* reference = nullptr;  // the set of its return's reference folder
+  // The failures of its run, tallied as the run finds them.
+  std::unique_ptr<ReportTally> tally;
 };
+
+// A failure of a run, to its file's tally, as its line in the error report has it.
+void tally_failure(void* context, const rv::Finding& f) {
+  ErrorLine e;
+  e.record = static_cast<std::uint32_t>(f.line);
+  e.rule = f.rule;
+  e.field = f.field_number;
+  e.level = f.level;
+  e.id = trim_right(f.key);
+  e.value = f.shown;
+  static_cast<ReportTally*>(context)->failure(e);
+}
 
 std::string join(const std::vector<std::string>& names) {
   std::string text;
@@ -292,6 +309,8 @@ RunResult run_in_process(const Job& job, const std::vector<std::string>& args) {
     run->place.folder = framework_path(file.run_dir);
     run->place.data = &source;
     run->hooks.progress = &stop_when_interrupted;
+    run->hooks.finding = &tally_failure;
+    run->hooks.context = job.tally.get();
     std::vector<std::string> texts(args);
     std::vector<char*> argv;
     for (std::string& t : texts) argv.push_back(t.data());
@@ -508,7 +527,7 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
     std::set<std::string> file_names;
     const std::string ret_dir = unique_name(return_names, name_text(ret.directory.filename()), "return");
     for (DataFile& file : ret.files) {
-      Job job{&ret, &file, r, false, nullptr};
+      Job job{&ret, &file, r, false, nullptr, std::make_unique<ReportTally>(*file.program, no_short_texts)};
       if (prepare(job, settings.out / path_from_utf8(ret_dir) / path_from_utf8(unique_name(file_names, file.name, "file")))) {
         auto& set = references[ret.refs];
         if (!set) set = rv::load_shared_reference(framework_path(ret.refs), kits);
@@ -545,7 +564,7 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vec
   Looks looks(returns, work, look_threads(settings.jobs));
   auto finish = [&](std::size_t index, const RunResult& outcome) {
     Job& job = jobs[index];
-    read_results(*job.file, outcome,
+    read_results(*job.file, outcome, *job.tally,
                  job.explained ? short_texts_of(job.reference, *job.file->program) : std::map<std::uint32_t, std::string>{});
     --running[job.ret_index];
   };

@@ -218,12 +218,15 @@ void write_normal_lines(Run& run, const LineTexts& t) {
 // The failure, to the caller that follows the run.
 [[gnu::noinline]] void tell_finding(Run& run, std::uint32_t rule, std::uint32_t level) {
   const FLD& row = current_row(run);
+  const LineTexts t = line_texts(run);
   const Finding finding{.line = run.state.line_number,
                         .field_number = row.number,
                         .field_name = row.name,
                         .rule = rule,
                         .level = level,
-                        .value = field_value(run, run.handler.current_field)};
+                        .value = field_value(run, run.handler.current_field),
+                        .key = t.key,
+                        .shown = t.value};
   run.hooks.finding(run.hooks.context, finding);
 }
 

@@ -208,6 +208,8 @@ struct Finding {
   std::uint32_t rule = 0;
   std::uint32_t level = 0;  // error_threshold or more: an error
   std::string_view value;   // the field's text as the line holds it
+  std::string_view key;     // the record's identifier as its error line shows it
+  std::string_view shown;   // the value as its error line shows it
 };
 
 // What a caller of the library is told while the run goes on; null where it
