@@ -322,9 +322,7 @@ int check_returns(const check::Options& options, const std::vector<std::string>&
     check::write_console_line(console, "No country given: the programs run without a country switch, and no return "
                                        "is ready (--country picks one).");
 
-  std::vector<std::string> notices;
-  const bool finished = check::run_all(returns, settings, notices);
-  for (const std::string& n : notices) say(n);
+  const bool finished = check::run_all(returns, settings);
   if (!finished || check::interrupted()) {
     say("interrupted: the programs were ended and this run's files removed");
     return exit_interrupted;

@@ -247,9 +247,9 @@ std::string framework_path(const fs::path& path) {
 // blanks about it.
 std::string one_line(std::string text) {
   std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  std::string_view line = trim_right(text);
+  while (line.starts_with(' ')) line.remove_prefix(1);
+  return std::string(line);
 }
 
 // The short texts of the kit's rules, as its runs wrote them with -x: the
@@ -512,8 +512,7 @@ std::vector<std::string> run_arguments(const DataFile& file, const std::string& 
   return args;
 }
 
-bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vector<std::string>& notices) {
-  (void)notices;
+bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
   // One reference set for each folder of reference files, loaded once and
   // read by every run of its returns.
   std::map<fs::path, std::unique_ptr<rv::ReferenceSet>> references;

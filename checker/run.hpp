@@ -48,7 +48,6 @@ void look_at(DataFile& file, IdsRoom& room);
 std::vector<Note> return_notes(const Return& ret, const IdsRoom& room);
 
 // False when the run was interrupted: the runs still going on are ended.
-// What could not be tidied in the run folders is added to `notices`.
-bool run_all(std::vector<Return>& returns, const RunSettings& settings, std::vector<std::string>& notices);
+bool run_all(std::vector<Return>& returns, const RunSettings& settings);
 
 }  // namespace check

@@ -215,15 +215,13 @@ void write_normal_lines(Run& run, const LineTexts& t) {
   }
 }
 
-// The failure, to the caller that follows the run.
-[[gnu::noinline]] void tell_finding(Run& run, std::uint32_t rule, std::uint32_t level) {
-  const FLD& row = current_row(run);
-  const LineTexts t = line_texts(run);
-  const Finding finding{.line = run.state.line_number,
-                        .field_number = row.number,
-                        .field_name = row.name,
-                        .rule = rule,
-                        .level = level,
+// The failure, to the caller that follows the run: its line's texts.
+[[gnu::noinline]] void tell_finding(Run& run, const LineTexts& t) {
+  const Finding finding{.line = t.record,
+                        .field_number = t.number,
+                        .field_name = t.name,
+                        .rule = t.rule,
+                        .level = t.level,
                         .value = field_value(run, run.handler.current_field),
                         .key = t.key,
                         .shown = t.value};
@@ -238,11 +236,17 @@ std::uint32_t settle(Run& run, std::uint32_t rule) {
   const RunSettings& settings = run.settings;
   HandlerState& handler = run.handler;
   const std::uint32_t level = handler.rule_level;
-  // The texts of a line are gathered only when a line may be written.
-  if (settings.database_mode ? level != 0 : (rule != 0 || settings.verbose)) {
-    LineTexts t = line_texts(run);
+  // The texts of a line are gathered only when a line may be written or a
+  // failure is told, and once for both.
+  const bool writes = settings.database_mode ? level != 0 : (rule != 0 || settings.verbose);
+  const bool tells = rule != 0 && run.hooks.finding != nullptr;
+  LineTexts t;
+  if (writes || tells) {
+    t = line_texts(run);
     t.rule = rule;
     t.level = level;
+  }
+  if (writes) {
     if (settings.database_mode) {
       write_database_lines(run, t);
     } else {
@@ -256,7 +260,7 @@ std::uint32_t settle(Run& run, std::uint32_t rule) {
     ++r->count;
     r->level = level;
   }
-  if (run.hooks.finding != nullptr) tell_finding(run, rule, level);
+  if (tells) tell_finding(run, t);
   if (level >= error_threshold) {
     ++run.counters.error_count;
     return rule;

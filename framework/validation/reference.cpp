@@ -53,7 +53,8 @@ void say_loading(Run& run, const char* text) {
 struct LoadPlace {
   std::string folder;
   bool reference_dir_too = true;
-  std::span<const ReferenceFile> memory;  // where not empty, the only files there are
+  bool in_memory = false;                 // the only files there are `memory`
+  std::span<const ReferenceFile> memory;
 };
 
 // A reference file being read: one on disk, or one its caller holds in memory.
@@ -89,10 +90,16 @@ class Input {
 };
 
 Input open_in(const LoadPlace& place, std::string_view name) {
-  if (place.memory.empty()) return Input(open_file(path_in(place.folder, name).c_str(), "rb"));
+  if (!place.in_memory) return Input(open_file(path_in(place.folder, name).c_str(), "rb"));
   for (const ReferenceFile& f : place.memory)
     if (f.name == name) return Input(f.bytes);
   return Input();
+}
+
+// The stop of a part that failed, said as its load said it.
+[[noreturn]] void stop_as_failed(Run& run, const PartLoad& part) {
+  if (!run.settings.database_mode || part.said_in_database_mode) say_text(run.err, part.said);
+  internal_error(run, part.code, StopNote::in_inf, part.error);
 }
 
 // A load that cannot go on: what it says, noted in its part for the runs
@@ -103,8 +110,7 @@ Input open_in(const LoadPlace& place, std::string_view name) {
   part.code = code;
   part.said = std::move(said);
   part.said_in_database_mode = said_in_database_mode;
-  if (!run.settings.database_mode || said_in_database_mode) say_text(run.err, part.said);
-  internal_error(run, code, StopNote::in_inf, part.error);
+  stop_as_failed(run, part);
 }
 
 std::string line_of(const char* what, std::string_view name) { return std::string(what) + std::string(name) + "\n"; }
@@ -119,10 +125,43 @@ std::string line_of(const char* what, std::string_view name) { return std::strin
   fail(run, part, IERR_FINPUT, line_of("Can't read: ", name), false);
 }
 
-[[noreturn]] void out_of_memory(Run& run, PartLoad& part, const char* format, unsigned long long bytes) {
+std::string memory_text(const char* format, unsigned long long bytes) {
   char said[128];
   std::snprintf(said, sizeof said, format, static_cast<unsigned>(bytes));
-  fail(run, part, IERR_MEMORY, said, false);
+  return said;
+}
+
+[[noreturn]] void out_of_memory(Run& run, PartLoad& part, const char* format, unsigned long long bytes) {
+  fail(run, part, IERR_MEMORY, memory_text(format, bytes), false);
+}
+
+// Under -d9 every text stored is shown.
+void show_stored(Run& run, std::string_view text) {
+  if (run.settings.debug_level >= 9) say(run.out, "stralloc: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+// Adds a valid entry to a list being loaded for `part`, counting slots in
+// steps of the run's alloc_step.
+void add_entry(Run& run, ReferenceSet& set, EntryList& list, PartLoad& part, std::string_view text) {
+  const bool first = list.capacity == 0;
+  std::string_view stored;
+  try {
+    stored = set.texts.keep(text);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(run, part, "stralloc Failed allocating %u bytes.\n", run.settings.alloc_step);
+  }
+  show_stored(run, stored);
+  try {
+    if (list.capacity == 0) {
+      list.capacity = step(run);
+    } else if (list.entries.size() >= list.capacity) {
+      list.capacity += step(run);
+    }
+    list.entries.push_back(stored);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(run, part, first ? "Failed allocating %u bytes.\n" : "Failed reallocating %u bytes.\n",
+                  std::size_t{list.capacity} * sizeof(char*));
+  }
 }
 
 // Calls `take(name, code)` for every line of a reference file that has a code column.
@@ -150,11 +189,6 @@ void read_reference_lines(Run& run, PartLoad& part, Input& file, std::string_vie
 void say_finished(Run& run, const char* finished, unsigned long long entries, unsigned long long bytes,
                   unsigned long long reallocations) {
   if (!run.settings.database_mode) say(run.out, finished, entries, bytes, reallocations);
-}
-
-// Under -d9 every text stored is shown.
-void show_stored(Run& run, std::string_view text) {
-  if (run.settings.debug_level >= 9) say(run.out, "stralloc: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 struct SharedList {
@@ -187,15 +221,14 @@ void load_list(Run& run, ReferenceSet& set, EntryList& list, PartLoad& part, con
   if (!file) cannot_open(run, part, what.file_name);
   say_loading(run, what.loading);
   read_reference_lines(run, part, file, what.file_name,
-                       [&](std::string_view, std::string_view code) { add_list_entry(run, set, list, code); });
+                       [&](std::string_view, std::string_view code) { add_entry(run, set, list, part, code); });
   file.close();
   try {
     finish_list(list, what.index);
   } catch (const std::bad_alloc&) {
-    if (!run.settings.database_mode)
-      say(run.err, "Failed reallocating %u bytes on Cleanup.\n",
-          static_cast<unsigned>(list.entries.size() * sizeof(char*)));
-    if (what.stop_on_cleanup_failure) internal_error(run, IERR_MEMORY);
+    std::string said = memory_text("Failed reallocating %u bytes on Cleanup.\n", list.entries.size() * sizeof(char*));
+    if (what.stop_on_cleanup_failure) fail(run, part, IERR_MEMORY, std::move(said), false);
+    if (!run.settings.database_mode) say_text(run.err, said);
   }
   say_finished(run, what.finished, list.entries.size(), list.bytes(), list.reallocations(step(run)));
   part.outcome = PartLoad::Outcome::loaded;
@@ -221,7 +254,7 @@ void load_valid_entries(Run& run, ReferenceSet& set, KitReference& kit, const Lo
   if (!file) cannot_open(run, kit.entries_load, name);
   say_loading(run, entries_loading);
   read_reference_lines(run, kit.entries_load, file, name, [&](std::string_view field, std::string_view code) {
-    add_list_entry(run, set, kit.lists[field_index(run.tables, field)], code);
+    add_entry(run, set, kit.lists[field_index(run.tables, field)], kit.entries_load, code);
   });
   file.close();
   for (EntryList& list : kit.lists) {
@@ -298,10 +331,7 @@ void attach(Run& run, const ReferenceSet& set, const KitReference& kit) {
 // A part the run needs that the set does not hold: the run stops as its own
 // load of it would have.
 [[noreturn]] void stop_without(Run& run, const PartLoad* part, std::string_view name, bool said_in_database_mode) {
-  if (part != nullptr && part->outcome == PartLoad::Outcome::failed) {
-    if (!run.settings.database_mode || part->said_in_database_mode) say_text(run.err, part->said);
-    internal_error(run, part->code, StopNote::in_inf, part->error);
-  }
+  if (part != nullptr && part->outcome == PartLoad::Outcome::failed) stop_as_failed(run, *part);
   if (!run.settings.database_mode || said_in_database_mode) say_text(run.err, line_of("Can't open: ", name));
   internal_error(run, IERR_FINPUT, StopNote::in_inf, ENOENT);
 }
@@ -379,27 +409,8 @@ const KitReference* ReferenceSet::find_kit(std::string_view kit_code) const {
 }
 
 void add_list_entry(Run& run, ReferenceSet& set, EntryList& list, std::string_view text) {
-  const bool first = list.capacity == 0;
-  std::string_view stored;
-  try {
-    stored = set.texts.keep(text);
-  } catch (const std::bad_alloc&) {
-    PartLoad ignored;
-    out_of_memory(run, ignored, "stralloc Failed allocating %u bytes.\n", run.settings.alloc_step);
-  }
-  show_stored(run, stored);
-  try {
-    if (list.capacity == 0) {
-      list.capacity = step(run);
-    } else if (list.entries.size() >= list.capacity) {
-      list.capacity += step(run);
-    }
-    list.entries.push_back(stored);
-  } catch (const std::bad_alloc&) {
-    PartLoad ignored;
-    out_of_memory(run, ignored, first ? "Failed allocating %u bytes.\n" : "Failed reallocating %u bytes.\n",
-                  std::size_t{list.capacity} * sizeof(char*));
-  }
+  PartLoad outside_a_load;
+  add_entry(run, set, list, outside_a_load, text);
 }
 
 void finish_list(EntryList& list, bool build_index) {
@@ -438,7 +449,7 @@ void load_reference_data(Run& run) {
   run.own_reference = std::make_unique<ReferenceSet>();
   ReferenceSet& set = *run.own_reference;
   KitReference& kit = set.kit(kit_constants(run).kit_code);
-  const LoadPlace here{run.place.folder, true, {}};
+  const LoadPlace here{run.place.folder, true, false, {}};
   if (run.settings.explain_errors) load_message_index(run, kit, here);
   if (kit_constants(run).loads_postcodes) load_list(run, set, set.postcodes, set.postcodes_load, postcode_file, here);
   load_list(run, set, set.jacs, set.jacs_load, jacs_file, here);
@@ -485,15 +496,10 @@ std::unique_ptr<ReferenceSet> load_shared(const LoadPlace& place, std::span<cons
       bind_kit(*run, kit);
       run->out = run->err = nullptr;
       load(*run);
-    } catch (const RunStopped& stopped) {
-      // The load noted its failure in its part, but for memory a list could
-      // not grow by: that stop is taken from its end.
-      if (state.outcome != PartLoad::Outcome::failed) {
-        state.outcome = PartLoad::Outcome::failed;
-        state.code = stopped.end.system_error == ENOMEM ? IERR_MEMORY : IERR_FINPUT;
-        state.error = stopped.end.system_error;
-      }
+    } catch (const RunStopped&) {
+      // The load noted its failure in its part.
     } catch (const std::bad_alloc&) {
+      // Memory the load asked for outside its lists: its reader, its run.
       state.outcome = PartLoad::Outcome::failed;
       state.code = IERR_MEMORY;
       state.error = ENOMEM;
@@ -520,14 +526,12 @@ std::unique_ptr<ReferenceSet> load_shared(const LoadPlace& place, std::span<cons
 }  // namespace
 
 std::unique_ptr<ReferenceSet> load_shared_reference(const std::string& folder, std::span<const Kit* const> kits) {
-  return load_shared(LoadPlace{folder, false, {}}, kits);
+  return load_shared(LoadPlace{folder, false, false, {}}, kits);
 }
 
 std::unique_ptr<ReferenceSet> load_shared_reference(std::span<const ReferenceFile> files,
                                                     std::span<const Kit* const> kits) {
-  // A set of no files is looked for in memory all the same, and has none.
-  static constexpr ReferenceFile none[] = {{"", ""}};
-  return load_shared(LoadPlace{{}, false, files.empty() ? std::span<const ReferenceFile>(none) : files}, kits);
+  return load_shared(LoadPlace{{}, false, true, files}, kits);
 }
 
 }  // namespace rv

@@ -30,7 +30,6 @@ class TextStore {
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = 0;
-  std::size_t block_room_ = 0;
 };
 
 // A list of valid entries as loaded: its texts in file order, and the table
