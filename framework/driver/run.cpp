@@ -167,18 +167,26 @@ void process_line(Run& run, std::size_t got) {
   // return at its end; the character before the line feed is nearly always
   // above both.
   const auto line_end = [buffer](std::size_t at) { return buffer[at] == '\n' || buffer[at] == '\r'; };
-  if (length > 0 && buffer[length - 1] == '\n') {
+  const bool ended = length > 0 && buffer[length - 1] == '\n';
+  if (ended) {
     buffer[--length] = '\0';
     if (length > 0 && static_cast<unsigned char>(buffer[length - 1]) <= '\r') {
       while (length > 0 && line_end(length - 1)) buffer[--length] = '\0';
     }
   }
   state.line_length = static_cast<std::uint32_t>(length);
+  if (run.hooks.line != nullptr) [[unlikely]] {
+    const bool crlf = ended && length + 1 < got;
+    run.hooks.line(run.hooks.context, {state.line_number, {buffer, length}, ended && !crlf, crlf});
+  }
   const LineScan scan = scan_current_line(run);
   check_characters(run, scan);
   check_structure(run, scan);
   if (state.line_number == 1) state.institution_id.assign(field_text(run, 1));
   validate_record(run);
+  if (run.hooks.record != nullptr) [[unlikely]] {
+    run.hooks.record(run.hooks.context, {run.tables.values.data(), field_count(run)});
+  }
   show_progress(run, errors_before);
   ++state.line_number;
   if (settings.database_mode) {

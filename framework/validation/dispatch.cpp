@@ -224,7 +224,8 @@ void write_normal_lines(Run& run, const LineTexts& t) {
                         .level = t.level,
                         .value = field_value(run, run.handler.current_field),
                         .key = t.key,
-                        .shown = t.value};
+                        .shown = t.value,
+                        .record = std::span<const std::string_view>(run.tables.values.data(), field_count(run))};
   run.hooks.finding(run.hooks.context, finding);
 }
 

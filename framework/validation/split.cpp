@@ -219,4 +219,49 @@ void split_uncut_line(Run& run) {
   index_field_values(run);
 }
 
+LineFields::LineFields(const Kit& kit, std::uint32_t input_format) : format_(input_format) {
+  for (const FieldDef& f : kit.fields) {
+    FLD row{};
+    static_cast<FieldDef&>(row) = f;
+    rows_.push_back(row);
+  }
+  values_.resize(rows_.size());
+}
+
+std::span<const std::string_view> LineFields::cut(std::string_view line, std::size_t most) {
+  const std::size_t count = std::min(most, rows_.size());
+  if (count == 0) return {};
+  // The text and a NUL after it, as in the line buffer.
+  copy_.assign(line);
+  copy_.push_back('\0');
+  char* text = copy_.data();
+  const auto length = static_cast<std::uint32_t>(line.size());
+  const auto text_from = [&](std::size_t offset, std::size_t limit) {
+    if (offset >= line.size()) return std::string_view(text + line.size(), 0);
+    return std::string_view(text + offset, bytes::text_length(text + offset, std::min(limit, line.size() - offset)));
+  };
+  std::size_t found = 0;
+  if (format_ == input_fixed) {
+    count_full_fields(text, length, rows_);
+    while (found < count && rows_[found].offset < length) ++found;
+    for (std::size_t i = 0; i < found; ++i) values_[i] = text_from(rows_[i].offset, rows_[i].length);
+    return {values_.data(), found};
+  }
+  // One field more than wanted is cut, so that the last one wanted ends at
+  // its separator rather than taking the rest of the line.
+  const std::span<FLD> rows(rows_.data(), std::min(count + 1, rows_.size()));
+  for (FLD& row : rows) row.offset = length;
+  const std::int32_t total = format_ == input_tab ? split_tab_line(text, length, rows) : split_csv_line(text, length, rows);
+  // A misplaced quote leaves the fields as far as they were cut.
+  if (total < 0) {
+    found = 0;
+    while (found < rows.size() && rows[found].offset < length) ++found;
+  } else {
+    found = static_cast<std::size_t>(total);
+  }
+  found = std::min(found, count);
+  for (std::size_t i = 0; i < found; ++i) values_[i] = text_from(rows[i].offset, max_separated_text);
+  return {values_.data(), found};
+}
+
 }  // namespace rv

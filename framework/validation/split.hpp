@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/validation/kit.hpp"
 #include "framework/validation/tables.hpp"
@@ -47,5 +50,23 @@ inline void split_current_line(Run& run, const LineScan& scan) {
   read_record_facts(run);
 }
 inline void split_current_line(Run& run) { split_current_line(run, scan_current_line(run)); }
+
+// Cuts lines of text outside a run into a kit's fields exactly as its runs cut
+// them (the general splitters, on a copy of the line, since a cut writes into
+// it), for a caller that looks at the data itself.
+class LineFields {
+ public:
+  LineFields(const Kit& kit, std::uint32_t input_format);
+  // The fields the line holds, at most `most` (a comma-separated line is cut
+  // only as far as it takes): a fixed-length line's those that start within
+  // it. The texts stay valid until the next cut.
+  std::span<const std::string_view> cut(std::string_view line, std::size_t most = max_fields);
+
+ private:
+  std::uint32_t format_;
+  std::vector<FLD> rows_;
+  std::vector<std::string_view> values_;
+  std::string copy_;
+};
 
 }  // namespace rv

@@ -210,6 +210,15 @@ struct Finding {
   std::string_view value;   // the field's text as the line holds it
   std::string_view key;     // the record's identifier as its error line shows it
   std::string_view shown;   // the value as its error line shows it
+  std::span<const std::string_view> record;  // every field's text on the record's line
+};
+
+// A line of the data file as the run has read it, before any check of it.
+struct DataLine {
+  std::uint64_t number = 0;  // the record number
+  std::string_view text;     // without its line end
+  bool lf = false;           // it ended in a line feed alone
+  bool crlf = false;         // ... in carriage returns and a line feed
 };
 
 // What a caller of the library is told while the run goes on; null where it
@@ -220,6 +229,11 @@ struct RunHooks {
   // The bytes and lines of the data file read so far: every so often, and at
   // the end of the file.
   void (*progress)(void* context, std::uint64_t bytes, std::uint64_t lines) = nullptr;
+  // For a caller that looks at the data itself in the run's own read: each
+  // line as it is read, and then, unless the line stopped the run, every
+  // field's text on it once the record is validated.
+  void (*line)(void* context, const DataLine& line) = nullptr;
+  void (*record)(void* context, std::span<const std::string_view> fields) = nullptr;
 };
 
 // Where a run's files are: the folder that stands for a program's working

@@ -141,3 +141,40 @@ TEST(SplitPaths, FixedLinesWithOtherBlanksOrANulCutAsTheFieldCounterCutsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line cut outside a run reads field for field as the run reads it.
+TEST(LineFields, CutALineAsItsRunCutsIt) {
+  struct Case {
+    std::uint32_t format;
+    std::string line;
+  };
+  const std::string fixed_line = std::string(40, '1') + "  AB" + std::string(30, ' ') + "X";
+  const std::vector<Case> cases{
+      {rv::input_csv, "47014,0001,A1,,C9"},
+      {rv::input_csv, "\"47014\",\"00,01\",\"A\"\"1\",x"},
+      {rv::input_csv, "47014,\"0001\"x,A1"},  // a misplaced quote: cut up to it
+      {rv::input_csv, std::string(1500, 'a') + ",b"},
+      {rv::input_tab, "47014\t0001\t\tC9\t\tlast"},
+      {rv::input_fixed, fixed_line},
+      {rv::input_fixed, "470"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 60));
+    rvtest::bind(contract::kit());
+    rvtest::set_line(c.line, c.format);
+    rv::Run& run = rvtest::run();
+    rv::LineFields cutter(contract::kit(), c.format);
+    const std::span<const std::string_view> cut = cutter.cut(c.line);
+    ASSERT_GE(cut.size(), 1u);
+    for (std::uint32_t i = 0; i < rv::field_count(run); ++i)
+      EXPECT_EQ(i < cut.size() ? cut[i] : std::string_view(), rv::field_value(run, i)) << "field " << i;
+    // Cut only as far as asked, the last field asked for ending at its separator.
+    const std::span<const std::string_view> first = cutter.cut(c.line, 2);
+    ASSERT_LE(first.size(), 2u);
+    for (std::uint32_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], rv::field_value(run, i)) << "field " << i;
+  }
+}
+
+}  // namespace
