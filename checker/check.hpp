@@ -129,7 +129,8 @@ struct DataFile {
   Cp1252 structure_error;            // as the INF file has it
   std::vector<RuleFailures> rules;   // most frequent first
   std::vector<RecordFailures> worst_records;  // most failures first
-  std::map<std::uint32_t, std::string> short_texts;  // the run's short rule texts, with -x
+  fs::path failure_rows;             // its failures as rows of the spreadsheet, when one is asked for
+  std::string failure_rows_problem;  // why they could not be kept
 };
 
 // A consistency note across the files of one return.

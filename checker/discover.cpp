@@ -123,8 +123,8 @@ std::string_view first_record(std::string_view head) {
 }
 
 std::string first_instid(std::string_view head, const Program& program, Format format) {
-  std::vector<std::string_view> fields;
-  split_fields(first_record(head), format, program, fields);
+  rv::LineFields cutter = field_cutter(program, format);
+  const std::span<const std::string_view> fields = cutter.cut(first_record(head));
   const int at = field_index(program, "INSTID");
   return at >= 0 && static_cast<std::size_t>(at) < fields.size() ? std::string(fields[static_cast<std::size_t>(at)])
                                                                   : std::string();

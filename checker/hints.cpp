@@ -257,18 +257,32 @@ struct FileLook::State {
   bool instid_padded = false;   // ... with the leading zeros a spreadsheet dropped
   int instid, staffid, contid;
   std::size_t identifiers;           // the fields up to the last identifier
-  std::vector<std::string_view> fields;
+  rv::LineFields cutter;
+  // The record whose fields are looked at next: its line, whether it holds a
+  // plus, and whether a comma after its last field is to be left out of it.
+  struct Pending {
+    bool wanted = false;
+    std::uint32_t number = 0;
+    bool plus = false, extra_comma = false;
+    std::string first_record;        // the first record's text, for its INSTID
+  } pending;
+  std::span<const std::string_view> fields;
 
   State(std::string_view name, const Program& p, Format f, RecordIds* i)
       : file_name(name), program(p), format(f), ids(i), scientific_fields(p.kit.fields.size()),
         instid(field_index(p, "INSTID")), staffid(field_index(p, "STAFFID")), contid(field_index(p, "CONTID")),
-        identifiers(static_cast<std::size_t>(std::max({instid, staffid, contid}) + 1)) {
+        identifiers(static_cast<std::size_t>(std::max({instid, staffid, contid}) + 1)), cutter(field_cutter(p, f)) {
     if (ids) ids->clear();
   }
 
   std::string_view field(int index) const {
-    return index >= 0 && static_cast<std::size_t>(index) < fields.size() ? fields[static_cast<std::size_t>(index)]
-                                                                        : std::string_view();
+    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return {};
+    const auto at = static_cast<std::size_t>(index);
+    std::string_view value = fields[at];
+    // Looked at without the comma after the last field, so that no other
+    // hint blames that field for it.
+    if (pending.extra_comma && at + 1 == program.kit.fields.size() && value.ends_with(',')) value.remove_suffix(1);
+    return value;
   }
 
   void check_bytes(std::string_view text, std::size_t from, std::uint32_t number) {
@@ -294,7 +308,7 @@ struct FileLook::State {
 
   void short_code(Seen& seen, int index, std::uint32_t number) {
     if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return;
-    const std::string_view v = fields[static_cast<std::size_t>(index)];
+    const std::string_view v = field(index);
     const rv::FieldDef& f = program.kit.fields[static_cast<std::size_t>(index)];
     if (!all_digits(v) || v.size() >= f.length) return;
     if (seen.count == 0) {
@@ -315,8 +329,7 @@ struct FileLook::State {
     if (semicolons) {
       std::string commas(record);
       std::replace(commas.begin(), commas.end(), ';', ',');
-      std::vector<std::string_view> pieces;
-      split_fields(commas, format, program, pieces);
+      const std::span<const std::string_view> pieces = cutter.cut(commas);
       if (index < pieces.size()) instid_of_first = pieces[index].substr(0, f.length);
     } else {
       instid_of_first = field(instid).substr(0, f.length);
@@ -327,7 +340,10 @@ struct FileLook::State {
     }
   }
 
-  void look(const Line& line) {
+  // The line's own bytes; then, for a record, `pending` says how its
+  // fields are to be looked at.
+  void look_line(const Line& line) {
+    pending.wanted = false;
     if (line.crlf) crlf.note(line.number);
     if (line.lf) lf.note(line.number);
     std::string_view text = line.text;
@@ -348,39 +364,59 @@ struct FileLook::State {
                    text.find(';') != std::string_view::npos;
       if (header) return;
     }
-    std::string_view record = text.substr(skipped);
-    if (format == Format::csv && ends_in_extra_comma(record, program.kit.fields.size())) {
-      // Looked at without the comma, so that no other hint blames the last field for it.
-      trailing.note(line.number);
-      record.remove_suffix(1);
-    }
+    const std::string_view record = text.substr(skipped);
+    pending.wanted = true;
+    pending.number = line.number;
+    pending.extra_comma = format == Format::csv && ends_in_extra_comma(record, program.kit.fields.size());
+    if (pending.extra_comma) trailing.note(line.number);
     // A number in scientific notation has its "E+": a line without a plus
     // is cut only as far as its identifiers.
-    const bool plus = record.find('+') != std::string_view::npos;
-    split_fields(record, format, program, fields, plus ? rv::max_fields : identifiers);
+    pending.plus = record.find('+') != std::string_view::npos;
+    if (first_record) pending.first_record = record;
+  }
+
+  // The fields of the record last given to look_line.
+  void look_fields(std::span<const std::string_view> cut) {
+    if (!pending.wanted) return;
+    pending.wanted = false;
+    fields = cut;
+    const std::uint32_t number = pending.number;
     if (first_record) {
       first_record = false;
-      name_instid(record);
+      name_instid(pending.first_record);
+      pending.first_record = {};
     }
-    if (ids) ids->add(line.number, field(instid), field(staffid), field(contid));
-    for (std::size_t i = 0; plus && i < fields.size(); ++i) {
-      if (!is_scientific(fields[i])) continue;
+    if (ids) ids->add(number, field(instid), field(staffid), field(contid));
+    for (std::size_t i = 0; pending.plus && i < fields.size(); ++i) {
+      const std::string_view value = field(static_cast<int>(i));
+      if (!is_scientific(value)) continue;
       if (scientific.count == 0) {
-        scientific.value = fields[i];
+        scientific.value = value;
         scientific.field = program.kit.fields[i].name;
       }
-      if (scientific_lines.empty() || scientific_lines.back() != line.number) {
-        if (scientific_lines.size() < lines_listed) scientific_lines.push_back(line.number);
+      if (scientific_lines.empty() || scientific_lines.back() != number) {
+        if (scientific_lines.size() < lines_listed) scientific_lines.push_back(number);
         ++scientific_line_total;
       }
       scientific_fields[i] = true;
-      scientific.note(line.number);
+      scientific.note(number);
     }
     if (format != Format::fixed) {
       // Spreadsheets read these codes as numbers and drop their leading zeros.
-      short_code(short_instid, instid, line.number);
-      short_code(short_staffid, staffid, line.number);
+      short_code(short_instid, instid, number);
+      short_code(short_staffid, staffid, number);
     }
+    fields = {};
+  }
+
+  // A line of the look's own read: its fields are cut here.
+  void look(const Line& line) {
+    look_line(line);
+    if (!pending.wanted) return;
+    std::string_view record = line.text;
+    if (line.number == 1 && record.starts_with(utf8_bom)) record.remove_prefix(utf8_bom.size());
+    if (pending.extra_comma) record.remove_suffix(1);
+    look_fields(cutter.cut(record, pending.plus ? rv::max_fields : identifiers));
   }
 
   std::vector<Hint> hints() const;
@@ -588,6 +624,10 @@ FileLook::FileLook(std::string_view file_name, const Program& program, Format fo
 FileLook::~FileLook() = default;
 
 void FileLook::look(const Line& line) { state_->look(line); }
+
+void FileLook::look_line(const Line& line) { state_->look_line(line); }
+
+void FileLook::look_record(std::span<const std::string_view> fields) { state_->look_fields(fields); }
 
 void FileLook::drop_ids() {
   if (state_->ids) state_->ids->clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,12 @@ class FileLook {
   FileLook(const FileLook&) = delete;
   FileLook& operator=(const FileLook&) = delete;
 
+  // A line of the look's own read.
   void look(const Line& line);
+  // A line of a run's read, before the run checks it, and then its fields
+  // as the run cut them (unless the line stopped the run).
+  void look_line(const Line& line);
+  void look_record(std::span<const std::string_view> fields);
   // The identifiers are no longer wanted (the return has too many records).
   void drop_ids();
   std::vector<Hint> hints() const;

@@ -318,6 +318,7 @@ int check_returns(const check::Options& options, const std::vector<std::string>&
   settings.jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   settings.jobs = std::min(settings.jobs, check::most_jobs);
   settings.out = run_folder.folder();
+  settings.sheet = !options.csv.empty();
   if (options.country_switch.empty() && options.institutions.empty())
     check::write_console_line(console, "No country given: the programs run without a country switch, and no return "
                                        "is ready (--country picks one).");

@@ -7,34 +7,6 @@ namespace check {
 
 namespace {
 
-void split_csv(std::string_view line, std::size_t count, std::size_t most, std::vector<std::string_view>& fields) {
-  if (line.find('"') == std::string_view::npos) {
-    // Most lines quote nothing: cut them at each comma, the last field taking the rest.
-    for (std::size_t start = 0;;) {
-      const std::size_t comma = fields.size() + 1 == count ? std::string_view::npos : line.find(',', start);
-      fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-      if (comma == std::string_view::npos || fields.size() == most) return;
-      start = comma + 1;
-    }
-  }
-  std::size_t start = 0;
-  bool quoted = false;
-  for (std::size_t at = 0; at <= line.size(); ++at) {
-    const bool end = at == line.size();
-    if (!end && line[at] == '"') {
-      quoted = !quoted;
-      continue;
-    }
-    if (end || (!quoted && line[at] == ',' && fields.size() + 1 < count)) {
-      std::string_view field = line.substr(start, at - start);
-      if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
-      fields.push_back(field);
-      if (fields.size() == most) return;
-      start = at + 1;
-    }
-  }
-}
-
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
@@ -43,33 +15,13 @@ bool same_name(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void split_fields(std::string_view line, Format format, const Program& program,
-                  std::vector<std::string_view>& fields, std::size_t most) {
-  fields.clear();
-  const std::size_t count = program.kit.fields.size();
-  most = std::min(most, count);
-  if (most == 0) return;
+rv::LineFields field_cutter(const Program& program, Format format) {
   switch (format) {
-    case Format::csv:
-      split_csv(line, count, most, fields);
-      break;
-    case Format::tab:
-      for (std::size_t start = 0;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-        if (tab == std::string_view::npos || fields.size() == most) break;
-        start = tab + 1;
-      }
-      break;
-    case Format::fixed:
-      for (const rv::FieldDef& f : program.kit.fields) {
-        if (f.offset >= line.size() || fields.size() == most) break;
-        std::string_view field = line.substr(f.offset, f.length);
-        while (!field.empty() && std::isspace(static_cast<unsigned char>(field.back()))) field.remove_suffix(1);
-        fields.push_back(field);
-      }
-      break;
+    case Format::tab: return rv::LineFields(program.kit, rv::input_tab);
+    case Format::fixed: return rv::LineFields(program.kit, rv::input_fixed);
+    case Format::csv: break;
   }
+  return rv::LineFields(program.kit, rv::input_csv);
 }
 
 bool ends_in_extra_comma(std::string_view line, std::size_t field_count) {

@@ -10,6 +10,7 @@
 
 #include "checker/check.hpp"
 #include "checker/system.hpp"
+#include "framework/validation/split.hpp"
 
 namespace check {
 
@@ -135,12 +136,10 @@ bool for_each_file_line(const fs::path& path, std::size_t longest, Visit&& visit
   return true;
 }
 
-// Cuts a line into the program's fields: at commas outside double quotes
-// (enclosing quotes removed), at tabs, or at the fixed-length positions (with
-// trailing blanks removed). Missing fields are left out, and so are those
-// after the first `most`.
-void split_fields(std::string_view line, Format format, const Program& program,
-                  std::vector<std::string_view>& fields, std::size_t most = rv::max_fields);
+// Cuts lines into the program's fields exactly as its runs cut them: at
+// commas outside double quotes (enclosing quotes removed), at tabs, or at the
+// fixed-length positions (with trailing blanks removed).
+rv::LineFields field_cutter(const Program& program, Format format);
 
 // A comma-separated line that ends in one empty field more than its kit has:
 // the comma after the last field, as some exports write it. The programs read

@@ -90,7 +90,8 @@ class Mender {
         semicolons_(format == Format::csv && survey.first_semicolons && !survey.comma),
         semicolons_kept_(format == Format::csv && survey.first_semicolons && survey.comma),
         line_end_(survey.first_crlf ? "\r\n" : "\n"), first_crlf_(survey.first_crlf),
-        instid_(field_index(program, "INSTID")), zeros_(program.kit.fields.size()) {
+        instid_(field_index(program, "INSTID")), zeros_(program.kit.fields.size()),
+        cutter_(field_cutter(program, format)) {
     if (format != Format::fixed)
       for (std::string_view name : zero_padded_fields)
         if (const int i = field_index(program, name); i >= 0) padded_.push_back(static_cast<std::size_t>(i));
@@ -243,11 +244,11 @@ class Mender {
   }
 
   void note_scientific(std::uint32_t line) {
-    split_fields(text_, format_, program_, fields_);
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (!is_scientific(fields_[i])) continue;
+    const std::span<const std::string_view> fields = cutter_.cut(text_);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (!is_scientific(fields[i])) continue;
       if (scientific_.count == 0) {
-        scientific_value_ = fields_[i];
+        scientific_value_ = fields[i];
         scientific_field_ = program_.kit.fields[i].name;
       }
       scientific_.note(line);
@@ -256,9 +257,9 @@ class Mender {
 
   std::string instid_of(std::string_view record) {
     if (instid_ < 0) return {};
-    split_fields(record, format_, program_, fields_);
+    const std::span<const std::string_view> fields = cutter_.cut(record);
     const auto index = static_cast<std::size_t>(instid_);
-    return index < fields_.size() ? std::string(fields_[index].substr(0, program_.kit.fields[index].length))
+    return index < fields.size() ? std::string(fields[index].substr(0, program_.kit.fields[index].length))
                                   : std::string();
   }
 
@@ -279,7 +280,7 @@ class Mender {
   std::vector<Tally> zeros_;
   std::string text_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;
-  std::vector<std::string_view> fields_;
+  rv::LineFields cutter_;
 
   bool bom_ = false, header_ = false;
   std::uint32_t header_line_ = 0;

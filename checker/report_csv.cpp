@@ -1,10 +1,9 @@
-// The findings as one spreadsheet: a row for every failure in every run's
-// error report (not only the few the page shows), and a row for each hint,
+// The findings as one spreadsheet: a row for every failure each run found
+// (not only the few the page shows), and a row for each hint,
 // note and reason of the verdict. UTF-8 with a byte-order mark and CR LF line
 // ends, the form a spreadsheet on Windows opens without asking how.
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "checker/programs.hpp"
@@ -51,9 +50,7 @@ void row(std::string& out, const Row& r) {
 
 std::string line_text(std::uint64_t line) { return line ? std::to_string(line) : std::string(); }
 
-// A row for each failure in the file's error report, in the report's order.
-// The report is read again in pieces: it may hold millions of failures.
-// Rows are handed to the file a piece at a time: a run with an error in
+// Rows are handed to their file a piece at a time: a run with an error in
 // every record makes a sheet many times the size of the data.
 constexpr std::size_t piece_size = std::size_t{1} << 20;
 
@@ -69,114 +66,81 @@ struct Sheet {
   }
 };
 
-// The lines of a data file one at a time, as the failures of its report ask
-// for them (in record order): the file is read once, in pieces, alongside.
-class LineCursor {
- public:
-  explicit LineCursor(const fs::path& path) : path_(path) {}
-
-  // The line of this number, its line end left out; false once the file
-  // holds no such line (or cannot be read, or the number lies behind).
-  bool seek(std::uint32_t number, std::string_view& text) {
-    if (!in_) in_ = std::make_unique<InputFile>(path_);
-    while (number_ < number) {
-      if (!next()) return false;
-    }
-    if (number_ != number) return false;
-    text = line_;
-    return true;
-  }
-
-  // Why the file could not be read to the line asked for; empty when it could.
-  std::string failure() const { return in_ ? in_->failure() : std::string(); }
-
- private:
-  bool next() {
-    for (;;) {
-      const std::size_t lf = held_.find('\n', at_);
-      if (lf != std::string::npos) {
-        line_ = std::string_view(held_).substr(at_, lf - at_);
-        while (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
-        at_ = lf + 1;
-        ++number_;
-        return true;
-      }
-      if (!in_->is_open() || ended_) {
-        if (at_ >= held_.size()) return false;
-        line_ = std::string_view(held_).substr(at_);
-        at_ = held_.size();
-        ++number_;
-        return true;
-      }
-      held_.erase(0, at_);
-      at_ = 0;
-      const std::size_t had = held_.size();
-      held_.resize(had + piece);
-      const std::int64_t got = in_->read(held_.data() + had, piece);
-      held_.resize(had + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
-      ended_ = got <= 0;
-    }
-  }
-
-  static constexpr std::size_t piece = std::size_t{1} << 16;
-  fs::path path_;
-  std::unique_ptr<InputFile> in_;
-  std::string held_;
-  std::size_t at_ = 0;
-  std::string_view line_;
-  std::uint32_t number_ = 0;
-  bool ended_ = false;
-};
-
-bool failure_rows(Sheet& sheet, const std::string& ret_name, const DataFile& f, std::string& why) {
-  std::string& out = sheet.text;
-  const Program& program = *f.program;
-  // The STAFFID and CONTID of each failing record, as its line in the data
-  // file holds them (the programs' record number is the line's).
-  const int staffid_at = field_index(program, "STAFFID"), contid_at = field_index(program, "CONTID");
-  LineCursor data(f.path);
-  std::vector<std::string_view> fields;
-  std::string staffid, contid;
-  const auto identify = [&](std::uint32_t record) {
-    staffid.clear();
-    contid.clear();
-    std::string_view line;
-    if ((staffid_at < 0 && contid_at < 0) || !data.seek(record, line)) return;
-    split_fields(line, f.format, program, fields);
-    const auto take = [&](int index, std::string& into) {
-      if (index >= 0 && static_cast<std::size_t>(index) < fields.size())
-        into = utf8_from(Cp1252(fields[static_cast<std::size_t>(index)]));
-    };
-    take(staffid_at, staffid);
-    take(contid_at, contid);
-  };
-  // Each rule's field, level and text, looked up once a rule.
-  std::map<std::uint32_t, RuleFailures> rules;
-  auto visit = [&](std::string_view text) {
-    ErrorLine e;
-    if (!read_error_line(text, f.short_texts, e)) return;
-    auto at = rules.find(e.rule);
-    if (at == rules.end()) at = rules.emplace(e.rule, describe_rule(*f.program, e)).first;
-    const RuleFailures& r = at->second;
-    const std::string field = !r.name.empty() ? std::string(r.name) : r.field ? std::to_string(r.field) : std::string();
-    identify(e.record);
-    row(out, {ret_name, f.name, line_text(e.record), staffid, contid, field, utf8_from(Cp1252(e.value)),
-              std::to_string(r.rule), is_error_level(r.level) ? "error" : "warning", utf8_from(r.text)});
-    sheet.spill_if_full();
-  };
-  if (!for_each_report_line(f.run_dir / std::string(program.kit.constants.error_file_name), visit, why)) {
-    why = "cannot read the error report of " + f.name + ": " + why;
+// The rows of a run's failures, as its run made them, into the sheet.
+bool failure_rows(Sheet& sheet, const DataFile& f, std::string& why) {
+  if (f.failure_rows.empty()) {
+    why = "cannot keep the failures of " + f.name + " for the spreadsheet: " +
+          (f.failure_rows_problem.empty() ? std::string("its run kept none") : f.failure_rows_problem);
     return false;
   }
-  // Rows without the identifiers their records hold are no sheet of the findings.
-  if (!data.failure().empty()) {
-    why = "cannot read " + f.name + " for the identifiers of its failures: " + data.failure();
-    return false;
+  {
+    InputFile in(f.failure_rows);
+    std::vector<char> piece(piece_size);
+    std::int64_t got = 0;
+    while (in.is_open() && (got = in.read(piece.data(), piece.size())) > 0) {
+      sheet.text.append(piece.data(), static_cast<std::size_t>(got));
+      sheet.spill_if_full();
+    }
+    if (!in.is_open() || got < 0) {
+      why = "cannot read the failures of " + f.name + " kept for the spreadsheet: " + in.failure();
+      return false;
+    }
   }
+  // They were kept for the sheet alone.
+  std::error_code ec;
+  fs::remove(f.failure_rows, ec);
   return true;
 }
 
 }  // namespace
+
+FailureRows::FailureRows(const Program& program, std::string ret_name, std::string file_name)
+    : program_(program), ret_(std::move(ret_name)), file_(std::move(file_name)),
+      staffid_(field_index(program, "STAFFID")), contid_(field_index(program, "CONTID")) {}
+
+FailureRows::~FailureRows() = default;
+
+bool FailureRows::open(const fs::path& path, std::string& why) {
+  if (!out_.open(path, why)) return false;
+  open_ = true;
+  return true;
+}
+
+void FailureRows::add(const rv::Finding& f) {
+  if (!open_ || failed_) return;
+  auto at = rules_.find(f.rule);
+  if (at == rules_.end()) {
+    ErrorLine e;
+    e.rule = f.rule;
+    e.field = f.field_number;
+    e.level = f.level;
+    at = rules_.emplace(f.rule, describe_rule(program_, e)).first;
+  }
+  const RuleFailures& r = at->second;
+  // The STAFFID and CONTID of the failing record, as its line holds them.
+  const auto identifier = [&](int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < f.record.size()
+               ? utf8_from(Cp1252(f.record[static_cast<std::size_t>(index)]))
+               : std::string();
+  };
+  const std::string field = !r.name.empty() ? std::string(r.name) : r.field ? std::to_string(r.field) : std::string();
+  row(rows_, {ret_, file_, line_text(f.line), identifier(staffid_), identifier(contid_), field,
+              utf8_from(Cp1252(f.shown)), std::to_string(r.rule), is_error_level(r.level) ? "error" : "warning",
+              utf8_from(r.text)});
+  if (rows_.size() >= piece_size) {
+    failed_ = !out_.write(rows_, why_);
+    rows_.clear();
+  }
+}
+
+bool FailureRows::close(std::string& why) {
+  if (!open_) return false;
+  open_ = false;
+  if (!failed_) failed_ = !out_.write(rows_, why_) || !out_.commit(why_);
+  rows_.clear();
+  why = why_;
+  return !failed_;
+}
 
 bool write_csv(const std::vector<Return>& returns, NewFile& file, std::string& why) {
   Sheet sheet{file, {}, false, {}};
@@ -187,7 +151,7 @@ bool write_csv(const std::vector<Return>& returns, NewFile& file, std::string& w
     const std::string name = name_text(ret.directory);
     for (const DataFile& f : ret.files) {
       for (const Hint& h : f.hints) row(out, {name, f.name, line_text(h.line), {}, {}, {}, {}, {}, "hint", h.text});
-      if (f.checked && !f.run_dir.empty() && !failure_rows(sheet, name, f, why)) return false;
+      if (f.checked && !failure_rows(sheet, f, why)) return false;
       if (sheet.failed) {
         why = sheet.why;
         return false;

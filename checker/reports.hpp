@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "checker/check.hpp"
 #include "checker/system.hpp"
+#include "framework/validation/tables.hpp"
 
 namespace check {
 
@@ -31,9 +33,34 @@ struct PageFacts {
   std::string csv;                   // the spreadsheet asked for, or empty
 };
 std::string html_report(const std::vector<Return>& returns, const PageFacts& facts);
-// Every finding as a row of a spreadsheet, each failure read again from its
-// run's error report, written into `file` a piece at a time; false with
-// `why` when a run's files cannot be read or the file cannot be written.
+// Every finding as a row of a spreadsheet, written into `file` a piece at a
+// time, each run's failures from the rows its run kept; false with `why`
+// when they cannot be read or the file cannot be written.
 bool write_csv(const std::vector<Return>& returns, NewFile& file, std::string& why);
+
+// The spreadsheet's rows of one run's failures, made as the run finds them and
+// kept in a file in its folder until the sheet is written: a run with an error
+// in every record has rows many times the size of its data.
+class FailureRows {
+ public:
+  FailureRows(const Program& program, std::string ret_name, std::string file_name);
+  ~FailureRows();
+  FailureRows(const FailureRows&) = delete;
+  FailureRows& operator=(const FailureRows&) = delete;
+
+  bool open(const fs::path& path, std::string& why);
+  void add(const rv::Finding& finding);
+  // The rows, whole in their file; false with `why` when any could not be written.
+  bool close(std::string& why);
+
+ private:
+  const Program& program_;
+  std::string ret_, file_;
+  int staffid_, contid_;
+  NewFile out_;
+  bool open_ = false, failed_ = false;
+  std::string rows_, why_;
+  std::map<std::uint32_t, RuleFailures> rules_;
+};
 
 }  // namespace check

@@ -12,63 +12,13 @@ namespace check {
 
 namespace {
 
-bool digits_at(std::string_view line, std::size_t at, std::size_t count) {
-  for (std::size_t i = at; i < at + count; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
-  return true;
-}
-
-std::uint32_t number_at(std::string_view line, std::size_t at, std::size_t count) {
-  std::uint32_t n = 0;
-  for (std::size_t i = at; i < at + count; ++i) n = n * 10 + static_cast<std::uint32_t>(line[i] - '0');
-  return n;
-}
-
-// Columns of an error line: "%08lu %-16s %03u %-8s %06u %04u %s <%s>" and a
-// trail of 24 blanks. Field names are at most 8 characters in all three kits.
-constexpr std::size_t id_at = 9, field_at = 26, rule_at = 39, level_at = 46, text_at = 51;
-constexpr std::string_view value_end = ">                        ";
-
-bool is_error_line(std::string_view line) {
-  return line.size() >= text_at + 2 && digits_at(line, 0, 8) && line[8] == ' ' && line[field_at - 1] == ' ' &&
-         digits_at(line, field_at, 3) && line[rule_at - 1] == ' ' && digits_at(line, rule_at, 6) &&
-         line[level_at - 1] == ' ' && digits_at(line, level_at, 4) && line[text_at - 1] == ' ';
-}
-
 std::string_view unknown_rule_text(std::uint32_t rule) {
   return rule == 65535 ? "Data too long for field." : "This rule is not in the program's catalogue.";
 }
 
-// The rule's value text: after the short text and " <", before the trail.
-std::string_view value_of(std::string_view line, std::string_view short_text) {
-  std::string_view rest = line.substr(text_at);
-  if (rest.ends_with(value_end)) rest.remove_suffix(value_end.size());
-  else if (rest.ends_with('>')) rest.remove_suffix(1);
-  if (rest.starts_with(short_text) && rest.substr(short_text.size()).starts_with(" <"))
-    return rest.substr(short_text.size() + 2);
-  const std::size_t open = rest.find(" <");
-  return open == std::string_view::npos ? rest : rest.substr(open + 2);
-}
-
-// A report line is far shorter; what lies beyond this is no error line.
-constexpr std::size_t report_line_kept = 1 << 16;
-
 }  // namespace
 
-ReportTally::ReportTally(const Program& program, const std::map<std::uint32_t, std::string>& short_texts)
-    : program_(program), short_texts_(short_texts) {}
-
-bool read_error_line(std::string_view t, const std::map<std::uint32_t, std::string>& short_texts, ErrorLine& out) {
-  if (!is_error_line(t)) return false;
-  out.record = number_at(t, 0, 8);
-  out.rule = number_at(t, rule_at, 6);
-  out.field = number_at(t, field_at, 3);
-  out.level = number_at(t, level_at, 4);
-  out.id = trim_right(t.substr(id_at, field_at - 1 - id_at));
-  const auto text = short_texts.find(out.rule);
-  out.value = value_of(t, text == short_texts.end() ? "" : text->second);
-  return true;
-}
+ReportTally::ReportTally(const Program& program) : program_(program) {}
 
 RuleFailures describe_rule(const Program& program, const ErrorLine& line) {
   RuleFailures r;
@@ -86,11 +36,6 @@ RuleFailures describe_rule(const Program& program, const ErrorLine& line) {
   }
   if (r.field >= 1 && r.field <= program.kit.fields.size()) r.name = program.kit.fields[r.field - 1].name;
   return r;
-}
-
-void ReportTally::line(std::string_view t) {
-  ErrorLine e;
-  if (read_error_line(t, short_texts_, e)) failure(e);
 }
 
 void ReportTally::failure(const ErrorLine& e) {
@@ -127,24 +72,12 @@ std::vector<RecordFailures> ReportTally::take_worst_records() {
   return std::move(worst_);
 }
 
-bool for_each_report_line(const fs::path& report, const std::function<void(std::string_view)>& visit,
-                          std::string& why) {
-  return for_each_file_line(report, report_line_kept, [&](const Line& line) { visit(line.text); }, why);
-}
-
 std::vector<RuleFailures> ReportTally::take() {
   std::vector<RuleFailures> rules = std::move(rules_);
   std::stable_sort(rules.begin(), rules.end(), [](const RuleFailures& a, const RuleFailures& b) {
     return a.count != b.count ? a.count > b.count : a.rule < b.rule;
   });
   return rules;
-}
-
-std::vector<RuleFailures> read_report(std::string_view report, const Program& program,
-                                      const std::map<std::uint32_t, std::string>& short_texts) {
-  ReportTally tally(program, short_texts);
-  for_each_line(report, [&](const Line& line) { tally.line(line.text); });
-  return tally.take();
 }
 
 bool is_banner_line(std::string_view line, const Program& program) {
@@ -164,8 +97,7 @@ std::string program_said(std::string_view console, const Program& program) {
   return utf8_from_program(said);
 }
 
-void read_results(DataFile& file, const RunResult& result, ReportTally& tally,
-                  std::map<std::uint32_t, std::string> short_texts) {
+void read_results(DataFile& file, const RunResult& result, ReportTally& tally) {
   const int exit_status = result.status;
   file.exit_status = exit_status;
   const fs::path dir = file.run_dir;
@@ -190,7 +122,6 @@ void read_results(DataFile& file, const RunResult& result, ReportTally& tally,
   file.structure_error = Cp1252(result.structure_error);
   file.rules = tally.take();
   file.worst_records = tally.take_worst_records();
-  file.short_texts = std::move(short_texts);
   file.checked = true;
 }
 

@@ -18,28 +18,18 @@ inline constexpr std::size_t failures_kept = 20;
 inline constexpr std::size_t worst_records_kept = 10;
 inline constexpr std::size_t record_fields_kept = 12;
 
-// One failure as a line of the programs' normal report gives it.
+// One failure as its line of the programs' normal report shows it.
 struct ErrorLine {
   std::uint32_t record = 0, rule = 0, field = 0, level = 0;
   std::string_view id, value;        // Windows-1252, views into the line
 };
-// False for a line that is no failure (a header, a structure stop).
-bool read_error_line(std::string_view line, const std::map<std::uint32_t, std::string>& short_texts, ErrorLine& out);
 // The rule of a failure with the kit's own field, level and text.
 RuleFailures describe_rule(const Program& program, const ErrorLine& line);
 
-// Calls `visit` for each line of a run's error report, read in pieces: a file
-// with an error in every record has a report many times its size. False with
-// `why` when it cannot be read to its end.
-bool for_each_report_line(const fs::path& report, const std::function<void(std::string_view)>& visit,
-                          std::string& why);
-
-// The failures of a report in the programs' normal report format, tallied by
-// rule a line at a time, most frequent first.
+// A run's failures, tallied by rule as the run finds them, most frequent first.
 class ReportTally {
  public:
-  ReportTally(const Program& program, const std::map<std::uint32_t, std::string>& short_texts);
-  void line(std::string_view text);
+  explicit ReportTally(const Program& program);
   // A failure as the run found it, the same as its line in the report.
   void failure(const ErrorLine& e);
   std::vector<RuleFailures> take();
@@ -50,14 +40,11 @@ class ReportTally {
   void end_record();
 
   const Program& program_;
-  const std::map<std::uint32_t, std::string>& short_texts_;
   std::vector<RuleFailures> rules_;
   // A record's failures stand together in the report, in record order.
   RecordFailures record_;
   std::vector<RecordFailures> worst_;
 };
-std::vector<RuleFailures> read_report(std::string_view report, const Program& program,
-                                      const std::map<std::uint32_t, std::string>& short_texts);
 
 // What a program said on its error stream, its banner left out: the lines
 // that say why it stopped, joined.
@@ -74,8 +61,7 @@ struct RunResult {
 };
 
 // Fills the run's part of `file` from its result and its failures, tallied
-// as they were found; `short_texts` are the rules' short texts it wrote (with -x).
-void read_results(DataFile& file, const RunResult& result, ReportTally& tally,
-                  std::map<std::uint32_t, std::string> short_texts);
+// as they were found.
+void read_results(DataFile& file, const RunResult& result, ReportTally& tally);
 
 }  // namespace check

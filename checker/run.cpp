@@ -16,6 +16,7 @@
 #include "checker/notes.hpp"
 #include "checker/programs.hpp"
 #include "checker/records.hpp"
+#include "checker/reports.hpp"
 #include "checker/results.hpp"
 #include "checker/system.hpp"
 #include "checker/text.hpp"
@@ -26,6 +27,9 @@
 namespace check {
 
 namespace {
+
+// The spreadsheet's rows of a run's failures, in its folder until the sheet is written.
+constexpr std::string_view failure_rows_name = "sheet-rows.csv";
 
 // A line is kept to this many bytes for the look; the records are far shorter.
 constexpr std::size_t look_line_kept = 1 << 16;
@@ -42,17 +46,13 @@ void name_worst_records(DataFile& file) {
   }
 }
 
-// The checker's own work on the files, beside the thread that runs the
-// programs: each return's looks at its files (hints and identifiers) and,
-// once its programs have ended too, its notes. On threads of their own when
-// the run has more than one job, else on the calling thread when a return is
-// handed over. A return's files are looked at by one thread in order, for
-// they share its room for identifiers.
+// The checker's own work on a return once all its runs have ended: the
+// looks its runs could not take in their read, and its notes. On threads of
+// their own when the run has more than one job, else on the calling thread
+// when a return is handed over.
 class Looks {
  public:
-  enum class Task { look, notes };
-
-  Looks(std::vector<Return>& returns, std::function<void(std::size_t, Task)> work, std::size_t threads)
+  Looks(std::vector<Return>& returns, std::function<void(std::size_t)> work, std::size_t threads)
       : work_(std::move(work)), done_(returns.size(), 0) {
     for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
   }
@@ -67,23 +67,23 @@ class Looks {
     for (std::thread& t : threads_) t.join();
   }
 
-  // The return's task may be done: for its looks, all its programs have
-  // started; for its notes, they have ended and its looks are done.
-  void hand_over(std::size_t ret, Task task) {
+  void hand_over(std::size_t ret) {
     if (threads_.empty()) {
-      work_(ret, task);
-      done_[ret] = task == Task::look ? 1 : 2;
+      work_(ret);
+      done_[ret] = 1;
       return;
     }
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      queue_.emplace_back(ret, task);
+      queue_.push_back(ret);
     }
     wake_.notify_one();
   }
 
-  bool looked(std::size_t ret) { return state(ret) >= 1; }
-  bool noted(std::size_t ret) { return state(ret) >= 2; }
+  bool noted(std::size_t ret) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return done_[ret] != 0;
+  }
 
   // Whether a task waits or is being done.
   bool working() {
@@ -99,27 +99,22 @@ class Looks {
   }
 
  private:
-  int state(std::size_t ret) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return done_[ret];
-  }
-
   void serve() {
     for (;;) {
-      std::pair<std::size_t, Task> task;
+      std::size_t ret = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return closing_ || !queue_.empty(); });
         // Closing before the queue is empty: the run was interrupted.
         if (closing_) return;
-        task = queue_.front();
+        ret = queue_.front();
         queue_.pop_front();
         ++busy_;
       }
-      work_(task.first, task.second);
+      work_(ret);
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        done_[task.first] = task.second == Task::look ? 1 : 2;
+        done_[ret] = 1;
         --busy_;
         ++ended_;
       }
@@ -127,44 +122,89 @@ class Looks {
     }
   }
 
-  std::function<void(std::size_t, Task)> work_;
+  std::function<void(std::size_t)> work_;
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
-  std::deque<std::pair<std::size_t, Task>> queue_;
-  std::vector<int> done_;               // 0, looked at (1), noted (2)
+  std::deque<std::size_t> queue_;
+  std::vector<char> done_;              // noted
   std::size_t busy_ = 0, ended_ = 0;
   bool closing_ = false;
   std::vector<std::thread> threads_;
 };
 
-// Threads that look at files when the programs run more than one at a time:
-// the looks, not the programs, bound a run of many returns.
+// Threads that make the notes when the programs run more than one at a time.
 std::size_t look_threads(std::size_t jobs) { return std::min<std::size_t>(8, jobs - 1); }
 
-// Short texts for a tally fed with the runs' failures, which need none to be read.
-const std::map<std::uint32_t, std::string> no_short_texts;
+// What a run hands over as it goes: its failures to its file's tally (and to
+// the spreadsheet's rows, when one is asked for), and its lines and records
+// to the checker's look at the file, which so takes no read of its own.
+struct RunWatch {
+  RunWatch(const DataFile& file, bool sheet, const std::string& ret_name)
+      : tally(*file.program), look(file.name, *file.program, file.format, &ids) {
+    if (sheet) rows = std::make_unique<FailureRows>(*file.program, ret_name, file.name);
+  }
 
-struct Job {
-  Return* ret;
-  DataFile* file;
-  std::size_t ret_index;
-  bool explained = false;
-  const rv::ReferenceSet* reference = nullptr;  // the set of its return's reference folder
-  // The failures of its run, tallied as the run finds them.
-  std::unique_ptr<ReportTally> tally;
+  ReportTally tally;
+  std::unique_ptr<FailureRows> rows;
+  RecordIds ids;
+  FileLook look;
+  // The look follows the run while each line it reads is a whole line of
+  // the file that can be text; else the file gets a look of its own.
+  bool looking = true;
+  bool ids_dropped = false;          // more records than the notes compare
+  std::string rows_problem;          // why the rows could not be kept
+  std::uint64_t lines_with_text = 0;
+  std::uint64_t bytes_seen = 0;      // of the data file, as its run read it
+
+  static void finding(void* self, const rv::Finding& f) {
+    RunWatch& watch = *static_cast<RunWatch*>(self);
+    ErrorLine e;
+    e.record = static_cast<std::uint32_t>(f.line);
+    e.rule = f.rule;
+    e.field = f.field_number;
+    e.level = f.level;
+    e.id = trim_right(f.key);
+    e.value = f.shown;
+    watch.tally.failure(e);
+    if (watch.rows) watch.rows->add(f);
+  }
+
+  static void line(void* self, const rv::DataLine& l) {
+    RunWatch& watch = *static_cast<RunWatch*>(self);
+    // A piece of a line too long for the run's reader: the look takes its
+    // lines whole.
+    if (!l.lf && !l.crlf && l.text.size() >= rv::line_piece) watch.looking = false;
+    if (!watch.looking) return;
+    if (!l.text.empty()) ++watch.lines_with_text;
+    Line line;
+    line.text = l.text;
+    line.number = static_cast<std::uint32_t>(l.number);
+    line.lf = l.lf;
+    line.crlf = l.crlf;
+    watch.look.look_line(line);
+  }
+
+  static void record(void* self, std::span<const std::string_view> fields) {
+    RunWatch& watch = *static_cast<RunWatch*>(self);
+    if (!watch.looking) return;
+    watch.look.look_record(fields);
+    if (!watch.ids_dropped && watch.ids.size() > notes_most_records) {
+      watch.look.drop_ids();
+      watch.ids_dropped = true;
+    }
+  }
 };
 
-// A failure of a run, to its file's tally, as its line in the error report has it.
-void tally_failure(void* context, const rv::Finding& f) {
-  ErrorLine e;
-  e.record = static_cast<std::uint32_t>(f.line);
-  e.rule = f.rule;
-  e.field = f.field_number;
-  e.level = f.level;
-  e.id = trim_right(f.key);
-  e.value = f.shown;
-  static_cast<ReportTally*>(context)->failure(e);
-}
+struct Job {
+  Return* ret = nullptr;
+  DataFile* file = nullptr;
+  std::size_t ret_index = 0;
+  bool explained = false;
+  const rv::ReferenceSet* reference = nullptr;  // the set of its return's reference folder
+  std::unique_ptr<RunWatch> watch;
+  bool looked_in_run = false;        // the file's look was taken in its run's read
+  bool ids_dropped = false;
+};
 
 std::string join(const std::vector<std::string>& names) {
   std::string text;
@@ -198,6 +238,7 @@ std::vector<std::string> run_folder_names(const Program& program) {
   std::vector<std::string> names = required_references(program);
   for (std::string_view n : {k.message_file, k.rule_list_file, k.error_file_name}) names.emplace_back(n);
   names.push_back(std::string(k.kit_code) + ".INF");
+  names.emplace_back(failure_rows_name);
   names.emplace_back("stdout.txt");
   names.emplace_back("stderr.txt");
   return names;
@@ -252,28 +293,26 @@ std::string one_line(std::string text) {
   return std::string(line);
 }
 
-// The short texts of the kit's rules, as its runs wrote them with -x: the
-// first text of a rule in the message file.
-std::map<std::uint32_t, std::string> short_texts_of(const rv::ReferenceSet* set, const Program& program) {
-  std::map<std::uint32_t, std::string> texts;
-  const rv::KitReference* kit = set != nullptr ? set->find_kit(program.kit.constants.kit_code) : nullptr;
-  if (kit != nullptr)
-    for (const rv::ShortMessage& m : kit->messages) texts.emplace(m.rule, std::string(m.text));
-  return texts;
-}
-
 // The data file, read for its run through the checker's own reader, which
-// opens only a regular file and never waits.
+// opens only a regular file and never waits. A file whose first bytes are
+// those of no text file gets a look of its own, which says what it is.
 struct DataSource {
   InputFile& in;
+  RunWatch& watch;
   static std::int64_t read(void* self, char* into, std::size_t size) {
-    InputFile& in = static_cast<DataSource*>(self)->in;
+    DataSource& source = *static_cast<DataSource*>(self);
+    InputFile& in = source.in;
     if (!in.is_open()) {
       errno = in.error();
       return -1;
     }
     const std::int64_t got = in.read(into, size);
     if (got < 0) errno = in.error();
+    if (got > 0 && source.watch.bytes_seen == 0) {
+      Hint not_text;
+      if (not_text_hint(std::string_view(into, static_cast<std::size_t>(got)), not_text)) source.watch.looking = false;
+    }
+    if (got > 0) source.watch.bytes_seen += static_cast<std::uint64_t>(got);
     return got;
   }
 };
@@ -295,9 +334,11 @@ RunResult stopped(int system_error) {
 // arguments, files and console, its reference data the return's shared set.
 RunResult run_in_process(const Job& job, const std::vector<std::string>& args) {
   const DataFile& file = *job.file;
+  RunWatch& watch = *job.watch;
   try {
     InputFile in(file.path);
-    DataSource data{in};
+    if (in.size() > look_most_bytes) watch.looking = false;
+    DataSource data{in, watch};
     const rv::ByteSource source{&DataSource::read, &data};
     auto run = std::make_unique<rv::Run>();
     rv::File out = rv::open_file(framework_path(file.run_dir / "stdout.txt").c_str(), "w");
@@ -309,13 +350,19 @@ RunResult run_in_process(const Job& job, const std::vector<std::string>& args) {
     run->place.folder = framework_path(file.run_dir);
     run->place.data = &source;
     run->hooks.progress = &stop_when_interrupted;
-    run->hooks.finding = &tally_failure;
-    run->hooks.context = job.tally.get();
+    run->hooks.finding = &RunWatch::finding;
+    run->hooks.line = &RunWatch::line;
+    run->hooks.record = &RunWatch::record;
+    run->hooks.context = &watch;
+    if (watch.rows && !watch.rows->open(file.run_dir / failure_rows_name, watch.rows_problem)) watch.rows.reset();
     std::vector<std::string> texts(args);
     std::vector<char*> argv;
     for (std::string& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
     const rv::RunEnd end = rv::run_kit(*run, file.program->kit, static_cast<int>(texts.size()), argv.data(), job.reference);
+    // Only a run that read the whole file has looked at all of it.
+    if (end.kind != rv::RunEnd::Kind::finished || watch.bytes_seen != in.size()) watch.looking = false;
+    if (watch.rows && !watch.rows->close(watch.rows_problem)) watch.rows.reset();
     RunResult result = stopped(end.system_error);
     result.status = end.exit_code & 0xFF;
     result.has_counts = end.kind == rv::RunEnd::Kind::finished;
@@ -478,6 +525,27 @@ void look_at(DataFile& file, IdsRoom& room) {
   room.left = dropped ? 0 : room.left - file.ids.size();
 }
 
+namespace {
+
+// A file's look: the one its run took in its own read, within the return's
+// room for identifiers, or else one of its own.
+void take_look(Job& job, IdsRoom& room) {
+  DataFile& file = *job.file;
+  if (!job.looked_in_run) {
+    look_at(file, room);
+    return;
+  }
+  if (room.dropped || job.ids_dropped || file.ids.size() > room.left) {
+    file.ids.clear();
+    room.dropped = true;
+    room.left = 0;
+    return;
+  }
+  room.left -= file.ids.size();
+}
+
+}  // namespace
+
 std::vector<Note> return_notes(const Return& ret, const IdsRoom& room) {
   // Why no note can be made, when one part of the return was not compared.
   std::string why;
@@ -526,7 +594,10 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
     std::set<std::string> file_names;
     const std::string ret_dir = unique_name(return_names, name_text(ret.directory.filename()), "return");
     for (DataFile& file : ret.files) {
-      Job job{&ret, &file, r, false, nullptr, std::make_unique<ReportTally>(*file.program, no_short_texts)};
+      Job job;
+      job.ret = &ret;
+      job.file = &file;
+      job.ret_index = r;
       if (prepare(job, settings.out / path_from_utf8(ret_dir) / path_from_utf8(unique_name(file_names, file.name, "file")))) {
         auto& set = references[ret.refs];
         if (!set) set = rv::load_shared_reference(framework_path(ret.refs), kits);
@@ -538,23 +609,21 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
   }
 
   Runs runs(settings.jobs);
-  std::size_t next_run = 0, next_hand_over = 0;
-  // The notes of a return are made once its files are looked at and its
-  // runs have ended: a structure stop leaves a file out of them.
-  std::vector<IdsRoom> rooms(returns.size());
+  std::size_t next_run = 0;
+  // The notes of a return are made once its runs have ended: a structure
+  // stop leaves a file out of them.
   std::vector<std::size_t> running(returns.size());
   std::vector<char> notes_handed(returns.size(), 0);
   for (const Job& job : jobs) ++running[job.ret_index];
-  auto work = [&](std::size_t index, Looks::Task task) {
+  auto work = [&](std::size_t index) {
     Return& ret = returns[index];
-    if (task == Looks::Task::look) {
-      for (DataFile& file : ret.files) look_at(file, rooms[index]);
-      return;
-    }
+    IdsRoom room;
+    for (std::size_t j = index == 0 ? 0 : last_of_return[index - 1]; j < last_of_return[index]; ++j)
+      take_look(jobs[j], room);
     // A data file the checker could not read to its end is a check not made in full.
     for (const DataFile& f : ret.files)
       if (f.look_failed) ret.problems.push_back("cannot read " + f.name + " to its end: " + f.not_read);
-    ret.notes = return_notes(ret, rooms[index]);
+    ret.notes = return_notes(ret, room);
     for (DataFile& file : ret.files) {
       name_worst_records(file);
       file.ids.clear();
@@ -563,18 +632,32 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
   Looks looks(returns, work, look_threads(settings.jobs));
   auto finish = [&](std::size_t index, const RunResult& outcome) {
     Job& job = jobs[index];
-    read_results(*job.file, outcome, *job.tally,
-                 job.explained ? short_texts_of(job.reference, *job.file->program) : std::map<std::uint32_t, std::string>{});
+    DataFile& file = *job.file;
+    RunWatch& watch = *job.watch;
+    read_results(file, outcome, watch.tally);
+    if (settings.sheet) {
+      if (watch.rows) file.failure_rows = file.run_dir / failure_rows_name;
+      else file.failure_rows_problem = watch.rows_problem;
+    }
+    if (watch.looking) {
+      file.hints = watch.look.hints();
+      file.ids = std::move(watch.ids);
+      file.lines_with_text = watch.lines_with_text;
+      file.looked = true;
+      job.looked_in_run = true;
+      job.ids_dropped = watch.ids_dropped;
+    }
+    job.watch.reset();
     --running[job.ret_index];
   };
-  // Hands over the notes of each return whose runs have ended and whose
-  // files are looked at; true once every return's notes are made.
+  // Hands over the notes of each return whose runs have ended; true once
+  // every return's notes are made.
   std::size_t first_unnoted = 0;  // every return before it has its notes
   auto notes_when_ready = [&] {
-    for (std::size_t r = first_unnoted; r < next_hand_over; ++r)
-      if (!notes_handed[r] && running[r] == 0 && looks.looked(r)) {
+    for (std::size_t r = first_unnoted; r < returns.size() && last_of_return[r] <= next_run; ++r)
+      if (!notes_handed[r] && running[r] == 0) {
         notes_handed[r] = 1;
-        looks.hand_over(r, Looks::Task::notes);
+        looks.hand_over(r);
       }
     while (first_unnoted < returns.size() && looks.noted(first_unnoted)) ++first_unnoted;
     return first_unnoted == returns.size();
@@ -584,6 +667,7 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
       Job& job = jobs[next_run];
       DataFile& f = *job.file;
       if (f.problem.empty()) {
+        job.watch = std::make_unique<RunWatch>(f, settings.sheet, name_text(job.ret->directory));
         runs.start(next_run, [&job, args = run_arguments(f, job.ret->country_switch, job.explained)] {
           return run_in_process(job, args);
         });
@@ -593,10 +677,7 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
       }
       ++next_run;
     }
-    // A return is looked at once all its runs have started, so that the
-    // identifiers held wait for no more returns than there are runs going on.
-    while (next_hand_over < returns.size() && last_of_return[next_hand_over] <= next_run) {
-      looks.hand_over(next_hand_over++, Looks::Task::look);
+    {
       std::size_t tag = 0;
       RunResult outcome;
       while (runs.wait_one(false, tag, outcome)) finish(tag, outcome);

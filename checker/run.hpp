@@ -1,8 +1,8 @@
 // Running the validators over every data file of every return, in this
 // process: one run per file, each writing the program's own files into a
 // folder of its own inside the run's folder, up to `jobs` at once on threads
-// of their own, over one reference set per folder of reference files. The
-// files are looked at (hints, identifiers) while the runs go on.
+// of their own, over one reference set per folder of reference files. Each
+// file is looked at (hints, identifiers) in its run's own read.
 #pragma once
 
 #include <string>
@@ -24,6 +24,7 @@ inline constexpr std::size_t most_jobs = 256;
 struct RunSettings {
   std::size_t jobs = 1;
   fs::path out;                    // the run's own folder: each run's folder goes below it
+  bool sheet = false;              // a spreadsheet of every failure is asked for
 };
 
 // The switches of one run, the program's own name first and the data file

@@ -135,21 +135,16 @@ TEST(ProgramSaid, TheBannerIsKnownByItsContentAndEveryReasonKept) {
 }
 
 TEST(Report, EachFailureIsTalliedWithTheKitsFieldLevelAndText) {
-  // The short text of rule 612 holds " <" itself; the value must still be found.
-  const std::string report =
-      "\n\nRecord   ID               Fld Abbrev   Error  Sev. Error Text                        Data\n"
-      "00000003 0810011234560    004 STAFFID  000595 0099 STAFFID check character wrong <0810011234560>"
-      "                        \n"
-      "00000005 0810011234567    017 SALREF   000612 0009 SALREF <0007000: not annual FTE? <0006999>"
-      "                        \n"
-      "00000007 0810011234560    004 STAFFID  000595 0099 STAFFID check character wrong <0810 1>"
-      "                        \n"
-      "\n"
-      "r.csv            Line 00000008: Data Structure Error Zero length line(ln= 00000008) in Data File.\n";
-  const std::map<std::uint32_t, std::string> shorts{{595, "STAFFID check character wrong"},
-                                                     {612, "SALREF <0007000: not annual FTE?"}};
-  const std::vector<RuleFailures> rules = read_report(report, program("47014"), shorts);
-  ASSERT_EQ(rules.size(), 2u);
+  // The level and field a run hands over are the report's; the kit's own
+  // catalogue gives the rule's field, level and text.
+  const std::vector<ErrorLine> failures{{3, 595, 4, 99, "0810011234560", "0810011234560"},
+                                        {5, 612, 17, 9, "0810011234567", "0006999"},
+                                        {7, 595, 4, 99, "0810011234560", "0810 1"},
+                                        {7, 999999, 0, 1, "0810011234560", "x"}};
+  ReportTally tally(program("47014"));
+  for (const ErrorLine& e : failures) tally.failure(e);
+  const std::vector<RuleFailures> rules = tally.take();
+  ASSERT_EQ(rules.size(), 3u);
   EXPECT_EQ(rules[0].rule, 595u);
   EXPECT_EQ(rules[0].count, 2u);
   EXPECT_EQ(rules[0].field, 4u);
@@ -163,11 +158,15 @@ TEST(Report, EachFailureIsTalliedWithTheKitsFieldLevelAndText) {
   EXPECT_EQ(rules[1].rule, 612u);
   EXPECT_EQ(rules[1].level, 9u);
   EXPECT_EQ(rules[1].first[0].value, Cp1252("0006999"));
-  // Without short texts (no -x) the value follows the level directly.
-  const std::vector<RuleFailures> plain = read_report(
-      "00000001 X                004 STAFFID  000595 0099  <a <b>>                        \n", program("47014"), {});
-  ASSERT_EQ(plain.size(), 1u);
-  EXPECT_EQ(plain[0].first[0].value, Cp1252("a <b>"));
+  // A rule the catalogue lacks keeps what the run said, and says it is unknown.
+  EXPECT_EQ(rules[2].rule, 999999u);
+  EXPECT_EQ(rules[2].level, 1u);
+  EXPECT_EQ(rules[2].text, Cp1252("This rule is not in the program's catalogue."));
+  // The record with the most failures comes first.
+  const std::vector<RecordFailures> worst = tally.take_worst_records();
+  ASSERT_EQ(worst.size(), 3u);
+  EXPECT_EQ(worst[0].record, 7u);
+  EXPECT_EQ(worst[0].count, 2u);
 }
 
 TEST(Notes, EachInconsistencyAcrossTheFilesOfAReturn) {
