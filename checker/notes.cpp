@@ -1,10 +1,10 @@
 #include "checker/notes.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <string>
-#include <tuple>
 
 namespace check {
 
@@ -14,13 +14,20 @@ constexpr std::size_t lines_named = 10;
 constexpr std::size_t values_named = 10;
 
 // One record of the return: its file and its row among the file's
-// identifiers. Records are grouped by sorting these, which costs eight bytes
-// a record however many there are.
+// identifiers, eight bytes a record however many there are.
 struct Ref {
   std::uint32_t file;
   std::uint32_t row;
-  friend bool operator<(const Ref& a, const Ref& b) { return std::tie(a.file, a.row) < std::tie(b.file, b.row); }
-  friend bool operator==(const Ref& a, const Ref& b) = default;
+};
+
+// What records are grouped by: the STAFFID alone, or with the CONTID, which
+// tells one member of staff's contracts apart.
+enum class By { staffid, contract };
+
+struct Key {
+  std::string_view staffid;
+  std::string_view contid;  // empty when grouped by the STAFFID alone
+  friend bool operator==(const Key& a, const Key& b) = default;
 };
 
 // Where one identifier was met.
@@ -29,10 +36,8 @@ struct Place {
   std::uint32_t line;
 };
 
-// A hash of a record's identifiers: records are sorted by it first, so that
-// sorting a return compares two numbers but where the hashes are equal.
-// Grouping needs equal identifiers together, in no order of their own: the
-// groups are put in the order they were met after.
+// A hash of a record's identifiers, by which its group is looked up: the
+// identifiers themselves are compared only where two hashes are equal.
 std::uint64_t key_hash(std::string_view first, std::string_view second = {}) {
   std::uint64_t h = 0x9E3779B97F4A7C15u;
   const auto mix = [&](std::uint64_t word) {
@@ -115,6 +120,7 @@ class Records {
   std::string_view staffid(const Ref& r) const { return ids(r).staffid(r.row); }
   std::string_view contid(const Ref& r) const { return ids(r).contid(r.row); }
   Place place(const Ref& r) const { return {&ret_.files[r.file], ids(r).line(r.row)}; }
+  Key key(const Ref& r, By by) const { return {staffid(r), by == By::contract ? contid(r) : std::string_view{}}; }
 
   // Every record of the files of `code` that has a STAFFID.
   std::vector<Ref> with_staffid(std::string_view code) const {
@@ -128,45 +134,6 @@ class Records {
     return refs;
   }
 
-  // Sorts by the hash of `key`, the key, then in file order, so that equal
-  // keys stand together; `hash` gives each record's once, and `hashes`
-  // (when given) gets them in the sorted order.
-  template <class Key, class Hash>
-  void sort(std::vector<Ref>& refs, Key key, Hash hash, std::vector<std::uint64_t>* hashes = nullptr) const {
-    std::vector<std::pair<std::uint64_t, Ref>> hashed;
-    hashed.reserve(refs.size());
-    for (const Ref& r : refs) hashed.emplace_back(hash(r), r);
-    std::sort(hashed.begin(), hashed.end(), [&](const auto& a, const auto& b) {
-      if (a.first != b.first) return a.first < b.first;
-      const auto ka = key(a.second), kb = key(b.second);
-      return ka != kb ? ka < kb : a.second < b.second;
-    });
-    for (std::size_t i = 0; i < refs.size(); ++i) refs[i] = hashed[i].second;
-    if (hashes) {
-      hashes->clear();
-      for (const auto& h : hashed) hashes->push_back(h.first);
-    }
-  }
-
-  // The runs of equal keys in sorted refs, the first notes_per_code of them
-  // in the order each key was first met in the files; with `repeated` only
-  // those of more than one record.
-  template <class Key>
-  std::vector<std::span<const Ref>> groups(const std::vector<Ref>& sorted, Key key, bool repeated) const {
-    std::vector<std::span<const Ref>> out;
-    for (std::size_t i = 0; i < sorted.size();) {
-      std::size_t end = i + 1;
-      while (end < sorted.size() && key(sorted[end]) == key(sorted[i])) ++end;
-      if (!repeated || end - i > 1) out.emplace_back(sorted.data() + i, end - i);
-      i = end;
-    }
-    // Only the first groups make notes of their own; the others are counted.
-    const auto first_met = [](const auto& a, const auto& b) { return a.front() < b.front(); };
-    const std::size_t ordered = std::min(out.size(), notes_per_code);
-    std::partial_sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(ordered), out.end(), first_met);
-    return out;
-  }
-
   std::vector<Place> places(std::span<const Ref> refs) const {
     std::vector<Place> out;
     for (const Ref& r : refs) out.push_back(place(r));
@@ -176,6 +143,72 @@ class Records {
  private:
   const Return& ret_;
   const std::vector<bool>& compared_;
+};
+
+// Records of equal keys, each group numbered in the order its key is first
+// met among the records given, and holding its records in their order. The
+// records come in file order, so this is the order their notes come in.
+// Groups are found through an open-addressing table of group numbers by the
+// keys' hashes, kept at most half full. The records stay the caller's.
+class Groups {
+ public:
+  Groups(const Records& records, std::span<const Ref> refs, By by)
+      : records_(records), by_(by), refs_(refs), next_(refs.size(), none),
+        table_(std::bit_ceil(std::max<std::size_t>(2 * refs.size(), 2)), none) {
+    for (std::uint32_t i = 0; i < refs_.size(); ++i) {
+      const Key key = records_.key(refs_[i], by_);
+      const std::uint64_t hash = key_hash(key.staffid, key.contid);
+      std::uint32_t& slot = table_[slot_of(key, hash)];
+      if (slot == none) {
+        slot = static_cast<std::uint32_t>(groups_.size());
+        groups_.push_back({hash, i, i});
+      } else {
+        Group& g = groups_[slot];
+        next_[g.last] = i;
+        g.last = i;
+      }
+    }
+  }
+  // The records must outlive the groups.
+  Groups(const Records&, std::vector<Ref>&&, By) = delete;
+
+  std::uint32_t count() const { return static_cast<std::uint32_t>(groups_.size()); }
+  bool repeated(std::uint32_t group) const { return next_[groups_[group].first] != none; }
+
+  // The records of a group, in the order given.
+  std::vector<Ref> members(std::uint32_t group) const {
+    std::vector<Ref> out;
+    for (std::uint32_t i = groups_[group].first; i != none; i = next_[i]) out.push_back(refs_[i]);
+    return out;
+  }
+
+  bool contains(const Key& key) const { return table_[slot_of(key, key_hash(key.staffid, key.contid))] != none; }
+
+ private:
+  // An empty slot of the table; after a group's last record, no next one.
+  static constexpr std::uint32_t none = ~std::uint32_t{0};
+
+  struct Group {
+    std::uint64_t hash;
+    std::uint32_t first, last;  // its first and last records, in refs_
+  };
+
+  // Where in the table the group of `key` is, or the empty slot where it
+  // would go.
+  std::size_t slot_of(const Key& key, std::uint64_t hash) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint32_t g = table_[at];
+      if (g == none || (groups_[g].hash == hash && records_.key(refs_[groups_[g].first], by_) == key)) return at;
+    }
+  }
+
+  const Records& records_;
+  By by_;
+  std::span<const Ref> refs_;
+  std::vector<std::uint32_t> next_;   // each record's next in its group, or `none`
+  std::vector<std::uint32_t> table_;  // group numbers by hash, `none` where empty
+  std::vector<Group> groups_;
 };
 
 // The INSTIDs of a return, each with the first places and the count of its
@@ -261,20 +294,17 @@ std::vector<Note> consistency_notes(const Return& ret) {
                      records});
   }
   const Records records(ret, compared);
-  const auto by_staffid = [&](const Ref& r) { return records.staffid(r); };
-  const auto by_contract = [&](const Ref& r) { return std::pair{records.staffid(r), records.contid(r)}; };
-  const auto staffid_hash = [&](const Ref& r) { return key_hash(records.staffid(r)); };
-  const auto contract_hash = [&](const Ref& r) { return key_hash(records.staffid(r), records.contid(r)); };
 
-  std::vector<Ref> persons = records.with_staffid("47013");
-  std::vector<std::uint64_t> person_hashes;
-  records.sort(persons, by_staffid, staffid_hash, &person_hashes);
+  const std::vector<Ref> person_refs = records.with_staffid("47013");
+  const Groups persons(records, person_refs, By::staffid);
   std::size_t added = 0;
-  for (const std::span<const Ref> g : records.groups(persons, by_staffid, true)) {
+  for (std::uint32_t g = 0; g < persons.count(); ++g) {
+    if (!persons.repeated(g)) continue;
     add_capped(notes, added, [&] {
-      const std::vector<Place> places = records.places(g);
+      const std::vector<Ref> refs = persons.members(g);
+      const std::vector<Place> places = records.places(refs);
       return note_at("duplicate-person",
-                     "STAFFID " + shown(records.staffid(g.front())) + " is on " + std::to_string(g.size()) +
+                     "STAFFID " + shown(records.staffid(refs.front())) + " is on " + std::to_string(refs.size()) +
                          " staff person records (" + where(places, places.size()) +
                          "); a member of staff has one staff person record. Keep one and remove the others.",
                      places);
@@ -282,18 +312,24 @@ std::vector<Note> consistency_notes(const Return& ret) {
   }
   close_code(notes, added, "duplicate-person", "STAFFIDs on more than one staff person record");
 
-  std::vector<Ref> contracts = records.with_staffid("47014");
-  records.sort(contracts, by_contract, contract_hash);
-  added = 0;
-  for (const std::span<const Ref> g : records.groups(contracts, by_contract, true)) {
-    add_capped(notes, added, [&] {
-      const std::vector<Place> places = records.places(g);
-      return note_at("duplicate-contract",
-                     "STAFFID " + shown(records.staffid(g.front())) + " with CONTID " +
-                         shown(records.contid(g.front())) + " is on " + std::to_string(g.size()) +
-                         " contract records (" + where(places, places.size()) + "); each contract needs its own CONTID.",
-                     places);
-    });
+  const std::vector<Ref> contract_refs = records.with_staffid("47014");
+  {
+    // Its table is let go before the one of the contracts without a person is made.
+    const Groups contracts(records, contract_refs, By::contract);
+    added = 0;
+    for (std::uint32_t g = 0; g < contracts.count(); ++g) {
+      if (!contracts.repeated(g)) continue;
+      add_capped(notes, added, [&] {
+        const std::vector<Ref> refs = contracts.members(g);
+        const std::vector<Place> places = records.places(refs);
+        return note_at("duplicate-contract",
+                       "STAFFID " + shown(records.staffid(refs.front())) + " with CONTID " +
+                           shown(records.contid(refs.front())) + " is on " + std::to_string(refs.size()) +
+                           " contract records (" + where(places, places.size()) +
+                           "); each contract needs its own CONTID.",
+                       places);
+      });
+    }
   }
   close_code(notes, added, "duplicate-contract", "STAFFID and CONTID pairs on more than one contract record");
 
@@ -303,22 +339,15 @@ std::vector<Note> consistency_notes(const Return& ret) {
     has_persons = has_persons || (compared[f] && ret.files[f].program->code == "47013");
   if (has_persons) {
     std::vector<Ref> without;
-    for (const Ref& c : contracts) {
-      // The persons stand in the order of their hashes, then their STAFFIDs.
-      const std::uint64_t hash = staffid_hash(c);
-      const std::string_view id = records.staffid(c);
-      auto at = std::lower_bound(person_hashes.begin(), person_hashes.end(), hash);
-      bool found = false;
-      for (; at != person_hashes.end() && *at == hash && !found; ++at)
-        found = records.staffid(persons[static_cast<std::size_t>(at - person_hashes.begin())]) == id;
-      if (!found) without.push_back(c);
-    }
-    records.sort(without, by_staffid, staffid_hash);
-    for (const std::span<const Ref> g : records.groups(without, by_staffid, false)) {
+    for (const Ref& c : contract_refs)
+      if (!persons.contains(records.key(c, By::staffid))) without.push_back(c);
+    const Groups lacking(records, without, By::staffid);
+    for (std::uint32_t g = 0; g < lacking.count(); ++g) {
       add_capped(notes, added, [&] {
-        const std::vector<Place> places = records.places(g);
+        const std::vector<Ref> refs = lacking.members(g);
+        const std::vector<Place> places = records.places(refs);
         return note_at("contract-without-person",
-                       "STAFFID " + shown(records.staffid(g.front())) + " has a contract (" +
+                       "STAFFID " + shown(records.staffid(refs.front())) + " has a contract (" +
                            where(places, places.size()) +
                            ") but no staff person record. Add the person's record or correct the STAFFID.",
                        places);
