@@ -636,6 +636,25 @@ void FileLook::drop_ids() {
 
 std::vector<Hint> FileLook::hints() const { return state_->hints(); }
 
+void RunLook::line(void* self, const rv::DataLine& l) {
+  RunLook& in_run = *static_cast<RunLook*>(self);
+  // A piece of a line too long for the run's reader: it ends in no line end.
+  if (!l.lf && !l.crlf && l.text.size() >= rv::line_piece) in_run.whole = false;
+  if (!in_run.whole) return;
+  if (!l.text.empty()) ++in_run.lines_with_text;
+  Line line;
+  line.text = l.text;
+  line.number = static_cast<std::uint32_t>(l.number);
+  line.lf = l.lf;
+  line.crlf = l.crlf;
+  in_run.look.look_line(line);
+}
+
+void RunLook::record(void* self, std::span<const std::string_view> fields) {
+  RunLook& in_run = *static_cast<RunLook*>(self);
+  if (in_run.whole) in_run.look.look_record(fields);
+}
+
 std::vector<Hint> file_hints(std::string_view bytes, std::string_view file_name, const Program& program,
                              Format format, RecordIds* ids) {
   FileLook look(file_name, program, format, ids);

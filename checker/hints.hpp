@@ -12,6 +12,7 @@
 
 #include "checker/check.hpp"
 #include "checker/records.hpp"
+#include "framework/validation/tables.hpp"
 
 namespace check {
 
@@ -54,6 +55,19 @@ class FileLook {
  private:
   struct State;
   std::unique_ptr<State> state_;
+};
+
+// The look at a file taken in its run's own read, fed by the run's `line`
+// and `record` hooks (with this as their context). It holds while every line
+// the run reads is a whole line of the file: a line longer than the run's
+// pieces is looked at only in a read of the look's own.
+struct RunLook {
+  explicit RunLook(FileLook& file_look) : look(file_look) {}
+  FileLook& look;
+  bool whole = true;
+  std::uint64_t lines_with_text = 0;
+  static void line(void* self, const rv::DataLine& line);
+  static void record(void* self, std::span<const std::string_view> fields);
 };
 
 // The hints of a file held in memory.

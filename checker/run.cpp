@@ -140,21 +140,23 @@ std::size_t look_threads(std::size_t jobs) { return std::min<std::size_t>(8, job
 // to the checker's look at the file, which so takes no read of its own.
 struct RunWatch {
   RunWatch(const DataFile& file, bool sheet, const std::string& ret_name)
-      : tally(*file.program), look(file.name, *file.program, file.format, &ids) {
+      : tally(*file.program), look(file.name, *file.program, file.format, &ids), in_run(look) {
     if (sheet) rows = std::make_unique<FailureRows>(*file.program, ret_name, file.name);
   }
 
   ReportTally tally;
   std::unique_ptr<FailureRows> rows;
+  std::string rows_problem;          // why the rows could not be kept
   RecordIds ids;
   FileLook look;
-  // The look follows the run while each line it reads is a whole line of
-  // the file that can be text; else the file gets a look of its own.
+  RunLook in_run;
+  // The look holds only for a run that read the whole file, and one that can
+  // be text: else the file gets a look of its own.
   bool looking = true;
   bool ids_dropped = false;          // more records than the notes compare
-  std::string rows_problem;          // why the rows could not be kept
-  std::uint64_t lines_with_text = 0;
   std::uint64_t bytes_seen = 0;      // of the data file, as its run read it
+
+  bool looked() const { return looking && in_run.whole; }
 
   static void finding(void* self, const rv::Finding& f) {
     RunWatch& watch = *static_cast<RunWatch*>(self);
@@ -171,23 +173,13 @@ struct RunWatch {
 
   static void line(void* self, const rv::DataLine& l) {
     RunWatch& watch = *static_cast<RunWatch*>(self);
-    // A piece of a line too long for the run's reader: the look takes its
-    // lines whole.
-    if (!l.lf && !l.crlf && l.text.size() >= rv::line_piece) watch.looking = false;
-    if (!watch.looking) return;
-    if (!l.text.empty()) ++watch.lines_with_text;
-    Line line;
-    line.text = l.text;
-    line.number = static_cast<std::uint32_t>(l.number);
-    line.lf = l.lf;
-    line.crlf = l.crlf;
-    watch.look.look_line(line);
+    if (watch.looking) RunLook::line(&watch.in_run, l);
   }
 
   static void record(void* self, std::span<const std::string_view> fields) {
     RunWatch& watch = *static_cast<RunWatch*>(self);
     if (!watch.looking) return;
-    watch.look.look_record(fields);
+    RunLook::record(&watch.in_run, fields);
     if (!watch.ids_dropped && watch.ids.size() > notes_most_records) {
       watch.look.drop_ids();
       watch.ids_dropped = true;
@@ -639,10 +631,10 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
       if (watch.rows) file.failure_rows = file.run_dir / failure_rows_name;
       else file.failure_rows_problem = watch.rows_problem;
     }
-    if (watch.looking) {
+    if (watch.looked()) {
       file.hints = watch.look.hints();
       file.ids = std::move(watch.ids);
-      file.lines_with_text = watch.lines_with_text;
+      file.lines_with_text = watch.in_run.lines_with_text;
       file.looked = true;
       job.looked_in_run = true;
       job.ids_dropped = watch.ids_dropped;

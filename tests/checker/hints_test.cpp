@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "checker/programs.hpp"
 #include "tests/checker/fixture.hpp"
 #include "checker/records.hpp"
+#include "framework/driver/run.hpp"
+#include "framework/validation/reference.hpp"
 
 namespace {
 
@@ -308,6 +311,105 @@ TEST(Hints, ManyFaultsGiveOneHintOfEachKind) {
   EXPECT_EQ(codes(hints), "utf8 empty-lines trailing-comma scientific leading-zeros");
   for (const Hint& h : hints) EXPECT_LT(h.text.size(), 600u) << h.code << ": " << h.text;
   EXPECT_TRUE(has(find_hint(hints, "empty-lines")->text, "and 1990 more"));
+}
+
+}  // namespace
+
+namespace {
+
+// The hints and identifiers of a file as the look takes them in a run's own
+// read (or nothing, when the run could not see the file whole).
+struct InRun {
+  bool whole = false;
+  std::vector<Hint> hints;
+  RecordIds ids;
+};
+
+std::int64_t read_bytes(void* context, char* into, std::size_t size) {
+  std::string_view& left = *static_cast<std::string_view*>(context);
+  const std::size_t n = std::min(size, left.size());
+  std::copy_n(left.data(), n, into);
+  left.remove_prefix(n);
+  return static_cast<std::int64_t>(n);
+}
+
+InRun look_in_run(const std::string& bytes, const std::string& name, Format format) {
+  const Program& p = program("47014");
+  static const std::unique_ptr<rv::ReferenceSet> set = [] {
+    const rv::ReferenceFile files[] = {{"47014va.csv", ""}, {"jacscode.csv", ""}, {"postcode.csv", ""}};
+    const rv::Kit* kits[] = {&program("47014").kit};
+    return rv::load_shared_reference(files, kits);
+  }();
+  InRun result;
+  FileLook look(name, p, format, &result.ids);
+  RunLook in_run(look);
+  std::string_view left = bytes;
+  const rv::ByteSource source{&read_bytes, &left};
+  auto run = std::make_unique<rv::Run>();
+  run->out = run->err = nullptr;
+  run->in = nullptr;
+  run->place.writes_files = false;
+  run->place.data = &source;
+  run->hooks.context = &in_run;
+  run->hooks.line = &RunLook::line;
+  run->hooks.record = &RunLook::record;
+  std::vector<std::string> args{"47014", name, "-q", "-w0", "-e0"};
+  if (format == Format::tab) args.emplace_back("-tt");
+  if (format == Format::fixed) args.emplace_back("-tf");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const rv::RunEnd end = rv::run_kit(*run, p.kit, static_cast<int>(args.size()), argv.data(), set.get());
+  result.whole = end.kind == rv::RunEnd::Kind::finished && in_run.whole;
+  if (result.whole) result.hints = look.hints();
+  return result;
+}
+
+TEST(Hints, ARunsOwnReadGivesTheHintsOfTheLooksOwnRead) {
+  const std::string good = contract_line() + "\n";
+  const std::string fixed = "470140001" + std::string(129, 'X');
+  const std::string quoted = "\"47014\",\"0001\",\"A\",\"0810011234567\",\"C,1\"" + contract_line().substr(26);
+  const struct {
+    std::string bytes, name;
+    Format format;
+  } cases[] = {
+      {good + good, csv_name, Format::csv},
+      {good + good, "r.csv", Format::csv},
+      {"RECID,INSTID,CAMPID,STAFFID\n" + good, csv_name, Format::csv},
+      {contract_line() + "\r\n" + contract_line() + "\r\n" + good, csv_name, Format::csv},
+      {good + contract_line("0001", "8.10011E+12") + "\n", csv_name, Format::csv},
+      {contract_line("1") + "\n" + contract_line("0001", "810011234567") + "\n", csv_name, Format::csv},
+      {good + contract_line() + ",\n" + contract_line().substr(0, contract_line().size() - 1) + "1E+5,\n", csv_name,
+       Format::csv},
+      {quoted + "\n" + quoted, csv_name, Format::csv},
+      // A short line whose first field is no record code of its own stops no run.
+      {good + "9" + contract_line().substr(0, 40) + "\n", csv_name, Format::csv},
+      {"47014\t0001\tA\t0810011234567\n47014\t1\tA\t81001\n", "0001_014.asc", Format::tab},
+      {"47014\t0001\tA\n", "r.csv", Format::tab},
+      {fixed + "\n" + fixed + "\n" + "X" + fixed.substr(0, 20) + "\n", "0001_014.asc", Format::fixed},
+      {"", csv_name, Format::csv},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    RecordIds own_ids;
+    const std::vector<Hint> own = file_hints(c.bytes, c.name, program("47014"), c.format, &own_ids);
+    const InRun in_run = look_in_run(c.bytes, c.name, c.format);
+    ASSERT_TRUE(in_run.whole) << "the run did not read the file whole";
+    ASSERT_EQ(codes(in_run.hints), codes(own));
+    for (std::size_t i = 0; i < own.size(); ++i) {
+      EXPECT_EQ(in_run.hints[i].text, own[i].text);
+      EXPECT_EQ(in_run.hints[i].line, own[i].line);
+    }
+    ASSERT_EQ(in_run.ids.size(), own_ids.size());
+    for (std::size_t i = 0; i < own_ids.size(); ++i) {
+      EXPECT_EQ(in_run.ids.line(i), own_ids.line(i));
+      EXPECT_EQ(in_run.ids.institution_text(in_run.ids.institution(i)), own_ids.institution_text(own_ids.institution(i)));
+      EXPECT_EQ(in_run.ids.staffid(i), own_ids.staffid(i));
+      EXPECT_EQ(in_run.ids.contid(i), own_ids.contid(i));
+    }
+  }
+  // A line longer than the run's pieces is left to the look's own read.
+  EXPECT_FALSE(look_in_run(contract_line() + std::string(5000, 'X') + "\n" + good, csv_name, Format::csv).whole);
 }
 
 }  // namespace
