@@ -205,42 +205,22 @@ class Mender {
   }
 
   // Where each field of a separated line lies, its quotes included.
-  void field_spans() {
-    spans_.clear();
-    const char separator = format_ == Format::tab ? '\t' : ',';
-    const std::size_t fields = program_.kit.fields.size();
-    bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at <= text_.size(); ++at) {
-      const bool end = at == text_.size();
-      if (!end && text_[at] == '"' && format_ == Format::csv) {
-        quoted = !quoted;
-        continue;
-      }
-      if (end || (!quoted && text_[at] == separator && spans_.size() + 1 < fields)) {
-        spans_.emplace_back(start, at - start);
-        start = at + 1;
-      }
-    }
-  }
-
   void put_back_zeros(std::uint32_t line) {
     if (padded_.empty()) return;
-    field_spans();
-    std::size_t shift = 0;  // bytes put in so far
+    // Each field as the programs cut it, found at its place on the line.
+    const std::span<const std::string_view> fields = cutter_.cut(text_);
+    std::vector<std::pair<std::size_t, std::size_t>> short_codes;  // where, and the zeros they lack
     for (std::size_t index : padded_) {
-      if (index >= spans_.size()) continue;
-      const std::size_t at = spans_[index].first + shift;
-      std::string_view value = std::string_view(text_).substr(at, spans_[index].second);
-      const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
-      if (quoted) value = value.substr(1, value.size() - 2);
+      if (index >= fields.size()) continue;
+      const std::string_view value = fields[index];
       const std::size_t width = program_.kit.fields[index].length;
       if (!all_digits(value) || value.size() >= width) continue;
-      const std::size_t zeros = width - value.size();
-      text_.insert(at + (quoted ? 1 : 0), zeros, '0');
-      shift += zeros;
+      short_codes.emplace_back(cutter_.place(value), width - value.size());
       zeros_[index].note(line);
     }
+    // From the end of the line, so that each place still holds.
+    std::sort(short_codes.begin(), short_codes.end());
+    for (auto at = short_codes.rbegin(); at != short_codes.rend(); ++at) text_.insert(at->first, at->second, '0');
   }
 
   void note_scientific(std::uint32_t line) {
@@ -279,7 +259,6 @@ class Mender {
   std::vector<std::size_t> padded_;
   std::vector<Tally> zeros_;
   std::string text_;
-  std::vector<std::pair<std::size_t, std::size_t>> spans_;
   rv::LineFields cutter_;
 
   bool bom_ = false, header_ = false;

@@ -61,6 +61,8 @@ class LineFields {
   // only as far as it takes): a fixed-length line's those that start within
   // it. The texts stay valid until the next cut.
   std::span<const std::string_view> cut(std::string_view line, std::size_t most = max_fields);
+  // Where a field's text of the last cut starts on its line.
+  std::size_t place(std::string_view value) const { return static_cast<std::size_t>(value.data() - copy_.data()); }
 
  private:
   std::uint32_t format_;
