@@ -224,20 +224,21 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The files a program writes or reads in its run folder besides the data file.
-std::vector<std::string> run_folder_names(const Program& program) {
+// The files a program writes or reads in its run folder besides the data file,
+// and the checker's own there.
+std::vector<std::string> run_folder_names(const Program& program, bool sheet) {
   const rv::KitConstants& k = program.kit.constants;
   std::vector<std::string> names = required_references(program);
   for (std::string_view n : {k.message_file, k.rule_list_file, k.error_file_name}) names.emplace_back(n);
   names.push_back(std::string(k.kit_code) + ".INF");
-  names.emplace_back(failure_rows_name);
+  if (sheet) names.emplace_back(failure_rows_name);
   names.emplace_back("stdout.txt");
   names.emplace_back("stderr.txt");
   return names;
 }
 
 // Sets up the run folder of a file; false (with the file's problem) when it cannot be run.
-bool prepare(Job& job, const fs::path& dir) {
+bool prepare(Job& job, const fs::path& dir, bool sheet) {
   DataFile& file = *job.file;
   const rv::KitConstants& k = file.program->kit.constants;
   std::vector<std::string> missing;
@@ -249,7 +250,7 @@ bool prepare(Job& job, const fs::path& dir) {
                    name_text(job.ret->refs) + " (give the folder that holds them with --refs)";
     return false;
   }
-  for (const std::string& own : run_folder_names(*file.program))
+  for (const std::string& own : run_folder_names(*file.program, sheet))
     if (same_name(file.name, own)) {
       file.problem = "its name is that of a file its program reads or writes beside it (" + own +
                      "); give the data file another name";
@@ -590,7 +591,7 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
       job.ret = &ret;
       job.file = &file;
       job.ret_index = r;
-      if (prepare(job, settings.out / path_from_utf8(ret_dir) / path_from_utf8(unique_name(file_names, file.name, "file")))) {
+      if (prepare(job, settings.out / path_from_utf8(ret_dir) / path_from_utf8(unique_name(file_names, file.name, "file")), settings.sheet)) {
         auto& set = references[ret.refs];
         if (!set) set = rv::load_shared_reference(framework_path(ret.refs), kits);
         job.reference = set.get();
