@@ -139,10 +139,16 @@ std::size_t look_threads(std::size_t jobs) { return std::min<std::size_t>(8, job
 // the spreadsheet's rows, when one is asked for), and its lines and records
 // to the checker's look at the file, which so takes no read of its own.
 struct RunWatch {
-  RunWatch(const DataFile& file, bool sheet, const std::string& ret_name)
-      : tally(*file.program), look(file.name, *file.program, file.format, &ids), in_run(look) {
-    if (sheet) rows = std::make_unique<FailureRows>(*file.program, ret_name, file.name);
+  RunWatch(const Return& ret, const DataFile& file, const RunSettings& settings)
+      : observer(settings.observer), tally(*file.program), look(file.name, *file.program, file.format, &ids),
+        in_run(look) {
+    told.ret = &ret;
+    told.file = &file;
+    if (settings.sheet) rows = std::make_unique<FailureRows>(*file.program, name_text(ret.directory), file.name);
   }
+
+  RunObserver observer;
+  RunProgress told;                  // what the observer was told last
 
   ReportTally tally;
   std::unique_ptr<FailureRows> rows;
@@ -169,6 +175,21 @@ struct RunWatch {
     e.value = f.shown;
     watch.tally.failure(e);
     if (watch.rows) watch.rows->add(f);
+    ++(is_error_level(f.level) ? watch.told.errors : watch.told.warnings);
+  }
+
+  // An interrupt ends a run at its next look at it, every block of the data file.
+  static void progress(void* self, std::uint64_t bytes, std::uint64_t lines) {
+    if (interrupted()) throw rv::RunStopped{{-1, rv::RunEnd::Kind::internal_error, "interrupted", EINTR}};
+    RunWatch& watch = *static_cast<RunWatch*>(self);
+    watch.told.bytes = bytes;
+    watch.told.records = lines;
+    watch.tell(RunProgress::Stage::reading);
+  }
+
+  void tell(RunProgress::Stage stage) {
+    told.stage = stage;
+    if (observer.progress != nullptr) observer.progress(observer.context, told);
   }
 
   static void line(void* self, const rv::DataLine& l) {
@@ -310,11 +331,6 @@ struct DataSource {
   }
 };
 
-// An interrupt ends a run at its next look at it, every block of the data file.
-void stop_when_interrupted(void*, std::uint64_t, std::uint64_t) {
-  if (interrupted()) throw rv::RunStopped{{-1, rv::RunEnd::Kind::internal_error, "interrupted", EINTR}};
-}
-
 // A run that could not go on, as a program stopped by an internal error.
 RunResult stopped(int system_error) {
   RunResult result;
@@ -331,6 +347,8 @@ RunResult run_in_process(const Job& job, const std::vector<std::string>& args) {
   try {
     InputFile in(file.path);
     if (in.size() > look_most_bytes) watch.looking = false;
+    watch.told.size = in.size();
+    watch.tell(RunProgress::Stage::started);
     DataSource data{in, watch};
     const rv::ByteSource source{&DataSource::read, &data};
     auto run = std::make_unique<rv::Run>();
@@ -342,7 +360,7 @@ RunResult run_in_process(const Job& job, const std::vector<std::string>& args) {
     run->in = nullptr;
     run->place.folder = framework_path(file.run_dir);
     run->place.data = &source;
-    run->hooks.progress = &stop_when_interrupted;
+    run->hooks.progress = &RunWatch::progress;
     run->hooks.finding = &RunWatch::finding;
     run->hooks.line = &RunWatch::line;
     run->hooks.record = &RunWatch::record;
@@ -356,6 +374,8 @@ RunResult run_in_process(const Job& job, const std::vector<std::string>& args) {
     // Only a run that read the whole file has looked at all of it.
     if (end.kind != rv::RunEnd::Kind::finished || watch.bytes_seen != in.size()) watch.looking = false;
     if (watch.rows && !watch.rows->close(watch.rows_problem)) watch.rows.reset();
+    watch.told.records = run->state.line_number;
+    watch.tell(RunProgress::Stage::ended);
     RunResult result = stopped(end.system_error);
     result.status = end.exit_code & 0xFF;
     result.has_counts = end.kind == rv::RunEnd::Kind::finished;
@@ -660,7 +680,7 @@ bool run_all(std::vector<Return>& returns, const RunSettings& settings) {
       Job& job = jobs[next_run];
       DataFile& f = *job.file;
       if (f.problem.empty()) {
-        job.watch = std::make_unique<RunWatch>(f, settings.sheet, name_text(job.ret->directory));
+        job.watch = std::make_unique<RunWatch>(*job.ret, f, settings);
         runs.start(next_run, [&job, args = run_arguments(f, job.ret->country_switch, job.explained)] {
           return run_in_process(job, args);
         });

@@ -21,10 +21,28 @@ inline constexpr std::uint64_t look_most_bytes = std::uint64_t{4} << 30;
 // Runs at once at most, whatever --jobs says.
 inline constexpr std::size_t most_jobs = 256;
 
+// How one run goes, for a caller that shows it while the check goes on (a
+// page's progress bars): when it starts, every block of its data file read,
+// and when it ends. Called on the run's thread.
+struct RunProgress {
+  enum class Stage { started, reading, ended };
+  Stage stage = Stage::started;
+  const Return* ret = nullptr;
+  const DataFile* file = nullptr;
+  std::uint64_t bytes = 0, size = 0;  // of the data file read, and in all
+  std::uint64_t records = 0;           // read so far
+  std::uint64_t errors = 0, warnings = 0;  // found so far
+};
+struct RunObserver {
+  void (*progress)(void* context, const RunProgress& progress) = nullptr;
+  void* context = nullptr;
+};
+
 struct RunSettings {
   std::size_t jobs = 1;
   fs::path out;                    // the run's own folder: each run's folder goes below it
   bool sheet = false;              // a spreadsheet of every failure is asked for
+  RunObserver observer;
 };
 
 // The switches of one run, the program's own name first and the data file
