@@ -186,6 +186,7 @@ struct Return {
   bool single_file = false;          // given as one data file rather than a folder
   std::string country_switch;        // -g1 to -g4, or empty when no country is known
   fs::path refs;                     // where its reference files come from
+  bool example_lists = false;        // ... and they are the example lists, not the year's
   std::vector<DataFile> files;
   std::vector<std::string> other_files;  // readable files that are no data files of the return
   std::vector<LeftOut> left_out;         // entries that cannot be or are not read

@@ -32,7 +32,6 @@ using check::fs::path;
 
 // Exit statuses, as scripts read them.
 constexpr int exit_clean = 0;
-constexpr int exit_errors = 1;
 constexpr int exit_unchecked = 2;
 constexpr int exit_interrupted = 130;
 
@@ -273,6 +272,7 @@ int check_returns(const check::Options& options, const std::vector<std::string>&
   std::vector<check::Return> returns;
   for (const std::string& r : options.returns) returns.push_back(check::discover(r, refs.empty() ? nullptr : &refs));
   give_countries(returns, institutions, options.country_switch);
+  for (check::Return& ret : returns) ret.example_lists = options.example_lists;
 
   std::vector<Output> outputs, to_stdout;
   for (const auto& [option, given, kind] : {std::tuple{"--json", options.json, Kind::json},

@@ -11,8 +11,8 @@ const char* const usage_text =
     "Usage: oske-check [options] RETURN...\n"
     "Checks whole returns: each RETURN is a directory holding one institution's data\n"
     "files (staff person, contract and grade structure records), or one data file.\n"
-    "Each file is run through its program (47013, 47014 or 47015, found beside\n"
-    "oske-check or on PATH) with every error and warning counted.\n"
+    "Each file is run through its program (47013, 47014 or 47015, built into\n"
+    "oske-check) with every error and warning counted.\n"
     "\n"
     "Options:\n"
     "  --refs DIR         the reference files (47013va.csv, 47014va.csv, 47015va.csv,\n"
@@ -32,6 +32,8 @@ const char* const usage_text =
     "  --fix DIR          write a repaired copy of each data file whose damage is\n"
     "                     mechanical into DIR, under the agency's file name, and\n"
     "                     check the copies too; the originals are never changed\n"
+    "  --example-lists    the reference files are the example lists shipped with\n"
+    "                     the programs: the checks are made, but no return is ready\n"
     "  --version, -V      show the versions of oske-check and of its programs' rules\n"
     "  --help             show this text\n"
     "\n"
@@ -117,6 +119,10 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
     }
     if (arg == "--version" || arg == "-V") {
       options.version = true;
+      continue;
+    }
+    if (arg == "--example-lists") {
+      options.example_lists = true;
       continue;
     }
     std::string name = arg, value;

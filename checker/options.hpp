@@ -18,6 +18,7 @@ struct Options {
   std::string out, json, html;      // empty: not asked for; "-": standard output
   std::string csv;                  // empty: not asked for; always a file
   std::string fix;                  // the folder for the repaired copies, or empty
+  bool example_lists = false;       // the reference files are the shipped examples
   bool help = false;
   bool version = false;             // --version: say the versions and stop
 };

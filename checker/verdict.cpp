@@ -49,6 +49,12 @@ void judge(Return& ret) {
   for (const DataFile& f : ret.files)
     if (status_of(f) == Status::not_checked)
       add("not-checked", f.name + " could not be checked: " + f.problem + ".", Verdict::not_checked, f.name);
+  if (ret.example_lists)
+    add("example-lists",
+        "The reference files are the example lists shipped with the programs, not the year's lists from the "
+        "agency: codes of the year may fail here and codes the year no longer takes may pass. Check the return "
+        "again with the year's reference files before it is sent.",
+        Verdict::not_ready);
   if (ret.country_switch.empty())
     add("no-country",
         "No country is known for this return, so the country rules were not tested. Run again with --country "

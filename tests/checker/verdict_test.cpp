@@ -52,6 +52,7 @@ TEST(Verdict, EachFindingGivesItsReasonAndVerdict) {
   const Case cases[] = {
       {"nothing wrong", [](Return&) {}, {}, Verdict::ready},
       {"no country", [](Return& r) { r.country_switch.clear(); }, {"no-country"}, Verdict::not_ready},
+      {"the example lists", [](Return& r) { r.example_lists = true; }, {"example-lists"}, Verdict::not_ready},
       {"warnings only", [](Return& r) { r.files[1].warnings = 2; }, {"warnings"}, Verdict::ready_with_warnings},
       {"a hint that stops nothing",
        [](Return& r) { r.files[0].hints.push_back({"file-name", "Name the file 0001_013.csv.", 0}); },
