@@ -1,5 +1,6 @@
 #include "checker/text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -72,7 +73,17 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
   return length;
 }
 
+namespace {
+
+// Text of ASCII alone, as most record values are: the same in every encoding.
+bool plain_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 std::string utf8_from(const Cp1252& text) {
+  if (plain_ascii(text.bytes)) return text.bytes;
   std::string out;
   out.reserve(text.bytes.size());
   for (char c : text.bytes) append_utf8(out, cp1252_code_point(static_cast<unsigned char>(c)));
@@ -95,6 +106,10 @@ std::string utf8_from_program(std::string_view bytes) {
 }
 
 void append_valid_utf8(std::string& out, std::string_view text) {
+  if (plain_ascii(text)) {
+    out += text;
+    return;
+  }
   for_each_character(
       text, [&](char c) { out += c; }, [&](std::string_view character) { out += character; },
       [&](unsigned char) { out += replacement; });

@@ -45,7 +45,8 @@
 
   let running = null;  // {worker, reject} of the check going on
 
-  // One check: resolves to {json, html, csv, runs, fixes, status, console, exampleLists}.
+  // One check: resolves to {json, html, csv, runs, fixes, status, console,
+  // exampleLists, memory (the most the checker's worker took, in bytes)}.
   function check({files = [], refs = [], country = '', fix = false} = {}, onProgress = null) {
     if (running) return Promise.reject(new Error('a check is going on'));
     const returns = returnsOf(files);
@@ -67,7 +68,7 @@
           return;
         }
         resolve({
-          json: m.json, html: m.html, csv: m.csv, status: m.status, console: m.console, exampleLists,
+          json: m.json, html: m.html, csv: m.csv, status: m.status, console: m.console, exampleLists, memory: m.memory,
           runs: m.runs.map((r) => ({ret: r.ret, file: r.file, program: r.program, err: r.err, inf: r.inf})),
           fixes: m.fixes,
         });

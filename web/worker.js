@@ -12,7 +12,44 @@ var oskeReady = false;
 Module.noInitialRun = true;
 Module.print = function (text) { oskeConsole.push(text); };
 Module.printErr = function (text) { oskeConsole.push(text); };
+// Each read of a File is a trip to the browser for its bytes: a file is read
+// 16 MiB at a time and handed to the checker's reads from there.
+var oskeSlice = 16 << 20;
+function oskeReadAhead(workerfs) {
+  workerfs.stream_ops.read = function (stream, buffer, offset, length, position) {
+    var node = stream.node;
+    if (position >= node.size) return 0;
+    var want = Math.min(length, node.size - position);
+    var held = node.oskeHeld;
+    if (!held || position < held.start || position + want > held.start + held.bytes.length) {
+      var end = Math.min(node.size, position + Math.max(length, oskeSlice));
+      held = node.oskeHeld = {
+        start: position,
+        bytes: new Uint8Array(workerfs.reader.readAsArrayBuffer(node.contents.slice(position, end)))
+      };
+    }
+    var from = position - held.start;
+    buffer.set(held.bytes.subarray(from, from + want), offset);
+    return want;
+  };
+}
+
+// The checker's reports grow a few KiB at a time, and the memory file
+// system's own growth copies a large file again every eighth of its size:
+// here a file's room doubles.
+function oskeDoublingGrowth(memfs) {
+  memfs.expandFileStorage = function (node, wanted) {
+    var room = node.contents ? node.contents.length : 0;
+    if (room >= wanted) return;
+    var old = node.contents;
+    node.contents = new Uint8Array(Math.max(wanted, room * 2, 256));
+    if (node.usedBytes > 0) node.contents.set(old.subarray(0, node.usedBytes), 0);
+  };
+}
+
 Module.onRuntimeInitialized = function () {
+  oskeReadAhead(FS.filesystems.WORKERFS);
+  oskeDoublingGrowth(MEMFS);
   oskeReady = true;
   if (oskeAsked) oskeRun(oskeAsked);
 };
@@ -89,18 +126,28 @@ function oskeRun(ask) {
       else run.inf = f.bytes;
     });
     var csv = FS.analyzePath('/out/check.csv').exists ? FS.readFile('/out/check.csv') : null;
-    self.postMessage({
+    var fixes = oskeFilesBelow('/out/fix').map(function (f) { return {name: f.path, bytes: f.bytes}; });
+    var message = {
       type: 'done',
       status: oskeStatus,
       console: oskeConsole.join('\n'),
+      // The worker's memory only grows: its size now is the most it took.
+      memory: HEAP8.buffer.byteLength,
       json: oskeText('/out/check.json'),
       html: oskeText('/out/check.html'),
       csv: csv,
       runs: runs.map(function (r) {
         return {ret: r.ret, file: r.file, program: r.program, err: r.err, inf: r.inf};
       }),
-      fixes: oskeFilesBelow('/out/fix').map(function (f) { return {name: f.path, bytes: f.bytes}; })
-    });
+      fixes: fixes
+    };
+    // The files are handed over, not copied.
+    var buffers = [];
+    var hand = function (bytes) { if (bytes) buffers.push(bytes.buffer); };
+    hand(csv);
+    runs.forEach(function (r) { hand(r.err); hand(r.inf); });
+    fixes.forEach(function (f) { hand(f.bytes); });
+    self.postMessage(message, buffers);
   } catch (e) {
     self.postMessage({type: 'failed', message: String(e && e.message || e), console: oskeConsole.join('\n')});
   }
