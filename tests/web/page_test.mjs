@@ -9,6 +9,7 @@
 //   node tests/web/page_test.mjs BUILD SOURCE WORK
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
@@ -156,6 +157,43 @@ try {
   check(strangers.length === 0, `no request but the page's own files (${strangers.map((r) => r.url).join(', ')})`);
   check(requests.filter((r) => r.after_load && !r.url.startsWith('blob:')).length === 0,
         'no request at all once the page is loaded');
+
+  // 6. The same folder served as it is by a static web server.
+  const server = http.createServer((req, res) => {
+    const name = path.basename(new URL(req.url, 'http://localhost').pathname) || 'index.html';
+    const file = path.join(page_dir, name);
+    if (!fs.existsSync(file)) {
+      res.writeHead(404).end();
+      return;
+    }
+    const type = name.endsWith('.html') ? 'text/html' : 'text/javascript';
+    res.writeHead(200, {'Content-Type': type}).end(fs.readFileSync(file));
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  try {
+    const served = await browser.newPage();
+    const asked = [];
+    served.on('request', (r) => asked.push(r.url()));
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    await served.goto(base + 'index.html', {waitUntil: 'load'});
+    await served.evaluate(() => {
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.multiple = true;
+      input.id = 't-served';
+      document.body.append(input);
+    });
+    await (await served.$('#t-served')).uploadFile(...fs.readdirSync(bare).map((f) => path.join(bare, f)));
+    const r = await served.evaluate(async () => {
+      const res = await window.oskeCheck({files: [...document.getElementById('t-served').files], country: 'england'});
+      return res.json;
+    });
+    check(folderless(r) === folderless(fs.readFileSync(path.join(work, 'native-bare.json'), 'utf8')),
+          'served by a web server, the page gives the same JSON');
+    check(asked.every((u) => u.startsWith(base) || u.startsWith('blob:')), 'and asks the server for its own files alone');
+  } finally {
+    server.close();
+  }
 } finally {
   await browser.close();
 }
