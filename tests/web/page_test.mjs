@@ -49,6 +49,8 @@ function native(args) {
 native(['--jobs', '1', '--country', 'england', '--json', path.join(work, 'native.json'), '--out', native_runs, ret]);
 native(['--jobs', '1', '--country', 'england', '--refs', refs, '--example-lists', '--json',
         path.join(work, 'native-bare.json'), bare]);
+const native_fixes = path.join(work, 'native-fixes');
+native(['--jobs', '1', '--country', 'england', '--refs', refs, '--example-lists', '--fix', native_fixes, bare]);
 
 // The paths of the return's folder and files are the one thing the two name differently.
 const folderless = (json) => json.replace(/"(directory|path)":"[^"]*"/g, '"$1":"<path>"');
@@ -131,6 +133,19 @@ try {
         'and no return is ready: the verdict says the example lists were used');
   check(folderless(bare_result.json) === folderless(fs.readFileSync(path.join(work, 'native-bare.json'), 'utf8')),
         'the JSON is that of oske-check --example-lists over the built-in lists');
+
+  // The repaired copies of --fix, as the native checker makes them.
+  const fixed = await page.evaluate(async () => {
+    const r = await window.oskeCheck({files: [...document.getElementById('t-bare').files], country: 'england', fix: true});
+    return r.fixes.map((f) => ({name: f.name, bytes: Array.from(f.bytes)}));
+  });
+  const expected_fixes = fs.readdirSync(native_fixes, {recursive: true})
+    .filter((f) => fs.statSync(path.join(native_fixes, f)).isFile()).sort();
+  check(fixed.length > 0 && fixed.map((f) => f.name).sort().join() === expected_fixes.join(),
+        `the repaired copies are those of oske-check --fix (${expected_fixes.join(', ')})`);
+  for (const f of fixed)
+    check(expected_fixes.includes(f.name) && Buffer.from(f.bytes).equals(fs.readFileSync(path.join(native_fixes, f.name))),
+          `${f.name} is the native repaired copy, byte for byte`);
 
   // 3. The buttons: the banner, a bar per file, the verdict and the report.
   await give('#pick-files', fs.readdirSync(bare).map((f) => path.join(bare, f)));
