@@ -1,4 +1,5 @@
 // oske-check: checks whole returns at once (checker/command.cpp).
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #endif
 
 #include "checker/command.hpp"
+#include "checker/reports.hpp"
 #include "checker/system.hpp"
 
 namespace {
@@ -35,5 +37,12 @@ std::vector<std::string> arguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   check::set_console_utf8();
   check::catch_interrupts();
-  return check::run_command(arguments(argc, argv));
+  try {
+    return check::run_command(arguments(argc, argv));
+  } catch (const std::bad_alloc&) {
+    // Not even the arguments could be held: the checker stops as it does
+    // for any failure of its own.
+    check::write_console_line(stderr, "oske-check: out of memory");
+  }
+  return 2;
 }
