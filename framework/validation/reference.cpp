@@ -164,7 +164,9 @@ void add_entry(Run& run, ReferenceSet& set, EntryList& list, PartLoad& part, std
   }
 }
 
-// Calls `take(name, code)` for every line of a reference file that has a code column.
+// Calls `take(name, code)` for every line of a reference file that has a code
+// column; the name is the NUL-terminated text of the first column, measured
+// only where it is wanted.
 template <typename Take>
 void read_reference_lines(Run& run, PartLoad& part, Input& file, std::string_view name, Take take) {
   std::array<char, LineReader::room_for(line_piece)> line{};
@@ -180,7 +182,7 @@ void read_reference_lines(Run& run, PartLoad& part, Input& file, std::string_vie
     // A line without a code column (a blank line, say) lists nothing.
     if (found >= 0 && found < 2) continue;
     const char* at = line.data();
-    take(std::string_view(at + columns[0].offset), std::string_view(at + columns[1].offset));
+    take(at + columns[0].offset, std::string_view(at + columns[1].offset));
   }
   if (reader.failed()) cannot_read(run, part, name);
 }
@@ -197,16 +199,19 @@ struct SharedList {
   const char* finished;
   bool stop_on_cleanup_failure;
   bool index;
+  // No rule consults the postcodes: they are counted as the load would keep
+  // them (and shown under -d9), and not kept.
+  bool kept;
 };
 
 constexpr SharedList postcode_file{
     "postcode.csv", "Loading POSTCODEs\n",
     "Finished Reading %llu POSTCODEs.\nPOSTCODEs need %llu bytes of memory. %llu Reallocations were made\n\n", false,
-    false};
+    false, false};
 constexpr SharedList jacs_file{
     "jacscode.csv", "Loading JACSCODEs\n",
     "Finished Reading %llu JACSCODEs.\nJACSCODEs need %llu bytes of memory. %llu Reallocations were made\n\n", true,
-    true};
+    true, true};
 constexpr const char* entries_loading = "Loading Valid Entries\n";
 constexpr const char* entries_finished =
     "Finished Reading %llu Valid Entries.\nValid Entries need %llu bytes of memory. %llu Reallocations were made\n\n";
@@ -220,8 +225,16 @@ void load_list(Run& run, ReferenceSet& set, EntryList& list, PartLoad& part, con
     file = Input(open_file(path_in(place.folder, run.settings.reference_dir + what.file_name).c_str(), "rb"));
   if (!file) cannot_open(run, part, what.file_name);
   say_loading(run, what.loading);
-  read_reference_lines(run, part, file, what.file_name,
-                       [&](std::string_view, std::string_view code) { add_entry(run, set, list, part, code); });
+  if (what.kept) {
+    read_reference_lines(run, part, file, what.file_name,
+                         [&](const char*, std::string_view code) { add_entry(run, set, list, part, code); });
+  } else {
+    read_reference_lines(run, part, file, what.file_name, [&](const char*, std::string_view code) {
+      show_stored(run, code);
+      ++list.counted;
+      list.counted_bytes += code.size() + 4;
+    });
+  }
   file.close();
   try {
     finish_list(list, what.index);
@@ -230,7 +243,7 @@ void load_list(Run& run, ReferenceSet& set, EntryList& list, PartLoad& part, con
     if (what.stop_on_cleanup_failure) fail(run, part, IERR_MEMORY, std::move(said), false);
     if (!run.settings.database_mode) say_text(run.err, said);
   }
-  say_finished(run, what.finished, list.entries.size(), list.bytes(), list.reallocations(step(run)));
+  say_finished(run, what.finished, list.size(), list.bytes(), list.reallocations(step(run)));
   part.outcome = PartLoad::Outcome::loaded;
 }
 
@@ -241,7 +254,7 @@ struct EntryCounts {
 EntryCounts entry_counts(const KitReference& kit, std::uint32_t step) {
   EntryCounts c;
   for (const EntryList& list : kit.lists) {
-    c.entries += list.entries.size();
+    c.entries += list.size();
     c.bytes += list.bytes();
     c.reallocations += list.reallocations(step);
   }
@@ -253,7 +266,7 @@ void load_valid_entries(Run& run, ReferenceSet& set, KitReference& kit, const Lo
   Input file = open_in(place, name);
   if (!file) cannot_open(run, kit.entries_load, name);
   say_loading(run, entries_loading);
-  read_reference_lines(run, kit.entries_load, file, name, [&](std::string_view field, std::string_view code) {
+  read_reference_lines(run, kit.entries_load, file, name, [&](const char* field, std::string_view code) {
     add_entry(run, set, kit.lists[field_index(run.tables, field)], kit.entries_load, code);
   });
   file.close();
@@ -339,8 +352,9 @@ void attach(Run& run, const ReferenceSet& set, const KitReference& kit) {
 void replay_list(Run& run, const EntryList& list, const PartLoad& part, const SharedList& what) {
   if (part.outcome != PartLoad::Outcome::loaded) stop_without(run, &part, what.file_name, false);
   say_loading(run, what.loading);
+  // (A list counted and not kept has no texts to show again.)
   for (std::string_view text : list.entries) show_stored(run, text);
-  say_finished(run, what.finished, list.entries.size(), list.bytes(), list.reallocations(step(run)));
+  say_finished(run, what.finished, list.size(), list.bytes(), list.reallocations(step(run)));
 }
 
 }  // namespace
@@ -365,14 +379,14 @@ std::string_view TextStore::keep(std::string_view text) {
 }
 
 unsigned long long EntryList::bytes() const {
-  unsigned long long total = 0;
+  unsigned long long total = counted_bytes;
   for (std::string_view e : entries) total += e.size() + 4;
   return total;
 }
 
 unsigned long long EntryList::reallocations(std::uint32_t step) const {
   // The first entry takes the first step of slots; each step after it is one.
-  return entries.empty() ? 0 : (entries.size() - 1) / std::max<std::uint32_t>(step, 1);
+  return size() == 0 ? 0 : (size() - 1) / std::max<std::uint32_t>(step, 1);
 }
 
 void view_into(const EntryList& list, FLD& row) {

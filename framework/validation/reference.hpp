@@ -40,6 +40,10 @@ struct EntryList {
   std::vector<std::uint64_t> short_codes;
   std::vector<std::string_view> long_codes;
   EntryIndex index;  // over the two above, once the list is finished
+  // A list that no rule consults is counted as if it were kept, and not kept.
+  std::uint64_t counted = 0, counted_bytes = 0;
+  // The entries, kept or counted.
+  std::uint64_t size() const { return entries.size() + counted; }
   // The bytes of memory the entries are counted as needing: each text and four.
   unsigned long long bytes() const;
   // The reallocations made while it grew in steps of `step` slots.

@@ -70,7 +70,10 @@ class Reference : public ::testing::Test {
 TEST_F(Reference, ListsAndConsoleLines) {
   usual_files();
   EXPECT_EQ(load(), std::string(postcodes_read) + jacs_read + entries_read);
-  EXPECT_EQ(texts_of(run.reference->postcode_list.entries), (Texts{"AB1", "CD2"}));
+  // No rule consults the postcodes: they are counted as the console says, and not kept.
+  EXPECT_EQ(run.reference->postcodes.size(), 2u);
+  EXPECT_EQ(run.reference->postcodes.bytes(), 14u);
+  EXPECT_TRUE(run.reference->postcode_list.entries.empty());
   EXPECT_TRUE(jacs("A100"));
   EXPECT_TRUE(rv::is_valid_entry(run.tables.fields[contract::RECID], "47014"));
 }
