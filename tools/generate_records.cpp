@@ -2,7 +2,9 @@
 // rule in a run without country switches, with a chosen share of faulty fields.
 //
 //   generate_records --kit contract|person|grade --format csv|tab|fixed
-//                    --records N [--seed S] [--faults F] [--out file]
+//                    --records N [--seed S] [--faults F] [--skew] [--jacs file]
+//                    [--quote P] [--crlf] [--out file]
+//   generate_records --list postcode|jacs --entries N [--seed S] [--out file]
 //
 // The same seed gives the same file on every platform: the generator draws from
 // its own splitmix64 stream, never from the library's engines or distributions.
@@ -12,13 +14,26 @@
 // number of faults written goes to the standard error stream.
 //
 // The codes drawn are those of the example valid-entries files (examples/<kit>/)
-// and the widths those of the kits' field tables.
+// and the widths those of the kits' field tables; evenly, or with --skew as in a
+// year's returns, a few codes of each list in most records and a long tail.
+// --jacs takes the subjects from a JACS list file instead of the example list.
+// --quote P puts about P per cent of the comma-separated fields in double
+// quotes, as a spreadsheet may; --crlf ends the lines in CR LF. With any of
+// them valid records stay valid, and each fault still gives one error.
+//
+// --list writes a reference list the size of a year's instead of records: the
+// postcodes (2,600,000 entries make about 95 MB) or the JACS subjects, sorted,
+// each code once, in the lines the programs read (POSTCODE,AB10 1AA,"...").
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,8 +42,44 @@ namespace {
 // ---------------------------------------------------------------------------
 // Random stream
 
+// Places in a list of n codes drawn with weight 1 / rank^s, s = 9/8: a few
+// codes fill most records and the rest make a long tail, as in a year's
+// returns. 9/8 rather than a rounder 1.1 so that each weight takes square
+// roots alone, which every platform rounds alike: a seed's file stays the same
+// everywhere.
+class Zipf {
+ public:
+  explicit Zipf(std::uint32_t n) : cumulative_(n == 0 ? 1 : n) {
+    double sum = 0;
+    for (std::size_t i = 0; i < cumulative_.size(); ++i) {
+      const double rank = static_cast<double>(i + 1);
+      sum += 1.0 / (rank * std::sqrt(std::sqrt(std::sqrt(rank))));
+      cumulative_[i] = sum;
+    }
+  }
+  // The place drawn by 64 random bits.
+  std::uint32_t draw(std::uint64_t bits) const {
+    const double u = static_cast<double>(bits >> 11) * 0x1p-53 * cumulative_.back();
+    const auto at = std::upper_bound(cumulative_.begin(), cumulative_.end(), u);
+    const auto place = static_cast<std::size_t>(at - cumulative_.begin());
+    return static_cast<std::uint32_t>(place < cumulative_.size() ? place : cumulative_.size() - 1);
+  }
+
+ private:
+  std::vector<double> cumulative_;
+};
+
+// One table for each list length, made when first drawn from.
+const Zipf& zipf_of(std::uint32_t n) {
+  static std::vector<std::unique_ptr<Zipf>> tables;
+  if (n >= tables.size()) tables.resize(std::size_t{n} + 1);
+  if (!tables[n]) tables[n] = std::make_unique<Zipf>(n);
+  return *tables[n];
+}
+
 struct Rng {
   std::uint64_t state;
+  bool skewed = false;  // codes drawn by their rank in the list rather than evenly
 
   std::uint64_t next() {
     std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
@@ -43,9 +94,16 @@ struct Rng {
     return lo + static_cast<std::int32_t>(below(static_cast<std::uint32_t>(hi - lo + 1)));
   }
   bool percent(std::uint32_t p) { return below(100) < p; }
+  // The place of a code in a list of n: even draws, or by rank when skewed.
+  // Unskewed, the same draw as below(n), so that the even files stay as they were.
+  std::uint32_t code_below(std::uint32_t n) { return skewed ? zipf_of(n).draw(next()) : below(n); }
+  // A code numbered lo to hi, the lower numbers the commoner when skewed.
+  std::int32_t code_between(std::int32_t lo, std::int32_t hi) {
+    return lo + static_cast<std::int32_t>(code_below(static_cast<std::uint32_t>(hi - lo + 1)));
+  }
   template <std::size_t N>
   std::string_view pick(const std::array<std::string_view, N>& codes) {
-    return codes[below(N)];
+    return codes[code_below(N)];
   }
 };
 
@@ -231,11 +289,18 @@ void spoil_check_digit(Record& r, std::size_t field, Rng& rng) {
 // the faults that can be put into one.
 using Mutator = bool (*)(Record&, Rng&);  // false: does not apply to this record
 
+// Code lists read from reference files (--jacs): what a kit draws from in place
+// of its own short list when one is given.
+struct Lists {
+  std::vector<std::string> subject_texts;
+  std::vector<std::string_view> subjects;  // JACS codes, the commonest first when skewed
+};
+
 struct KitLayout {
   std::string_view name;
   std::uint32_t field_count;
   std::array<std::uint8_t, max_fields> widths;
-  void (*fill)(Record&, Rng&, std::uint64_t index);
+  void (*fill)(Record&, Rng&, std::uint64_t index, const Lists&);
   const Mutator* faults;
   std::size_t fault_count;
 };
@@ -272,7 +337,7 @@ bool non_clinical_centre(const Value& v) {
   return (n >= 10 && n <= 28) || (n >= 30 && n <= 57);
 }
 
-void fill(Record& r, Rng& rng, std::uint64_t index) {
+void fill(Record& r, Rng& rng, std::uint64_t index, const Lists&) {
   const bool atypical = rng.percent(15);
   r.set(RECID, atypical ? "47114" : "47014");
   r.set(INSTID, rng.pick(institutions));
@@ -280,7 +345,7 @@ void fill(Record& r, Rng& rng, std::uint64_t index) {
   set_staffid(r, STAFFID, rng);
   r.set_code(CONTID, rng.percent(50) ? "C" : "K-", static_cast<std::uint32_t>(index % 1000000000 + 1));
   r.set(TERMS, atypical ? "3" : (rng.percent(70) ? "1" : "2"));
-  const std::uint32_t moemp = atypical ? 3 + rng.below(3) : 1 + rng.below(4);
+  const std::uint32_t moemp = atypical ? 3 + rng.code_below(3) : 1 + rng.code_below(4);
   r.set_number(MOEMP, moemp, 1);
 
   // One to three activities, each on a cost centre, with proportions that add
@@ -301,7 +366,7 @@ void fill(Record& r, Rng& rng, std::uint64_t index) {
     if (i < used) {
       r.set(act, rng.percent(35) ? "2A" : rng.pick(activities));
       is_2a = is_2a || r[act].is("2A");
-      r.set_number(act + 1, static_cast<std::uint32_t>(rng.between(1, 57)), 2);
+      r.set_number(act + 1, static_cast<std::uint32_t>(rng.code_between(1, 57)), 2);
       r.set_tenths(act + 2, tenths[i]);
     } else {
       r.set(act, "XX");
@@ -317,9 +382,9 @@ void fill(Record& r, Rng& rng, std::uint64_t index) {
     r.set(ACEMPFUN, "X");
     r.set(TCHWLH, "X");
   } else {
-    r.set_number(ACEMPFUN, 1 + rng.below(4), 1);
+    r.set_number(ACEMPFUN, 1 + rng.code_below(4), 1);
     if (atypical && rng.percent(30)) r.set(ACEMPFUN, "X");
-    if (rng.percent(25)) r.set(TCHWLH, "X"); else r.set_number(TCHWLH, 1 + rng.below(3), 1);
+    if (rng.percent(25)) r.set(TCHWLH, "X"); else r.set_number(TCHWLH, 1 + rng.code_below(3), 1);
   }
 
   // Contract dates: a start no later than the end of the reporting period, an
@@ -345,13 +410,13 @@ void fill(Record& r, Rng& rng, std::uint64_t index) {
 
   // Sources of salary: a sole source 01 is 100 per cent of it.
   if (atypical && rng.percent(30)) r.set(SOBS, "XX");
-  else r.set_number(SOBS, rng.percent(35) ? 1 : 1 + rng.below(9), 2);
+  else r.set_number(SOBS, rng.percent(35) ? 1 : 1 + rng.code_below(9), 2);
   if (r[SOBS].is("01")) {
     r.set(SSOBS, "01");
     r.set(PSCAG, "100.0");
   } else {
     if (atypical && rng.percent(30)) r.set(SSOBS, "XX");
-    else r.set_number(SSOBS, 1 + rng.below(9), 2);
+    else r.set_number(SSOBS, 1 + rng.code_below(9), 2);
     if (atypical && rng.percent(30)) r.set(PSCAG, "XXXXX");
     else r.set_tenths(PSCAG, rng.below(1000));
   }
@@ -383,7 +448,7 @@ void fill(Record& r, Rng& rng, std::uint64_t index) {
   // Markers: a 2A contract that is not atypical must say whether it is clinical
   // or professorial; on the clinical spine it is clinical.
   if (r[SPOINT][0] == 'C' && contract_2a_not_atypical) r.set(CLINICAL, "1");
-  else if (contract_2a_not_atypical) r.set_number(CLINICAL, rng.below(2), 1);
+  else if (contract_2a_not_atypical) r.set_number(CLINICAL, rng.code_below(2), 1);
   else r.set(CLINICAL, rng.percent(40) ? "X" : rng.percent(50) ? "0" : "1");
   if (contract_2a_not_atypical) r.set(PROF, rng.percent(85) ? "0" : "1");
   else r.set(PROF, rng.percent(40) ? "X" : rng.percent(85) ? "0" : "1");
@@ -398,17 +463,17 @@ void fill(Record& r, Rng& rng, std::uint64_t index) {
     all_non_clinical = all_non_clinical && non_clinical_centre(centre);
   }
   if (all_non_clinical) r.set(NHSCON, "X");
-  else if (clinical_pair && !atypical) r.set_number(NHSCON, rng.below(4), 1);
+  else if (clinical_pair && !atypical) r.set_number(NHSCON, rng.code_below(4), 1);
   else r.set(NHSCON, rng.percent(40) ? "X" : rng.percent(40) ? "0" : rng.percent(50) ? "1" : "3");
   if (r[NHSCON].is("0") || r[NHSCON].is("X")) {
     r.set(NHSCONGR, "XX");
     r.set(HSPEC, "XX");
   } else {
-    r.set_number(HSPEC, static_cast<std::uint32_t>(rng.between(1, 21)), 2);
-    r.set_number(NHSCONGR, static_cast<std::uint32_t>(rng.between(1, 10)), 2);
+    r.set_number(HSPEC, static_cast<std::uint32_t>(rng.code_between(1, 21)), 2);
+    r.set_number(NHSCONGR, static_cast<std::uint32_t>(rng.code_between(1, 10)), 2);
   }
   if (rng.percent(85)) r.set(HEIJOINT, "XXXX");
-  else r.set_number(HEIJOINT, static_cast<std::uint32_t>(rng.between(1, 10)), 4);
+  else r.set_number(HEIJOINT, static_cast<std::uint32_t>(rng.code_between(1, 10)), 4);
 }
 
 // Faults. Each breaks the field it names and keeps every cross-field rule of
@@ -527,12 +592,18 @@ constexpr std::array<std::string_view, 3> staying{"XX", "16", "23"};
 constexpr std::array<std::string_view, 8> disabilities{"00", "01", "02", "03", "04", "05", "06", "97"};
 constexpr std::array<std::string_view, 6> second_disabilities{"01", "02", "03", "04", "05", "06"};
 
+// A subject: from the JACS list read, where one was given.
+std::string_view subject(Rng& rng, const Lists& lists) {
+  if (lists.subjects.empty()) return rng.pick(subjects);
+  return lists.subjects[rng.code_below(static_cast<std::uint32_t>(lists.subjects.size()))];
+}
+
 // Qualifications that carry no subject.
 bool no_subject(const Value& v) {
   return v.is("31") || v.is("32") || v.is("97") || v.is("98") || v.is("99") || v.is("XX");
 }
 
-void fill(Record& r, Rng& rng, std::uint64_t) {
+void fill(Record& r, Rng& rng, std::uint64_t, const Lists& lists) {
   r.set(RECID, "47013");
   r.set(INSTID, rng.pick(institutions));
   set_staffid(r, STAFFID, rng);
@@ -571,9 +642,9 @@ void fill(Record& r, Rng& rng, std::uint64_t) {
   }
   r.set(HQHELD, rng.pick(qualifications));
   if (no_subject(r[HQHELD]) || rng.percent(15)) r.set(ACCDIS1, "XXXX");
-  else r.set(ACCDIS1, rng.pick(subjects));
+  else r.set(ACCDIS1, subject(rng, lists));
   if (r[ACCDIS1].is("XXXX") || !rng.percent(30)) r.set(ACCDIS2, "XXXX");
-  else r.set(ACCDIS2, rng.pick(subjects));
+  else r.set(ACCDIS2, subject(rng, lists));
   r.set(REGBODY, rng.pick(registration_bodies));
   r.set(ABLWELSH, rng.pick(welsh_abilities));
 
@@ -675,7 +746,7 @@ constexpr std::array<std::string_view, 12> grade_names{
 
 void set_spine(Record& r, std::size_t field, std::uint32_t point) { set_point(r, field, 'F', point); }
 
-void fill(Record& r, Rng& rng, std::uint64_t index) {
+void fill(Record& r, Rng& rng, std::uint64_t index, const Lists&) {
   r.set(RECID, "47015");
   r.set(INSTID, rng.pick(institutions));
   r.set_code(INSTGRAD, rng.pick(grade_prefixes), static_cast<std::uint32_t>(index % 100000 + 1));
@@ -774,20 +845,33 @@ constexpr KitLayout layout{"grade", 10, {5, 4, 10, 60, 3, 3, 3, 7, 7, 7}, fill, 
 
 enum class Format { csv, tab, fixed };
 
+// How lines are written.
+struct Style {
+  Format format = Format::csv;
+  std::uint32_t quote_percent = 0;  // share of comma-separated fields put in double quotes
+  bool crlf = false;                // lines end in CR LF, as on Windows
+};
+
 class Output {
  public:
-  explicit Output(std::FILE* file) : file_(file) { buffer_.resize(1 << 20); }
+  // The quotes are drawn from a stream of their own, so that a seed's records
+  // are the same with and without them.
+  Output(std::FILE* file, Style style, std::uint64_t seed)
+      : file_(file), style_(style), quote_rng_{seed ^ 0x2545f4914f6cdd1dULL} {
+    buffer_.resize(1 << 20);
+  }
   ~Output() { flush(); }
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  void write(const Record& r, const KitLayout& kit, Format format) {
-    if (used_ + 4096 > buffer_.size()) flush();
+  void write(const Record& r, const KitLayout& kit) {
+    // The longest record: every slot full, each character a doubled quote.
+    if (used_ + max_fields * (2 * slot_size + 3) + 2 > buffer_.size()) flush();
     char* out = buffer_.data() + used_;
-    const char separator = format == Format::tab ? '\t' : ',';
+    const char separator = style_.format == Format::tab ? '\t' : ',';
     for (std::uint32_t i = 0; i < kit.field_count; ++i) {
       const Value& v = r[i];
-      if (format == Format::fixed) {
+      if (style_.format == Format::fixed) {
         const std::uint32_t width = kit.widths[i];
         const std::uint32_t n = v.size < width ? v.size : width;
         std::memcpy(out, v.text.data(), n);
@@ -795,12 +879,24 @@ class Output {
         out += width;
       } else {
         if (i > 0) *out++ = separator;
-        std::memcpy(out, v.text.data(), v.size);
-        out += v.size;
+        if (style_.format == Format::csv && quoted(v.view())) {
+          out = put_quoted(out, v.view());
+        } else {
+          std::memcpy(out, v.text.data(), v.size);
+          out += v.size;
+        }
       }
     }
-    *out++ = '\n';
-    used_ = static_cast<std::size_t>(out - buffer_.data());
+    used_ = static_cast<std::size_t>(end_line(out) - buffer_.data());
+  }
+
+  // A line of a reference list, written as it is.
+  void write_line(std::string_view text) {
+    if (used_ + text.size() + 2 > buffer_.size()) flush();
+    if (text.size() + 2 > buffer_.size()) buffer_.resize(text.size() + 2);
+    char* out = buffer_.data() + used_;
+    std::memcpy(out, text.data(), text.size());
+    used_ = static_cast<std::size_t>(end_line(out + text.size()) - buffer_.data());
   }
 
   void flush() {
@@ -810,11 +906,241 @@ class Output {
   bool failed() const { return failed_; }
 
  private:
+  // As a spreadsheet writes a field: in quotes where it holds a separator, a
+  // quote or a line end, and otherwise as often as asked.
+  bool quoted(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") != std::string_view::npos) return true;
+    return style_.quote_percent != 0 && quote_rng_.percent(style_.quote_percent);
+  }
+  static char* put_quoted(char* out, std::string_view text) {
+    *out++ = '"';
+    for (char c : text) {
+      if (c == '"') *out++ = '"';
+      *out++ = c;
+    }
+    *out++ = '"';
+    return out;
+  }
+  char* end_line(char* out) const {
+    if (style_.crlf) *out++ = '\r';
+    *out++ = '\n';
+    return out;
+  }
+
   std::FILE* file_;
+  Style style_;
+  Rng quote_rng_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
 };
+
+// ---------------------------------------------------------------------------
+// Reference lists the size of a year's: the postcode and JACS lists in the
+// lines the programs read (TYPE,code,"description"), in order, each code once.
+
+// Selection sampling: steps through `candidates` places in order and takes each
+// with the chance that leaves exactly `wanted` taken when it ends.
+class Selection {
+ public:
+  Selection(std::uint64_t wanted, std::uint64_t candidates) : wanted_(wanted), left_(candidates) {}
+  bool take(Rng& rng) {
+    const bool taken = left_ > 0 && rng.below(static_cast<std::uint32_t>(left_)) < wanted_;
+    --left_;
+    if (taken) --wanted_;
+    return taken;
+  }
+
+ private:
+  std::uint64_t wanted_, left_;
+};
+
+constexpr auto postcode_areas = std::to_array<std::string_view>(
+    {"AB", "AL", "B",  "BA", "BB", "BD", "BH", "BL", "BN", "BR", "BS", "BT", "CA", "CB", "CF", "CH", "CM", "CO",
+     "CR", "CT", "CV", "CW", "DA", "DD", "DE", "DG", "DH", "DL", "DN", "DT", "DY", "E",  "EC", "EH", "EN", "EX",
+     "FK", "FY", "G",  "GL", "GU", "HA", "HD", "HG", "HP", "HR", "HS", "HU", "HX", "IG", "IP", "IV", "KA", "KT",
+     "KW", "KY", "L",  "LA", "LD", "LE", "LL", "LN", "LS", "LU", "M",  "ME", "MK", "ML", "N",  "NE", "NG", "NN",
+     "NP", "NR", "NW", "OL", "OX", "PA", "PE", "PH", "PL", "PO", "PR", "RG", "RH", "RM", "S",  "SA", "SE", "SG",
+     "SK", "SL", "SM", "SN", "SO", "SP", "SR", "SS", "ST", "SW", "SY", "TA", "TD", "TF", "TN", "TQ", "TR", "TS",
+     "TW", "UB", "W",  "WA", "WC", "WD", "WF", "WN", "WR", "WS", "WV", "YO", "ZE"});
+// Central areas whose first district is cut into lettered ones (SW1A, EC2M).
+constexpr auto lettered_areas = std::to_array<std::string_view>({"E", "EC", "N", "NW", "SE", "SW", "W", "WC"});
+constexpr std::string_view district_letters = "ABEHJMNPRVWXY";
+// The letters of an inward code's unit: C, I, K, M, O and V are never used.
+constexpr std::string_view unit_letters = "ABDEFGHJLNPQRSTUWXYZ";
+constexpr std::uint32_t units_per_district = 10 * 20 * 20;
+
+constexpr auto town_starts = std::to_array<std::string_view>(
+    {"Ald",  "Ash",   "Bar",  "Bel",  "Bever", "Brad", "Brom",  "Carl", "Chel", "Cold",   "Der",   "Dun",  "Elm",
+     "Fair", "Gains", "Glen", "Hal",  "Hart",  "Hather", "Kel", "Kings", "Lang", "Lyn",   "Mar",   "Mel",  "Mor",
+     "Nether", "Nor", "Ox",   "Pen",  "Rich",  "Rother", "Sand", "Stan", "Tam", "Thorn", "Wal",   "Wes",  "Whit",
+     "Wood"});
+constexpr auto town_ends = std::to_array<std::string_view>(
+    {"ford", "ton",  "ley",   "bury", "field", "ham",  "wick",  "worth", "by",      "mouth", "bridge", "stead",
+     "chester", "dale", "minster", "combe", "hurst", "pool", "well", "thorpe", "borough", "den",   "gate",   "holme"});
+constexpr auto town_prefixes = std::to_array<std::string_view>(
+    {"Upper ", "Great ", "Little ", "North ", "South ", "East ", "West ", "Market ", "Old ", "New "});
+constexpr auto town_suffixes = std::to_array<std::string_view>(
+    {" on Sea", " Green", " Heath", " Park", " Vale", " Cross", " St Mary", " Magna"});
+
+std::string town_name(Rng& rng) {
+  std::string name;
+  if (rng.percent(15)) name += rng.pick(town_prefixes);
+  name += rng.pick(town_starts);
+  name += rng.pick(town_ends);
+  if (rng.percent(10)) name += rng.pick(town_suffixes);
+  return name;
+}
+
+struct District {
+  std::string outward;      // AB10, B1, SW1A
+  std::string description;  // its post town, and the place within it where it has one
+};
+
+std::vector<District> postcode_districts(Rng& rng) {
+  std::vector<District> districts;
+  for (std::string_view area : postcode_areas) {
+    const bool central = std::find(lettered_areas.begin(), lettered_areas.end(), area) != lettered_areas.end();
+    const std::int32_t count = area == "EC" ? 4 : area == "WC" ? 2 : area.size() == 1 ? rng.between(14, 99)
+                                                                                        : rng.between(4, 40);
+    const std::string town = town_name(rng);
+    for (std::int32_t d = 1; d <= count; ++d) {
+      const std::string description = rng.percent(44) ? town : town_name(rng) + ", " + town;
+      std::string outward(area);
+      outward += std::to_string(d);
+      if (central && (d == 1 || area == "EC" || area == "WC")) {
+        const std::int32_t letters = rng.between(2, 6);
+        for (std::int32_t k = 0; k < letters; ++k)
+          districts.push_back({outward + district_letters[static_cast<std::size_t>(k)], description});
+      } else {
+        districts.push_back({outward, description});
+      }
+    }
+  }
+  return districts;
+}
+
+bool write_postcodes(Output& output, std::uint64_t entries, Rng& rng) {
+  const std::vector<District> districts = postcode_districts(rng);
+  const std::uint64_t candidates = std::uint64_t{units_per_district} * districts.size();
+  if (entries > candidates) {
+    std::fprintf(stderr, "at most %llu postcodes\n", static_cast<unsigned long long>(candidates));
+    return false;
+  }
+  Selection selection(entries, candidates);
+  std::string line;
+  for (const District& district : districts) {
+    for (std::uint32_t unit = 0; unit < units_per_district; ++unit) {
+      if (!selection.take(rng)) continue;
+      line = "POSTCODE,";
+      line += district.outward;
+      line += ' ';
+      line += static_cast<char>('0' + unit / 400);
+      line += unit_letters[unit / 20 % 20];
+      line += unit_letters[unit % 20];
+      line += ",\"";
+      line += district.description;
+      line += '"';
+      output.write_line(line);
+    }
+  }
+  return true;
+}
+
+// The initial letters of JACS subjects, and for each the subject area its
+// descriptions name.
+constexpr std::string_view jacs_letters = "ABCDFGHIJKLMNPQRTVWX";
+constexpr auto subject_areas = std::to_array<std::string_view>(
+    {"medicine",     "health studies", "biology",      "veterinary science", "physical sciences",
+     "mathematics",  "computing",      "engineering",  "technologies",       "planning",
+     "social studies", "law",          "business studies", "media studies",  "linguistics",
+     "modern languages", "history",    "philosophy",   "creative arts",      "education"});
+constexpr auto subject_aspects = std::to_array<std::string_view>(
+    {"applied", "theoretical", "clinical", "comparative", "historical", "environmental", "computational",
+     "industrial", "regional", "experimental", "modern", "advanced"});
+
+std::string capitalised(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+std::string subject_description(Rng& rng, std::size_t letter, std::uint32_t number) {
+  const std::string area(subject_areas[letter]);
+  if (number % 100 == 0) return capitalised(area);
+  switch (rng.below(3)) {
+    case 0: return capitalised(std::string(rng.pick(subject_aspects)) + " " + area);
+    case 1: {
+      const std::string_view first = rng.pick(subject_aspects);
+      std::string_view second = rng.pick(subject_aspects);
+      if (second == first) second = "general";
+      return capitalised(area) + ", " + std::string(first) + " and " + std::string(second);
+    }
+    default: return capitalised(area) + " (" + std::string(rng.pick(subject_aspects)) + ")";
+  }
+}
+
+// The kits' own short list of subjects is always among the codes of a list that
+// can hold it, so that even files find their subjects in a big list too.
+bool write_jacs(Output& output, std::uint64_t entries, Rng& rng) {
+  const std::uint64_t candidates = jacs_letters.size() * 1000;
+  if (entries > candidates) {
+    std::fprintf(stderr, "at most %llu JACS codes\n", static_cast<unsigned long long>(candidates));
+    return false;
+  }
+  const bool keep_own = entries >= person::subjects.size();
+  const std::uint64_t own = keep_own ? person::subjects.size() : 0;
+  Selection selection(entries - own, candidates - own);
+  std::string line;
+  for (std::size_t letter = 0; letter < jacs_letters.size(); ++letter) {
+    for (std::uint32_t number = 0; number < 1000; ++number) {
+      std::array<char, 4> code{jacs_letters[letter], static_cast<char>('0' + number / 100),
+                               static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
+      const std::string_view text(code.data(), code.size());
+      const bool listed =
+          keep_own && std::find(person::subjects.begin(), person::subjects.end(), text) != person::subjects.end();
+      if (!listed && !selection.take(rng)) continue;
+      line = "JACS,";
+      line += text;
+      line += ",\"";
+      line += subject_description(rng, letter, number);
+      line += '"';
+      output.write_line(line);
+    }
+  }
+  return true;
+}
+
+// The codes (second column) of a reference list file; the draws of a skewed
+// run take them in an order shuffled from the seed, so that the commonest
+// subjects are spread over the list rather than its first letters.
+bool read_subjects(const char* name, std::uint64_t seed, Lists& lists) {
+  std::FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) return false;
+  std::string line;
+  for (int c; (c = std::fgetc(file)) != EOF || !line.empty();) {
+    if (c != EOF && c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    const std::size_t first = line.find(',');
+    if (first != std::string::npos) {
+      std::string code = line.substr(first + 1, line.find(',', first + 1) - first - 1);
+      while (!code.empty() && (code.back() == '\r' || code.back() == '\n')) code.pop_back();
+      if (code.size() >= 2 && code.front() == '"' && code.back() == '"') code = code.substr(1, code.size() - 2);
+      if (!code.empty()) lists.subject_texts.push_back(std::move(code));
+    }
+    line.clear();
+    if (c == EOF) break;
+  }
+  const bool read = std::ferror(file) == 0;
+  std::fclose(file);
+  if (!read) return false;
+  Rng order{seed ^ 0x9fb21c651e98df25ULL};
+  for (std::size_t i = lists.subject_texts.size(); i > 1; --i)
+    std::swap(lists.subject_texts[i - 1], lists.subject_texts[order.below(static_cast<std::uint32_t>(i))]);
+  lists.subjects.assign(lists.subject_texts.begin(), lists.subject_texts.end());
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Command line
@@ -822,10 +1148,17 @@ class Output {
 void usage(const char* program) {
   std::fprintf(stderr,
                "Usage: %s --kit contract|person|grade --format csv|tab|fixed --records N\n"
-               "          [--seed S] [--faults F] [--out file]\n"
-               "  --faults F  about F faulty fields per 100 records (default 0: all valid)\n"
-               "  --out file  write to the file instead of the standard output\n",
-               program);
+               "          [--seed S] [--faults F] [--skew] [--jacs file] [--quote P] [--crlf] [--out file]\n"
+               "       %s --list postcode|jacs --entries N [--seed S] [--out file]\n"
+               "  --faults F   about F faulty fields per 100 records (default 0: all valid)\n"
+               "  --skew       codes drawn as in a year's returns: a few of each list in most records,\n"
+               "               the rest rarely (Zipf, s = 9/8), rather than evenly\n"
+               "  --jacs file  subject codes from a JACS list file (lines JACS,code,\"description\")\n"
+               "  --quote P    about P per cent of comma-separated fields in double quotes\n"
+               "  --crlf       lines end in CR LF\n"
+               "  --list L     a reference list of N entries in place of records: postcode or jacs\n"
+               "  --out file   write to the file instead of the standard output\n",
+               program, program);
 }
 
 bool parse_number(const char* text, std::uint64_t* out) {
@@ -838,18 +1171,30 @@ bool parse_number(const char* text, std::uint64_t* out) {
   return true;
 }
 
+enum class ListKind { none, postcode, jacs };
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const KitLayout* kit = nullptr;
-  Format format = Format::csv;
-  bool have_format = false;
-  std::uint64_t records = 0, seed = 1, faults_per_100 = 0;
-  bool have_records = false;
+  Style style;
+  bool have_format = false, skew = false;
+  std::uint64_t records = 0, seed = 1, faults_per_100 = 0, quote_percent = 0, entries = 0;
+  bool have_records = false, have_entries = false;
   const char* out_name = nullptr;
+  const char* jacs_name = nullptr;
+  ListKind list = ListKind::none;
 
-  for (int i = 1; i < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--skew") {
+      skew = true;
+      continue;
+    }
+    if (arg == "--crlf") {
+      style.crlf = true;
+      continue;
+    }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok = value != nullptr;
     if (arg == "--kit" && ok) {
@@ -859,9 +1204,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--format" && ok) {
       const std::string_view v = value;
       have_format = true;
-      if (v == "csv") format = Format::csv;
-      else if (v == "tab") format = Format::tab;
-      else if (v == "fixed") format = Format::fixed;
+      if (v == "csv") style.format = Format::csv;
+      else if (v == "tab") style.format = Format::tab;
+      else if (v == "fixed") style.format = Format::fixed;
       else ok = false;
     } else if (arg == "--records" && ok) {
       ok = have_records = parse_number(value, &records);
@@ -869,6 +1214,16 @@ int main(int argc, char** argv) {
       ok = parse_number(value, &seed);
     } else if (arg == "--faults" && ok) {
       ok = parse_number(value, &faults_per_100);
+    } else if (arg == "--quote" && ok) {
+      ok = parse_number(value, &quote_percent) && quote_percent <= 100;
+    } else if (arg == "--jacs" && ok) {
+      jacs_name = value;
+    } else if (arg == "--list" && ok) {
+      const std::string_view v = value;
+      list = v == "postcode" ? ListKind::postcode : v == "jacs" ? ListKind::jacs : ListKind::none;
+      ok = list != ListKind::none;
+    } else if (arg == "--entries" && ok) {
+      ok = have_entries = parse_number(value, &entries);
     } else if (arg == "--out" && ok) {
       out_name = value;
     } else {
@@ -879,10 +1234,26 @@ int main(int argc, char** argv) {
       usage(argv[0]);
       return 2;
     }
+    ++i;
   }
-  if (kit == nullptr || !have_format || !have_records) {
+  if (list != ListKind::none ? !have_entries || kit != nullptr : kit == nullptr || !have_format || !have_records) {
     usage(argv[0]);
     return 2;
+  }
+  if (quote_percent != 0 && style.format != Format::csv) {
+    std::fprintf(stderr, "%s: --quote is for comma-separated files\n", argv[0]);
+    return 2;
+  }
+  style.quote_percent = static_cast<std::uint32_t>(quote_percent);
+
+  Lists lists;
+  if (jacs_name != nullptr && !read_subjects(jacs_name, seed, lists)) {
+    std::fprintf(stderr, "%s: cannot read %s\n", argv[0], jacs_name);
+    return 1;
+  }
+  if (jacs_name != nullptr && lists.subjects.empty()) {
+    std::fprintf(stderr, "%s: no codes in %s\n", argv[0], jacs_name);
+    return 1;
   }
 
   std::FILE* file = out_name ? std::fopen(out_name, "wb") : stdout;
@@ -894,42 +1265,53 @@ int main(int argc, char** argv) {
   // The record stream and the fault stream are apart, so that the valid
   // records of a seed are the same whatever the number of faults.
   Rng rng{seed};
+  rng.skewed = skew;
   Rng fault_rng{seed ^ 0x5bd1e9955bd1e995ULL};
   std::uint64_t faults_written = 0;
-  bool failed = false;
+  bool failed = false, listed = true;
   {
-    Output output(file);
-    Record record;
-    const std::uint64_t whole = faults_per_100 / 100;
-    const auto rest = static_cast<std::uint32_t>(faults_per_100 % 100);
-    for (std::uint64_t n = 0; n < records; ++n) {
-      kit->fill(record, rng, n);
-      std::uint64_t wanted = whole + (rest != 0 && fault_rng.percent(rest) ? 1 : 0);
-      if (wanted > kit->fault_count) wanted = kit->fault_count;
-      // Each kind of fault at most once a record; a fault that does not fit the
-      // record gives way to another.
-      std::uint32_t used = 0;
-      for (std::uint64_t f = 0; f < wanted; ++f) {
-        for (int attempt = 0; attempt < 32; ++attempt) {
-          const std::uint32_t k = fault_rng.below(static_cast<std::uint32_t>(kit->fault_count));
-          if ((used & (1u << k)) == 0 && kit->faults[k](record, fault_rng)) {
-            used |= 1u << k;
-            ++faults_written;
-            break;
+    Output output(file, style, seed);
+    if (list == ListKind::postcode) {
+      listed = write_postcodes(output, entries, rng);
+    } else if (list == ListKind::jacs) {
+      listed = write_jacs(output, entries, rng);
+    } else {
+      Record record;
+      const std::uint64_t whole = faults_per_100 / 100;
+      const auto rest = static_cast<std::uint32_t>(faults_per_100 % 100);
+      for (std::uint64_t n = 0; n < records; ++n) {
+        kit->fill(record, rng, n, lists);
+        std::uint64_t wanted = whole + (rest != 0 && fault_rng.percent(rest) ? 1 : 0);
+        if (wanted > kit->fault_count) wanted = kit->fault_count;
+        // Each kind of fault at most once a record; a fault that does not fit the
+        // record gives way to another.
+        std::uint32_t used = 0;
+        for (std::uint64_t f = 0; f < wanted; ++f) {
+          for (int attempt = 0; attempt < 32; ++attempt) {
+            const std::uint32_t k = fault_rng.below(static_cast<std::uint32_t>(kit->fault_count));
+            if ((used & (1u << k)) == 0 && kit->faults[k](record, fault_rng)) {
+              used |= 1u << k;
+              ++faults_written;
+              break;
+            }
           }
         }
+        output.write(record, *kit);
       }
-      output.write(record, *kit, format);
     }
     output.flush();
     failed = output.failed();
   }
   if (out_name != nullptr && std::fclose(file) != 0) failed = true;
+  if (!listed) return 2;
   if (failed) {
     std::fprintf(stderr, "%s: write error\n", argv[0]);
     return 1;
   }
-  std::fprintf(stderr, "%llu records, %llu faulty fields\n", static_cast<unsigned long long>(records),
-               static_cast<unsigned long long>(faults_written));
+  if (list != ListKind::none)
+    std::fprintf(stderr, "%llu entries\n", static_cast<unsigned long long>(entries));
+  else
+    std::fprintf(stderr, "%llu records, %llu faulty fields\n", static_cast<unsigned long long>(records),
+                 static_cast<unsigned long long>(faults_written));
   return 0;
 }
