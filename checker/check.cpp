@@ -52,7 +52,7 @@ void RecordIds::add(std::uint32_t line, std::string_view instid, std::string_vie
   contid = contid.substr(0, widest);
   instid = instid.substr(0, widest);
   // Nearly every record has the INSTID of the one before it.
-  std::uint16_t institution = rows_.empty() ? other_institution : rows_.back().institution;
+  std::uint16_t institution = size_ == 0 ? other_institution : row(size_ - 1).institution;
   if (institution >= institutions_.size() || institutions_[institution] != instid) {
     institution = other_institution;
     for (std::size_t i = 0; i < institutions_.size(); ++i)
@@ -65,10 +65,20 @@ void RecordIds::add(std::uint32_t line, std::string_view instid, std::string_vie
     institution = static_cast<std::uint16_t>(institutions_.size());
     institutions_.emplace_back(instid);
   }
-  rows_.push_back({line, static_cast<std::uint32_t>(texts_.size()), institution,
-                   static_cast<std::uint8_t>(staffid.size()), static_cast<std::uint8_t>(contid.size())});
-  texts_ += staffid;
-  texts_ += contid;
+  // A record's texts stand in one chunk.
+  const std::size_t need = staffid.size() + contid.size();
+  if (text_chunks_.empty() || text_chunks_.back().size() + need > text_chunk) text_chunks_.emplace_back();
+  std::string& texts = text_chunks_.back();
+  // Grown by doubling up to the chunk's size, never past it.
+  if (texts.capacity() < texts.size() + need)
+    texts.reserve(std::min(text_chunk, std::max<std::size_t>(4096, 2 * texts.capacity())));
+  const auto at = static_cast<std::uint32_t>(((text_chunks_.size() - 1) << text_chunk_bits) | texts.size());
+  texts += staffid;
+  texts += contid;
+  if (size_ % rows_per_chunk == 0) row_chunks_.emplace_back();
+  row_chunks_.back().push_back(
+      {line, at, institution, static_cast<std::uint8_t>(staffid.size()), static_cast<std::uint8_t>(contid.size())});
+  ++size_;
 }
 
 std::string_view RecordIds::institution_text(std::uint16_t index) const {
@@ -77,13 +87,19 @@ std::string_view RecordIds::institution_text(std::uint16_t index) const {
 
 std::size_t RecordIds::row_of_line(std::uint32_t line) const {
   // Rows are added in line order.
-  const auto at = std::lower_bound(rows_.begin(), rows_.end(), line, [](const Row& r, std::uint32_t l) { return r.line < l; });
-  return at != rows_.end() && at->line == line ? static_cast<std::size_t>(at - rows_.begin()) : rows_.size();
+  std::size_t low = 0, high = size_;
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (row(mid).line < line) low = mid + 1;
+    else high = mid;
+  }
+  return low < size_ && row(low).line == line ? low : size_;
 }
 
 void RecordIds::clear() {
-  std::vector<Row>().swap(rows_);
-  std::string().swap(texts_);
+  std::vector<std::vector<Row>>().swap(row_chunks_);
+  std::vector<std::string>().swap(text_chunks_);
+  size_ = 0;
   std::vector<std::string>().swap(institutions_);
 }
 

@@ -80,28 +80,39 @@ class RecordIds {
   static constexpr std::uint16_t other_institution = 0xFFFF;
 
   void add(std::uint32_t line, std::string_view instid, std::string_view staffid, std::string_view contid);
-  std::size_t size() const { return rows_.size(); }
-  bool empty() const { return rows_.empty(); }
-  std::uint32_t line(std::size_t i) const { return rows_[i].line; }
-  std::uint16_t institution(std::size_t i) const { return rows_[i].institution; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::uint32_t line(std::size_t i) const { return row(i).line; }
+  std::uint16_t institution(std::size_t i) const { return row(i).institution; }
   std::string_view institution_text(std::uint16_t index) const;
   // The row of a line, or size() when no record of that line is kept.
   std::size_t row_of_line(std::uint32_t line) const;
-  std::string_view staffid(std::size_t i) const { return {texts_.data() + rows_[i].at, rows_[i].staffid_size}; }
+  std::string_view staffid(std::size_t i) const { return {text_at(row(i)), row(i).staffid_size}; }
   std::string_view contid(std::size_t i) const {
-    return {texts_.data() + rows_[i].at + rows_[i].staffid_size, rows_[i].contid_size};
+    return {text_at(row(i)) + row(i).staffid_size, row(i).contid_size};
   }
   void clear();
 
  private:
   struct Row {
     std::uint32_t line;
-    std::uint32_t at;                // where its texts start
+    std::uint32_t at;                // where its texts start: chunk and place in it
     std::uint16_t institution;       // index into institutions_
     std::uint8_t staffid_size, contid_size;
   };
-  std::vector<Row> rows_;
-  std::string texts_;
+  // Rows and texts are kept in chunks (each grown as a vector grows, up to
+  // its size), so that a million records grow without copying all they hold,
+  // and without twice their room at once.
+  static constexpr std::size_t rows_per_chunk = std::size_t{1} << 16;
+  static constexpr unsigned text_chunk_bits = 20;
+  static constexpr std::size_t text_chunk = std::size_t{1} << text_chunk_bits;
+  const Row& row(std::size_t i) const { return row_chunks_[i / rows_per_chunk][i % rows_per_chunk]; }
+  const char* text_at(const Row& r) const {
+    return text_chunks_[r.at >> text_chunk_bits].data() + (r.at & (text_chunk - 1));
+  }
+  std::vector<std::vector<Row>> row_chunks_;
+  std::vector<std::string> text_chunks_;
+  std::size_t size_ = 0;
   std::vector<std::string> institutions_;
 };
 

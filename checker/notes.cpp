@@ -149,36 +149,41 @@ class Records {
 // met among the records given, and holding its records in their order. The
 // records come in file order, so this is the order their notes come in.
 // Groups are found through an open-addressing table of group numbers by the
-// keys' hashes, kept at most half full. The records stay the caller's.
+// keys' hashes, kept at most half full, with a byte of each hash beside it so
+// that keys are compared nearly only where they are equal. Some 22 bytes a
+// record: a return's million records group in a few tens of MB. The records
+// stay the caller's.
 class Groups {
  public:
   Groups(const Records& records, std::span<const Ref> refs, By by)
       : records_(records), by_(by), refs_(refs), next_(refs.size(), none),
-        table_(std::bit_ceil(std::max<std::size_t>(2 * refs.size(), 2)), none) {
+        table_(std::bit_ceil(std::max<std::size_t>(2 * refs.size(), 2)), none), tags_(table_.size(), 0) {
     for (std::uint32_t i = 0; i < refs_.size(); ++i) {
       const Key key = records_.key(refs_[i], by_);
       const std::uint64_t hash = key_hash(key.staffid, key.contid);
-      std::uint32_t& slot = table_[slot_of(key, hash)];
+      const std::size_t at = slot_of(key, hash);
+      std::uint32_t& slot = table_[at];
       if (slot == none) {
-        slot = static_cast<std::uint32_t>(groups_.size());
-        groups_.push_back({hash, i, i});
+        slot = static_cast<std::uint32_t>(firsts_.size());
+        tags_[at] = tag_of(hash);
+        firsts_.push_back(i);
+        lasts_.push_back(i);
       } else {
-        Group& g = groups_[slot];
-        next_[g.last] = i;
-        g.last = i;
+        next_[lasts_[slot]] = i;
+        lasts_[slot] = i;
       }
     }
   }
   // The records must outlive the groups.
   Groups(const Records&, std::vector<Ref>&&, By) = delete;
 
-  std::uint32_t count() const { return static_cast<std::uint32_t>(groups_.size()); }
-  bool repeated(std::uint32_t group) const { return next_[groups_[group].first] != none; }
+  std::uint32_t count() const { return static_cast<std::uint32_t>(firsts_.size()); }
+  bool repeated(std::uint32_t group) const { return next_[firsts_[group]] != none; }
 
   // The records of a group, in the order given.
   std::vector<Ref> members(std::uint32_t group) const {
     std::vector<Ref> out;
-    for (std::uint32_t i = groups_[group].first; i != none; i = next_[i]) out.push_back(refs_[i]);
+    for (std::uint32_t i = firsts_[group]; i != none; i = next_[i]) out.push_back(refs_[i]);
     return out;
   }
 
@@ -188,27 +193,28 @@ class Groups {
   // An empty slot of the table; after a group's last record, no next one.
   static constexpr std::uint32_t none = ~std::uint32_t{0};
 
-  struct Group {
-    std::uint64_t hash;
-    std::uint32_t first, last;  // its first and last records, in refs_
-  };
+  // The byte of a hash kept beside its slot: the top one, the slot being
+  // chosen by the low bits.
+  static std::uint8_t tag_of(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
 
   // Where in the table the group of `key` is, or the empty slot where it
   // would go.
   std::size_t slot_of(const Key& key, std::uint64_t hash) const {
     const std::size_t mask = table_.size() - 1;
+    const std::uint8_t tag = tag_of(hash);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const std::uint32_t g = table_[at];
-      if (g == none || (groups_[g].hash == hash && records_.key(refs_[groups_[g].first], by_) == key)) return at;
+      if (g == none || (tags_[at] == tag && records_.key(refs_[firsts_[g]], by_) == key)) return at;
     }
   }
 
   const Records& records_;
   By by_;
   std::span<const Ref> refs_;
-  std::vector<std::uint32_t> next_;   // each record's next in its group, or `none`
-  std::vector<std::uint32_t> table_;  // group numbers by hash, `none` where empty
-  std::vector<Group> groups_;
+  std::vector<std::uint32_t> next_;           // each record's next in its group, or `none`
+  std::vector<std::uint32_t> table_;          // group numbers by hash, `none` where empty
+  std::vector<std::uint8_t> tags_;            // a byte of the hash of each slot's key
+  std::vector<std::uint32_t> firsts_, lasts_;  // each group's first and last records, in refs_
 };
 
 // The INSTIDs of a return, each with the first places and the count of its
