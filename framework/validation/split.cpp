@@ -1,6 +1,8 @@
 #include "framework/validation/split.hpp"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -141,6 +143,82 @@ void undo_comma_cut(const Run& run, char* line, const std::string_view* out, con
   if (out > values) line[start - line - 1] = ',';
 }
 
+// Bit k set where an odd number of the bits 0 to k of `marks` are: for quote
+// marks, the bytes of a block inside double quotes (a quote itself counting
+// as inside where it opens, outside where it closes).
+constexpr std::uint32_t inside_quotes(std::uint32_t marks) {
+  marks ^= marks << 1;
+  marks ^= marks << 2;
+  marks ^= marks << 4;
+  marks ^= marks << 8;
+  return marks & 0xFFFFu;
+}
+
+// A plain line with double quotes, no longer than a separated text may be,
+// cut as split_csv_line cuts it, NULs and all, each field's text in `values`:
+// commas outside quotes separate, a quote that opens a field or closes one
+// before its separator is made NUL, as is one that ends the line. False, and
+// the line as it was, where a closing quote is followed by something else
+// than a comma or the line's end (the general splitter then says so).
+bool cut_quoted_line(Run& run, char* line, std::uint32_t length, std::size_t fields) {
+  std::string_view* const values = run.tables.values.data();
+  std::string_view* out = values;
+  std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
+  char* const line_end = line + length;
+  char* start = line;
+  // Bytes made NUL, to be put back should a quote be misplaced. Quotes that
+  // open a field are made NUL once the line is looked at: the parity of the
+  // quotes before a byte counts them.
+  std::array<std::pair<char*, char>, 2 * max_fields> made_nul;
+  std::array<char*, max_fields + 1> opening;
+  std::size_t nuls = 0, openings = 0;
+  const auto make_nul = [&](char* p) {
+    made_nul[nuls++] = {p, *p};
+    *p = '\0';
+  };
+  if (line[0] == '"') opening[openings++] = start++;
+  std::uint32_t carried = 0;  // all ones where the block before ended inside quotes
+  for (char* base = line; base < line_end && out != last; base += Block::size) {
+    const Block block(base);  // the buffer's slack holds NULs after the line
+    const std::uint32_t quotes = block.equal('"');
+    const std::uint32_t inside = inside_quotes(quotes) ^ carried;
+    carried = (inside & 0x8000u) != 0 ? 0xFFFFu : 0;
+    const std::uint32_t closing = quotes & ~inside;
+    for (std::uint32_t events = (block.equal(',') & ~inside) | closing; events != 0; events &= events - 1) {
+      if (out == last) break;  // what follows the last field's start is its text
+      char* const here = base + std::countr_zero(events);
+      if (*here == '"') {
+        if (here[1] != ',' && here[1] != '\0') {
+          for (std::size_t i = 0; i < nuls; ++i) *made_nul[i].first = made_nul[i].second;
+          return false;
+        }
+        continue;
+      }
+      char* text_end = here;
+      if (here > line && here[-1] == '"') {
+        make_nul(here - 1);
+        --text_end;
+      }
+      *out++ = std::string_view(start, static_cast<std::size_t>(text_end - start));
+      make_nul(here);
+      start = here + 1;
+      if (start < line_end && *start == '"') opening[openings++] = start++;
+    }
+  }
+  for (std::size_t i = 0; i < openings; ++i) *opening[i] = '\0';
+  // The last field found takes the rest of the line, but for a quote that
+  // ends it; those the line does not contain read as empty.
+  char* text_end = line_end;
+  if (length > 0 && line_end[-1] == '"') {
+    line_end[-1] = '\0';
+    if (text_end > start) --text_end;
+  }
+  *out++ = std::string_view(start, static_cast<std::size_t>(std::max(text_end, start) - start));
+  run.state.field_total = static_cast<std::int32_t>(out - values);
+  for (; out <= last; ++out) *out = std::string_view(line_end, 0);
+  return true;
+}
+
 // A comma-separated line, checked and cut in one pass: each field found has
 // its text in `values` (the rows' offsets are left alone: a text's place is its
 // view's). The cut holds only for a plain line without double quotes, the same
@@ -166,6 +244,9 @@ LineScan scan_csv_line(Run& run, char* line, std::uint32_t length, std::size_t f
   scan.cut = scan.plain && !quoted;
   if (!scan.cut) {
     undo_comma_cut(run, line, out, start);
+    // A short plain line whose quotes are those of a spreadsheet is cut in a
+    // pass of its own; any other goes to the general splitter.
+    if (short_line && scan.plain) scan.cut = cut_quoted_line(run, line, length, fields);
     return scan;
   }
   // The last field found takes the rest of the line; those the line does not

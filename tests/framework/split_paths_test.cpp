@@ -20,6 +20,30 @@
 
 namespace {
 
+// The line cut by the run's own route, field for field, byte for byte as the
+// comma splitter cuts its own copy of it, each text at its field's place.
+void expect_cut_as_the_comma_splitter(rv::Run& run, const std::string& line) {
+  rvtest::set_line(line);
+  // The reference: the comma splitter on its own copy of the line.
+  std::array<char, rv::line_buffer_size> copy{};
+  std::memcpy(copy.data(), line.data(), line.size());
+  std::vector<rv::FLD> rows(run.tables.fields.begin(), run.tables.fields.end());
+  for (rv::FLD& r : rows) r.offset = static_cast<std::uint32_t>(line.size());
+  const std::int32_t found = rv::split_csv_line(copy.data(), static_cast<std::uint32_t>(line.size()), rows);
+  ASSERT_EQ(run.state.field_total, found) << line;
+  // The same bytes made NUL, and none beyond the line.
+  ASSERT_EQ(std::memcmp(run.state.line_buffer.data(), copy.data(), copy.size()), 0) << line;
+  if (found < 0) return;  // a misplaced quote: cut only up to it
+  for (std::uint32_t i = 0; i < rows.size(); ++i) {
+    // A separated text reads as at most so many characters.
+    const std::string expected =
+        static_cast<std::int32_t>(i) < found ? std::string(copy.data() + rows[i].offset).substr(0, rv::max_separated_text) : "";
+    ASSERT_EQ(std::string(rv::field_value(run, i)), expected) << line << " field " << i;
+    const std::ptrdiff_t place = rv::field_value(run, i).data() - run.state.line_buffer.data();
+    ASSERT_EQ(place, static_cast<std::ptrdiff_t>(rows[i].offset)) << line << " field " << i;
+  }
+}
+
 // Lines of letters and commas, with `odd` (a double quote, a byte that is no
 // printable ASCII) in one line of `odd_every`. Now and then a line is longer
 // than a separated text may be, or as long as a line piece.
@@ -41,29 +65,51 @@ void compare_paths(std::uint32_t odd_every, char odd) {
       line += (next() % comma_every == 0) ? ',' : static_cast<char>('a' + next() % 26);
     }
     if (odd_every != 0 && !line.empty() && next() % odd_every == 0) line[next() % line.size()] = odd;
-    rvtest::set_line(line);
-    // The reference: the comma splitter on its own copy of the line.
-    std::array<char, rv::line_buffer_size> copy{};
-    std::memcpy(copy.data(), line.data(), line.size());
-    std::vector<rv::FLD> rows(run.tables.fields.begin(), run.tables.fields.end());
-    for (rv::FLD& r : rows) r.offset = static_cast<std::uint32_t>(line.size());
-    const std::int32_t found = rv::split_csv_line(copy.data(), static_cast<std::uint32_t>(line.size()), rows);
-    ASSERT_EQ(run.state.field_total, found) << line;
-    // The same bytes made NUL, and none beyond the line.
-    ASSERT_EQ(std::memcmp(run.state.line_buffer.data(), copy.data(), copy.size()), 0) << line;
-    if (found < 0) continue;  // a misplaced quote: cut only up to it
-    for (std::uint32_t i = 0; i < rows.size(); ++i) {
-      // A separated text reads as at most so many characters.
-      const std::string expected =
-          static_cast<std::int32_t>(i) < found ? std::string(copy.data() + rows[i].offset).substr(0, rv::max_separated_text) : "";
-      ASSERT_EQ(std::string(rv::field_value(run, i)), expected) << line << " field " << i;
-      const std::ptrdiff_t place = rv::field_value(run, i).data() - run.state.line_buffer.data();
-      ASSERT_EQ(place, static_cast<std::ptrdiff_t>(rows[i].offset)) << line << " field " << i;
-    }
+    expect_cut_as_the_comma_splitter(run, line);
   }
 }
 
 TEST(SplitPaths, QuoteFreeLinesCutAsTheCommaSplitterCutsThem) { compare_paths(0, '"'); }
+
+// Lines as spreadsheets quote them, and as they misquote them: fields in
+// double quotes (holding commas and doubled quotes, or empty), stray quotes,
+// quotes that close before something other than a comma, at the line's start
+// and end, on lines of all the kit's fields or fewer or more.
+TEST(SplitPaths, QuotedLinesCutAsTheCommaSplitterCutsThem) {
+  rvtest::bind(contract::kit());
+  rv::Run& run = rvtest::run();
+  std::uint64_t seed = 4242;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(seed >> 33);
+  };
+  const auto letters = [&](std::uint32_t most) {
+    std::string text;
+    for (std::uint32_t k = next() % (most + 1); k > 0; --k) text += static_cast<char>('a' + next() % 26);
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::uint32_t count = 30 + next() % 10;  // the kit has 35
+    std::string line;
+    for (std::uint32_t f = 0; f < count; ++f) {
+      if (f > 0) line += ',';
+      switch (next() % 12) {
+        case 0: case 1: line += '"' + letters(6) + '"'; break;
+        case 2: line += '"' + letters(3) + ',' + letters(3) + '"'; break;
+        case 3: line += '"' + letters(2) + "\"\"" + letters(2) + '"'; break;
+        case 4: line += "\"\""; break;
+        case 5: line += letters(3) + '"' + letters(3); break;                 // a stray quote
+        case 6: line += '"' + letters(3) + '"' + letters(2); break;           // closing before a letter
+        default: line += letters(8); break;
+      }
+    }
+    if (next() % 4 == 0) line += '"';
+    if (line.size() >= rv::max_separated_text) continue;
+    SCOPED_TRACE(line);
+    expect_cut_as_the_comma_splitter(run, line);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
 
 TEST(SplitPaths, LinesWithAQuoteOrAnOddByteCutAsTheCommaSplitterCutsThem) {
   for (const char odd : {'"', '\0', '\t', '\x8c', '\x7f'}) {
