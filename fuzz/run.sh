@@ -10,10 +10,10 @@ root=$(pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(contract_records person_records grade_records dates inf reference switches)
+[ ${#targets[@]} -gt 0 ] || targets=(contract_records person_records grade_records dates inf reference switches split_paths)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRV_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$(nproc)" >/dev/null
 
 for t in "${targets[@]}"; do
