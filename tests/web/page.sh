@@ -16,6 +16,7 @@ missing() {
 command -v "${CHROMIUM:-chromium}" >/dev/null 2>&1 || missing "no chromium (Debian: chromium)"
 command -v node >/dev/null 2>&1 || missing "no node (Debian: nodejs)"
 if [ ! -d "$source/tests/web/node_modules/puppeteer-core" ]; then
-  (cd "$source/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+  (cd "$source/tests/web" && npm ci --no-audit --no-fund --loglevel=error) ||
+    missing "puppeteer-core could not be installed from the npm registry (npm ci in tests/web)"
 fi
 exec node "$source/tests/web/page_test.mjs" "$build" "$source" "$build/web-test"
