@@ -108,25 +108,30 @@ bool FailureRows::open(const fs::path& path, std::string& why) {
 
 void FailureRows::add(const rv::Finding& f) {
   if (!open_ || failed_) return;
+  // A rule's columns are the same on every row: made once a rule.
   auto at = rules_.find(f.rule);
   if (at == rules_.end()) {
     ErrorLine e;
     e.rule = f.rule;
     e.field = f.field_number;
     e.level = f.level;
-    at = rules_.emplace(f.rule, describe_rule(program_, e)).first;
+    const RuleFailures r = describe_rule(program_, e);
+    RuleColumns c;
+    c.field = !r.name.empty() ? std::string(r.name) : r.field ? std::to_string(r.field) : std::string();
+    c.rule = std::to_string(r.rule);
+    c.level = is_error_level(r.level) ? "error" : "warning";
+    c.text = utf8_from(r.text);
+    at = rules_.emplace(f.rule, std::move(c)).first;
   }
-  const RuleFailures& r = at->second;
+  const RuleColumns& c = at->second;
   // The STAFFID and CONTID of the failing record, as its line holds them.
   const auto identifier = [&](int index) {
     return index >= 0 && static_cast<std::size_t>(index) < f.record.size()
                ? utf8_from(Cp1252(f.record[static_cast<std::size_t>(index)]))
                : std::string();
   };
-  const std::string field = !r.name.empty() ? std::string(r.name) : r.field ? std::to_string(r.field) : std::string();
-  row(rows_, {ret_, file_, line_text(f.line), identifier(staffid_), identifier(contid_), field,
-              utf8_from(Cp1252(f.shown)), std::to_string(r.rule), is_error_level(r.level) ? "error" : "warning",
-              utf8_from(r.text)});
+  row(rows_, {ret_, file_, line_text(f.line), identifier(staffid_), identifier(contid_), c.field,
+              utf8_from(Cp1252(f.shown)), c.rule, c.level, c.text});
   if (rows_.size() >= piece_size) {
     failed_ = !out_.write(rows_, why_);
     rows_.clear();

@@ -60,7 +60,10 @@ class FailureRows {
   NewFile out_;
   bool open_ = false, failed_ = false;
   std::string rows_, why_;
-  std::map<std::uint32_t, RuleFailures> rules_;
+  struct RuleColumns {
+    std::string field, rule, level, text;
+  };
+  std::map<std::uint32_t, RuleColumns> rules_;
 };
 
 }  // namespace check

@@ -3,7 +3,6 @@
 // the kit's own catalogue.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>

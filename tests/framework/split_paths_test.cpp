@@ -20,6 +20,15 @@
 
 namespace {
 
+// The same numbers on every platform, from a seed.
+struct Draws {
+  std::uint64_t seed;
+  std::uint32_t operator()() {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(seed >> 33);
+  }
+};
+
 // The line cut by the run's own route, field for field, byte for byte as the
 // comma splitter cuts its own copy of it, each text at its field's place.
 void expect_cut_as_the_comma_splitter(rv::Run& run, const std::string& line) {
@@ -50,11 +59,7 @@ void expect_cut_as_the_comma_splitter(rv::Run& run, const std::string& line) {
 void compare_paths(std::uint32_t odd_every, char odd) {
   rvtest::bind(contract::kit());
   rv::Run& run = rvtest::run();
-  std::uint64_t seed = 12345;
-  const auto next = [&seed] {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::uint32_t>(seed >> 33);
-  };
+  Draws next{12345};
   for (int round = 0; round < 2000; ++round) {
     std::string line;
     const std::uint32_t pick = next() % 50;
@@ -78,11 +83,7 @@ TEST(SplitPaths, QuoteFreeLinesCutAsTheCommaSplitterCutsThem) { compare_paths(0,
 TEST(SplitPaths, QuotedLinesCutAsTheCommaSplitterCutsThem) {
   rvtest::bind(contract::kit());
   rv::Run& run = rvtest::run();
-  std::uint64_t seed = 4242;
-  const auto next = [&seed] {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::uint32_t>(seed >> 33);
-  };
+  Draws next{4242};
   const auto letters = [&](std::uint32_t most) {
     std::string text;
     for (std::uint32_t k = next() % (most + 1); k > 0; --k) text += static_cast<char>('a' + next() % 26);
@@ -139,11 +140,7 @@ const rv::Kit odd_kit{rvtest::test_kit_constants, odd_widths, odd_rules, rv::val
 void compare_fixed_paths(const rv::Kit& kit, std::uint32_t other_blanks_every, std::uint32_t nul_every) {
   rvtest::bind(kit);
   rv::Run& run = rvtest::run();
-  std::uint64_t seed = 777;
-  const auto next = [&seed] {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::uint32_t>(seed >> 33);
-  };
+  Draws next{777};
   const std::span<const rv::FieldDef> layout = kit.fields;
   for (int round = 0; round < 2000; ++round) {
     std::string line;
