@@ -1,9 +1,11 @@
 // Fuzz target: the faster cuts of a comma-separated line (in the same pass as
-// the line check, and of a line with spreadsheet quotes in a pass of its own)
-// against the comma splitter on a copy of the line: the same field count, the
-// same bytes made NUL and the same texts at the same places. The first byte
-// chooses the kit (its number of fields); the rest is the line, up to its
-// first line feed.
+// the line check, and of a line with spreadsheet quotes from the places of
+// its separating commas) against the comma splitter on a copy of the line:
+// the same field count, the same bytes made NUL and the same texts at the
+// same places; and the wide comma finder, where the processor has one,
+// against the portable one. The first byte chooses the kit (its number of
+// fields); the rest is the line, up to its first line feed.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "framework/validation/access.hpp"
+#include "framework/validation/comma_places.hpp"
 #include "framework/validation/split.hpp"
 #include "framework/validation/tables.hpp"
 #include "fuzz/harness.hpp"
@@ -40,6 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<rv::FLD> rows(run.tables.fields.begin(), run.tables.fields.end());
   for (rv::FLD& r : rows) r.offset = static_cast<std::uint32_t>(line.size());
   const std::int32_t found = rv::split_csv_line(copy.data(), static_cast<std::uint32_t>(line.size()), rows);
+
+  if (const rv::CommaFinder wide = rv::wide_comma_finder(); wide != nullptr) {
+    const auto most = static_cast<std::uint32_t>(data[1 % size] % 64);
+    std::array<std::uint32_t, rv::separator_room(64)> wide_places{}, portable_places{};
+    const auto length = static_cast<std::uint32_t>(line.size());
+    const rv::CommaPlaces w = wide(run.state.line_buffer.data(), length, most, wide_places.data());
+    const rv::CommaPlaces p = rv::find_commas_portably(run.state.line_buffer.data(), length, most, portable_places.data());
+    if (w.separators != p.separators || w.misplaced_quote != p.misplaced_quote) std::abort();
+    if (!std::equal(wide_places.begin(), wide_places.begin() + w.separators, portable_places.begin())) std::abort();
+  }
 
   rv::split_current_line(run);
   if (run.state.field_total != found) std::abort();

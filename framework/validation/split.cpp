@@ -10,6 +10,7 @@
 #include "framework/validation/access.hpp"
 #include "framework/validation/bytes.hpp"
 #include "framework/validation/chars.hpp"
+#include "framework/validation/comma_places.hpp"
 #include "framework/validation/tables.hpp"
 
 namespace rv {
@@ -143,79 +144,49 @@ void undo_comma_cut(const Run& run, char* line, const std::string_view* out, con
   if (out > values) line[start - line - 1] = ',';
 }
 
-// Bit k set where an odd number of the bits 0 to k of `marks` are: for quote
-// marks, the bytes of a block inside double quotes (a quote itself counting
-// as inside where it opens, outside where it closes).
-constexpr std::uint32_t inside_quotes(std::uint32_t marks) {
-  marks ^= marks << 1;
-  marks ^= marks << 2;
-  marks ^= marks << 4;
-  marks ^= marks << 8;
-  return marks & 0xFFFFu;
-}
+static_assert(line_buffer_slack + 1 >= line_chunk, "the comma finder reads a chunk from the line's last byte");
+
+// The finder of the commas of a quoted line, chosen once for the processor.
+const CommaFinder find_commas = comma_finder();
 
 // A plain line with double quotes, no longer than a separated text may be,
-// cut as split_csv_line cuts it, NULs and all, each field's text in `values`:
-// commas outside quotes separate, a quote that opens a field or closes one
-// before its separator is made NUL, as is one that ends the line. False, and
-// the line as it was, where a closing quote is followed by something else
-// than a comma or the line's end (the general splitter then says so).
+// cut as split_csv_line cuts it, NULs and all, from the places of the commas
+// outside quotes: each field found ends at
+// its comma, the last one takes the rest of the line, and those the line
+// does not contain read as empty; the commas are made NUL, as are the quotes
+// that open a field or close one before its comma, and one that ends the
+// line. False, and the line as it was, where a quote is misplaced before the
+// last field starts (the comma splitter stops there and says so).
 bool cut_quoted_line(Run& run, char* line, std::uint32_t length, std::size_t fields) {
+  std::array<std::uint32_t, separator_room(max_fields)> places;
+  const auto most = static_cast<std::uint32_t>(fields - 1);
+  const CommaPlaces c = find_commas(line, length, most, places.data());
+  // Where the last field starts: the comma splitter looks at no quote after it.
+  const std::uint32_t last_start = c.separators < most ? no_place : most == 0 ? 0 : places[most - 1] + 1;
+  if (c.misplaced_quote < last_start) return false;
   std::string_view* const values = run.tables.values.data();
-  std::string_view* out = values;
-  std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
   char* const line_end = line + length;
   char* start = line;
-  // Bytes made NUL, to be put back should a quote be misplaced. Quotes that
-  // open a field are made NUL once the line is looked at: the parity of the
-  // quotes before a byte counts them.
-  std::array<std::pair<char*, char>, 2 * max_fields> made_nul;
-  std::array<char*, max_fields + 1> opening;
-  std::size_t nuls = 0, openings = 0;
-  const auto make_nul = [&](char* p) {
-    made_nul[nuls++] = {p, *p};
-    *p = '\0';
-  };
-  if (line[0] == '"') opening[openings++] = start++;
-  std::uint32_t carried = 0;  // all ones where the block before ended inside quotes
-  for (char* base = line; base < line_end && out != last; base += Block::size) {
-    const Block block(base);  // the buffer's slack holds NULs after the line
-    const std::uint32_t quotes = block.equal('"');
-    const std::uint32_t inside = inside_quotes(quotes) ^ carried;
-    carried = (inside & 0x8000u) != 0 ? 0xFFFFu : 0;
-    const std::uint32_t closing = quotes & ~inside;
-    for (std::uint32_t events = (block.equal(',') & ~inside) | closing; events != 0; events &= events - 1) {
-      if (out == last) break;  // what follows the last field's start is its text
-      char* const here = base + std::countr_zero(events);
-      if (*here == '"') {
-        if (here[1] != ',' && here[1] != '\0') {
-          for (std::size_t i = 0; i < nuls; ++i) *made_nul[i].first = made_nul[i].second;
-          return false;
-        }
-        continue;
-      }
-      char* text_end = here;
-      if (here > line && here[-1] == '"') {
-        make_nul(here - 1);
-        --text_end;
-      }
-      *out++ = std::string_view(start, static_cast<std::size_t>(text_end - start));
-      make_nul(here);
-      start = here + 1;
-      if (start < line_end && *start == '"') opening[openings++] = start++;
-    }
+  std::size_t i = 0;
+  for (; i < c.separators; ++i) {
+    char* const end = line + places[i];
+    *end = '\0';
+    char* from = start;
+    char* to = end;
+    if (*from == '"') *from++ = '\0';
+    if (to > from && to[-1] == '"') *--to = '\0';
+    values[i] = std::string_view(from, static_cast<std::size_t>(to - from));
+    start = end + 1;  // at most the line's end
   }
-  for (std::size_t i = 0; i < openings; ++i) *opening[i] = '\0';
-  // The last field found takes the rest of the line, but for a quote that
-  // ends it; those the line does not contain read as empty.
-  char* text_end = line_end;
+  if (start < line_end && *start == '"') *start++ = '\0';
+  char* to = line_end;
   if (length > 0 && line_end[-1] == '"') {
     line_end[-1] = '\0';
-    if (text_end > start) --text_end;
+    if (to > start) --to;
   }
-  *out++ = std::string_view(start, static_cast<std::size_t>(std::max(text_end, start) - start));
-  run.state.field_total = static_cast<std::int32_t>(out - values);
-  for (; out <= last; ++out) *out = std::string_view(line_end, 0);
+  values[i++] = std::string_view(start, static_cast<std::size_t>(std::max(to, start) - start));
+  run.state.field_total = static_cast<std::int32_t>(i);
+  for (; i < fields; ++i) values[i] = std::string_view(line_end, 0);
   return true;
 }
 

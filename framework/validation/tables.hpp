@@ -75,8 +75,9 @@ inline constexpr std::size_t max_separated_text = 1023;
 // A piece, the line end that may follow it, and the terminating NUL.
 inline constexpr std::size_t line_buffer_size = line_piece + 3;
 // Room after the line buffer's last byte, always NUL, so that a field text
-// anywhere in the line can be read a word or a block at a time.
-inline constexpr std::size_t line_buffer_slack = 16;
+// anywhere in the line can be read a word or a block at a time, and a line
+// 64 bytes at a time.
+inline constexpr std::size_t line_buffer_slack = 64;
 
 struct RunState {
   std::string program_name;
