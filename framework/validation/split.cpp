@@ -202,7 +202,10 @@ LineScan scan_csv_line(Run& run, char* line, std::uint32_t length, std::size_t f
   std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
   char* start = line;                                 // of the field whose end is looked for
   bool quoted = false;
+  bool quote_met = false;  // no more commas are cut once a quote is met: the line is cut otherwise
   LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block& block, char* base) {
+    quote_met = quote_met || block.equal('"') != 0;
+    if (quote_met) return;
     for (std::uint32_t commas = block.equal(','); commas != 0; commas &= commas - 1) {
       if (out == last) return;  // a comma after the last field's start belongs to its text
       char* const end = base + std::countr_zero(commas);
