@@ -88,28 +88,29 @@ using bytes::Block;
 
 // One pass over the line's blocks for the character check and the checksum;
 // `quoted` tells whether a plain line holds a double quote. Each block also
-// goes to `also(block, base)` (base: where it starts in the line), with the
-// bytes after the line's end, which are NUL.
+// goes to `also(block, base, quote_met)` (base: where it starts in the line;
+// quote_met: a double quote is in it or before it), with the bytes after the
+// line's end, which are NUL.
 template <std::uint32_t format, typename Also>
 LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
-  std::uint32_t odd = 0;
-  Block odd_marks, quotes, sum;
+  std::uint32_t odd = 0, quotes = 0;
+  Block odd_marks, sum;
   // The marks of a tab are cleared by its mask; elsewhere the whole blocks'
-  // marks are joined and looked at once, as are the double quotes.
+  // marks are joined and looked at once.
   const auto unprintable = [](const Block& block) {
     std::uint32_t marks = block.not_printable_ascii();
     if constexpr (format == input_tab) marks &= ~block.equal('\t');
     return marks;
   };
   const auto look = [&](const Block& block, char* base) {
-    if constexpr (format == input_csv) quotes |= block.matching('"');
+    if constexpr (format == input_csv) quotes |= block.equal('"');
     // Blanks have no part in the checksum; the NULs after a short block change nothing.
     if constexpr (format == input_tab) {
       sum ^= block.without(' ').without('\t');
     } else {
       sum ^= block.without(' ');
     }
-    also(block, base);
+    also(block, base, quotes != 0);
   };
   char* p = line;
   char* const blocks_end = line + (length - length % Block::size);
@@ -131,7 +132,7 @@ LineScan check_line(char* line, std::uint32_t length, bool& quoted, Also also) {
   }
   odd |= odd_marks.high_bits();
   if (odd != 0) return {};
-  quoted = quotes.high_bits() != 0;
+  quoted = quotes != 0;
   return {true, sum.folded_byte(), false};
 }
 
@@ -202,10 +203,8 @@ LineScan scan_csv_line(Run& run, char* line, std::uint32_t length, std::size_t f
   std::string_view* const last = values + fields - 1;  // the field that takes the rest of the line
   char* start = line;                                 // of the field whose end is looked for
   bool quoted = false;
-  bool quote_met = false;  // no more commas are cut once a quote is met: the line is cut otherwise
-  LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block& block, char* base) {
-    quote_met = quote_met || block.equal('"') != 0;
-    if (quote_met) return;
+  LineScan scan = check_line<input_csv>(line, length, quoted, [&](const Block& block, char* base, bool quote_met) {
+    if (quote_met) return;  // a line with quotes is cut from its comma places
     for (std::uint32_t commas = block.equal(','); commas != 0; commas &= commas - 1) {
       if (out == last) return;  // a comma after the last field's start belongs to its text
       char* const end = base + std::countr_zero(commas);
@@ -239,7 +238,7 @@ LineScan scan_current_line(Run& run) {
   const std::uint32_t length = run.state.line_length;
   std::span<FLD> rows(run.tables.fields.data(), run.tables.fields.size());
   bool quoted = false;
-  const auto nothing = [](const Block&, char*) {};
+  const auto nothing = [](const Block&, char*, bool) {};
   switch (run.settings.input_format) {
     case input_csv:
       if (rows.empty()) return check_line<input_csv>(line, length, quoted, nothing);
