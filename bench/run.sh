@@ -79,6 +79,26 @@ timed() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# time_against_awk <kit> <format> <awk>: validates $file (in the working
+# directory) and counts its fields with <awk>, $runs times each, alternating;
+# sets v and a (the medians, seconds), kb (the validator's largest peak
+# resident memory) and errors (NumberOfErrors of its INF file).
+time_against_awk() {
+  local kit=$1 format=$2 awk_command=$3 v_times=() a_times=()
+  kb=0
+  for _ in $(seq "$runs"); do
+    # shellcheck disable=SC2046
+    timed "$build/${code[$kit]}" "$file" $(args_for "$format")
+    v_times+=("$run_s")
+    [ "$run_kb" -gt "$kb" ] && kb=$run_kb
+    timed "$awk_command" -F, '{n+=NF} END{print n}' "$file"
+    a_times+=("$run_s")
+  done
+  errors=$(sed -n 's/^NumberOfErrors=//p' "${code[$kit]}.INF" | tr -d '\r')
+  v=$(printf '%s\n' "${v_times[@]}" | median)
+  a=$(printf '%s\n' "${a_times[@]}" | median)
+}
+
 # Work directories with the reference files and message file of each kit.
 declare -A code=([contract]=47014 [person]=47013 [grade]=47015)
 for kit in contract person grade; do
@@ -162,19 +182,8 @@ if [ "$only" != uniform ]; then
       format=csv
       [ "$variant" = fixed ] && format=fixed
       cd "$real/$kit"
-      v_times=() a_times=() kb=0
-      for _ in $(seq "$runs"); do
-        # shellcheck disable=SC2046
-        timed "$build/${code[$kit]}" "$file" $(args_for "$format")
-        v_times+=("$run_s")
-        [ "$run_kb" -gt "$kb" ] && kb=$run_kb
-        timed "$fields_awk" -F, '{n+=NF} END{print n}' "$file"
-        a_times+=("$run_s")
-      done
-      errors=$(sed -n 's/^NumberOfErrors=//p' "${code[$kit]}.INF" | tr -d '\r')
+      time_against_awk "$kit" "$format" "$fields_awk"
       cd "$root"
-      v=$(printf '%s\n' "${v_times[@]}" | median)
-      a=$(printf '%s\n' "${a_times[@]}" | median)
       mb=$(stat -c %s "$real/$kit/$file" | awk '{ printf "%.1f", $1 / 1e6 }')
       real_rows+=("$(awk -v kit="$kit" -v var="$variant" -v n="$records" -v mb="$mb" -v v="$v" -v a="$a" \
         -v kb="$kb" -v e="$errors" 'BEGIN {
@@ -261,19 +270,8 @@ if [ "$only" != real ]; then
       for faults in 0 20; do
         data_file "$kit" "$format" "$faults" "$records"
         cd "$data/$kit"
-        v_times=() a_times=() kb=0
-        for _ in $(seq "$runs"); do
-          # shellcheck disable=SC2046
-          timed "$build/${code[$kit]}" "$file" $(args_for "$format")
-          v_times+=("$run_s")
-          [ "$run_kb" -gt "$kb" ] && kb=$run_kb
-          timed awk -F, '{n+=NF} END{print n}' "$file"
-          a_times+=("$run_s")
-        done
-        errors=$(sed -n 's/^NumberOfErrors=//p' "${code[$kit]}.INF" | tr -d '\r')
+        time_against_awk "$kit" "$format" awk
         cd "$root"
-        v=$(printf '%s\n' "${v_times[@]}" | median)
-        a=$(printf '%s\n' "${a_times[@]}" | median)
         mb=$(stat -c %s "$data/$kit/$file" | awk '{ printf "%.1f", $1 / 1e6 }')
         if [ "$format$faults" = csv0 ]; then peak[$kit]=$kb; fi
         time_rows+=("$(awk -v kit="$kit" -v fmt="$format" -v f="$faults" -v n="$records" -v mb="$mb" -v v="$v" \
